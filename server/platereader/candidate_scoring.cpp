@@ -1,0 +1,57 @@
+#include "candidate_scoring.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace platereader {
+
+namespace {
+
+// Readings less certain than this are noise (texture, clutter, the wrong
+// way up), not a plate.
+constexpr double kMinMeanConfidence = 0.45;
+
+}  // namespace
+
+std::string DigitsOf(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+  }
+  return digits;
+}
+
+bool HasPlateLayout(const std::string& text) {
+  std::string shape;
+  for (char c : text) shape += std::isdigit(static_cast<unsigned char>(c)) ? 'd' : c;
+  return shape == "dd-ddd-dd" || shape == "ddd-dd-ddd";
+}
+
+std::optional<PlateCandidate> ScoreCandidate(const PlateRegion& region, const OcrReading& reading) {
+  const std::string digits = DigitsOf(reading.text);
+  if (digits.size() < kMinDigits || digits.size() > kMaxDigits) return std::nullopt;
+  if (reading.meanConfidence < kMinMeanConfidence) return std::nullopt;
+  const double lengthFactor = digits.size() >= 7 ? 1.0 : 0.5;
+  const double layout = HasPlateLayout(reading.text) ? 1.0 : 0.0;
+  double score = 0.12 * region.shapeScore + 0.08 * region.colourScore + 0.5 * reading.meanConfidence +
+                 0.2 * reading.minConfidence + 0.1 * layout;
+  score = std::clamp(score * lengthFactor, 0.0, 1.0);
+  return PlateCandidate{digits, score};
+}
+
+std::vector<PlateCandidate> MergeCandidates(std::vector<PlateCandidate> candidates) {
+  std::map<std::string, double> best;
+  for (const auto& c : candidates) {
+    auto [it, inserted] = best.emplace(c.plate, c.score);
+    if (!inserted) it->second = std::max(it->second, c.score);
+  }
+  std::vector<PlateCandidate> merged;
+  merged.reserve(best.size());
+  for (const auto& [plate, score] : best) merged.push_back({plate, score});
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const PlateCandidate& a, const PlateCandidate& b) { return a.score > b.score; });
+  return merged;
+}
+
+}  // namespace platereader

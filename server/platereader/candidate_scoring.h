@@ -1,0 +1,33 @@
+// Turns what was seen of a region and what Tesseract read into a scored
+// plate candidate, and merges candidates of the same plate.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "digit_ocr.h"
+#include "plate_reader.h"
+#include "plate_regions.h"
+
+namespace platereader {
+
+// Plates hold 7 or 8 digits; 5 and 6 are kept with a low score, since a
+// partly hidden or damaged plate is still worth offering.
+inline constexpr std::size_t kMinDigits = 5;
+inline constexpr std::size_t kMaxDigits = 8;
+
+// The digits of `text`, everything else dropped.
+[[nodiscard]] std::string DigitsOf(const std::string& text);
+
+// True for the printed layouts "12-345-67" and "123-45-678".
+[[nodiscard]] bool HasPlateLayout(const std::string& text);
+
+// Nothing when the reading cannot be a plate (too few or too many digits,
+// too uncertain).
+[[nodiscard]] std::optional<PlateCandidate> ScoreCandidate(const PlateRegion& region, const OcrReading& reading);
+
+// One candidate per plate text (the best score kept), best first.
+[[nodiscard]] std::vector<PlateCandidate> MergeCandidates(std::vector<PlateCandidate> candidates);
+
+}  // namespace platereader

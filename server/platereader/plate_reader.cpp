@@ -1,0 +1,94 @@
+#include "plate_reader.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "candidate_scoring.h"
+#include "digit_ocr.h"
+#include "plate_regions.h"
+
+namespace platereader {
+
+namespace {
+
+// Straightened plates are read at this height: digits come out about 40
+// pixels high, which Tesseract reads well and quickly.
+constexpr int kStraightHeight = 60;
+// A candidate this good ends the search; below it the relaxed colour pass runs.
+constexpr double kGoodScore = 0.75;
+
+// Dark digits on a clean light ground, cut inside the plate's edge and
+// framed with white, as Tesseract likes a line.
+cv::Mat PrepareLine(const cv::Mat& straight) {
+  cv::Mat gray;
+  cv::cvtColor(straight, gray, cv::COLOR_BGR2GRAY);
+  const int marginX = std::max(1, straight.cols / 60);
+  const int marginY = std::max(1, straight.rows / 14);
+  const cv::Rect inner(marginX, marginY, straight.cols - 2 * marginX, straight.rows - 2 * marginY);
+  cv::Mat binary;
+  cv::threshold(gray(inner), binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  cv::Mat framed;
+  const int pad = kStraightHeight / 4;
+  cv::copyMakeBorder(binary, framed, pad, pad, pad, pad, cv::BORDER_CONSTANT, cv::Scalar(255));
+  return framed;
+}
+
+class TesseractPlateReader final : public PlateReader {
+ public:
+  explicit TesseractPlateReader(std::unique_ptr<DigitOcr> ocr) : ocr_(std::move(ocr)) {}
+
+  std::vector<PlateCandidate> Read(const cv::Mat& photo) override {
+    cv::Mat bgr;
+    if (photo.empty() || photo.depth() != CV_8U) return {};
+    if (photo.channels() == 3) {
+      bgr = photo;
+    } else if (photo.channels() == 1) {
+      cv::cvtColor(photo, bgr, cv::COLOR_GRAY2BGR);
+    } else if (photo.channels() == 4) {
+      cv::cvtColor(photo, bgr, cv::COLOR_BGRA2BGR);
+    } else {
+      return {};
+    }
+    std::vector<PlateCandidate> found = ReadRegions(bgr, ColourTolerance::kStrict);
+    if (found.empty() || found.front().score < kGoodScore) {
+      auto relaxed = ReadRegions(bgr, ColourTolerance::kRelaxed);
+      found.insert(found.end(), relaxed.begin(), relaxed.end());
+    }
+    return MergeCandidates(std::move(found));
+  }
+
+ private:
+  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, ColourTolerance tolerance) {
+    std::vector<PlateCandidate> found;
+    for (const PlateRegion& region : FindPlateRegions(bgr, tolerance)) {
+      if (auto candidate = ReadRegion(bgr, region)) found.push_back(*candidate);
+    }
+    return MergeCandidates(std::move(found));
+  }
+
+  // Reads a region the way its blue strip says, or else both ways up,
+  // keeping the more certain reading.
+  std::optional<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
+    const BlueStripEnd strip = FindBlueStrip(bgr, region);
+    std::vector<Orientation> orientations = {Orientation::kAsFound, Orientation::kTurned};
+    if (strip.found) orientations = {strip.orientation};
+    std::optional<PlateCandidate> best;
+    for (Orientation orientation : orientations) {
+      const cv::Mat line = PrepareLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
+      auto candidate = ScoreCandidate(region, ocr_->ReadLine(line));
+      if (candidate && (!best || candidate->score > best->score)) best = candidate;
+    }
+    return best;
+  }
+
+  std::unique_ptr<DigitOcr> ocr_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlateReader> PlateReader::Create(std::string& error) {
+  auto ocr = DigitOcr::Create(error);
+  if (!ocr) return nullptr;
+  return std::make_unique<TesseractPlateReader>(std::move(ocr));
+}
+
+}  // namespace platereader

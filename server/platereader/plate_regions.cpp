@@ -1,0 +1,177 @@
+#include "plate_regions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace platereader {
+
+namespace {
+
+// Regions are searched on a copy no larger than this; straightening reads
+// the full-size photo.
+constexpr int kSearchSide = 800;
+constexpr std::size_t kMaxRegions = 6;
+// The yellow part of a plate is 4.3 (with the blue strip) to 4.7 times as
+// long as high; perspective shortens it further.
+constexpr double kMinAspect = 2.6;
+constexpr double kMaxAspect = 7.5;
+constexpr double kMinFill = 0.6;
+// The blue strip is about 45 mm of a 520 mm plate.
+constexpr double kStripDepth = 0.085;
+
+struct YellowRange {
+  cv::Scalar low;
+  cv::Scalar high;
+};
+
+YellowRange RangeFor(ColourTolerance tolerance) {
+  if (tolerance == ColourTolerance::kStrict) return {{14, 90, 70}, {38, 255, 255}};
+  return {{8, 45, 35}, {45, 255, 255}};
+}
+
+double Distance(cv::Point2f a, cv::Point2f b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Puts four corners clockwise with a long side first; when the region lies
+// more across than up, that long side is its upper one.
+std::array<cv::Point2f, 4> OrderCorners(std::array<cv::Point2f, 4> c) {
+  double twiceArea = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto& a = c[i];
+    const auto& b = c[(i + 1) % 4];
+    twiceArea += a.x * b.y - b.x * a.y;
+  }
+  if (twiceArea < 0) std::reverse(c.begin(), c.end());
+  if (Distance(c[0], c[1]) + Distance(c[2], c[3]) < Distance(c[1], c[2]) + Distance(c[3], c[0])) {
+    std::rotate(c.begin(), c.begin() + 1, c.end());
+  }
+  const cv::Point2f along = c[1] - c[0];
+  const bool across = std::abs(along.x) >= std::abs(along.y);
+  if ((across && along.x < 0) || (!across && along.y < 0)) std::rotate(c.begin(), c.begin() + 2, c.end());
+  return c;
+}
+
+double Closeness(double value, double target, double spread) {
+  const double d = (value - target) / spread;
+  return std::exp(-d * d);
+}
+
+std::array<cv::Point2f, 4> QuadOf(const std::vector<cv::Point>& contour, const cv::RotatedRect& box) {
+  std::vector<cv::Point> hull;
+  cv::convexHull(contour, hull);
+  std::vector<cv::Point> approx;
+  cv::approxPolyDP(hull, approx, 0.04 * cv::arcLength(hull, true), true);
+  std::array<cv::Point2f, 4> quad;
+  if (approx.size() == 4 && cv::contourArea(approx) > 0.8 * box.size.area()) {
+    for (int i = 0; i < 4; ++i) quad[i] = approx[i];
+  } else {
+    box.points(quad.data());
+  }
+  return quad;
+}
+
+// Maps the unit square of the plate (u along the long side, v across) onto
+// the photo, corners[0] at (0, 0).
+cv::Mat PlateToPhoto(const std::array<cv::Point2f, 4>& corners) {
+  const cv::Point2f unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  return cv::getPerspectiveTransform(unit, corners.data());
+}
+
+std::array<cv::Point2f, 4> InOrientation(const PlateRegion& region, Orientation orientation) {
+  const auto& c = region.corners;
+  if (orientation == Orientation::kAsFound) return c;
+  return {c[2], c[3], c[0], c[1]};
+}
+
+double BlueShare(const cv::Mat& bgr, const cv::Mat& plateToPhoto, double uFrom, double uTo) {
+  constexpr int kSamples = 16;
+  // Output pixel (x, y) stands for plate point (uFrom + x * du, 0.15 + y * dv).
+  const double du = (uTo - uFrom) / kSamples;
+  const double dv = 0.7 / kSamples;
+  const cv::Mat toPlate = (cv::Mat_<double>(3, 3) << du, 0, uFrom, 0, dv, 0.15, 0, 0, 1);
+  cv::Mat patch;
+  cv::warpPerspective(bgr, patch, plateToPhoto * toPlate, cv::Size(kSamples, kSamples),
+                      cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar());
+  cv::Mat hsv, blue;
+  cv::cvtColor(patch, hsv, cv::COLOR_BGR2HSV);
+  cv::inRange(hsv, cv::Scalar(92, 70, 45), cv::Scalar(132, 255, 255), blue);
+  return cv::countNonZero(blue) / double(kSamples * kSamples);
+}
+
+}  // namespace
+
+std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance tolerance) {
+  std::vector<PlateRegion> regions;
+  if (bgr.empty() || bgr.type() != CV_8UC3) return regions;
+
+  const double scale = std::min(1.0, double(kSearchSide) / std::max(bgr.cols, bgr.rows));
+  cv::Mat small;
+  if (scale < 1.0) {
+    cv::resize(bgr, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  } else {
+    small = bgr;
+  }
+  cv::Mat hsv, mask;
+  cv::cvtColor(small, hsv, cv::COLOR_BGR2HSV);
+  const YellowRange range = RangeFor(tolerance);
+  cv::inRange(hsv, range.low, range.high, mask);
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+  cv::morphologyEx(mask, mask, cv::MORPH_OPEN, kernel);
+
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+  const double minArea = std::max(250.0, 0.0004 * small.total());
+  for (const auto& contour : contours) {
+    const double area = cv::contourArea(contour);
+    if (area < minArea) continue;
+    const cv::RotatedRect box = cv::minAreaRect(contour);
+    const double longSide = std::max(box.size.width, box.size.height);
+    const double shortSide = std::min(box.size.width, box.size.height);
+    if (shortSide < 8) continue;
+    const double aspect = longSide / shortSide;
+    const double fill = area / box.size.area();
+    if (aspect < kMinAspect || aspect > kMaxAspect || fill < kMinFill) continue;
+
+    PlateRegion region;
+    auto quad = QuadOf(contour, box);
+    for (auto& p : quad) p *= 1.0 / scale;
+    region.corners = OrderCorners(quad);
+    region.shapeScore = 0.6 * Closeness(aspect, 4.5, 1.2) + 0.4 * std::clamp((fill - kMinFill) / 0.35, 0.0, 1.0);
+
+    cv::Mat inside = cv::Mat::zeros(small.size(), CV_8UC1);
+    cv::drawContours(inside, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
+    const cv::Scalar meanHsv = cv::mean(hsv, mask & inside);
+    region.colourScore = 0.5 * Closeness(meanHsv[0], 25, 10) + 0.5 * std::clamp((meanHsv[1] - 40) / 140, 0.0, 1.0);
+    regions.push_back(region);
+  }
+  std::sort(regions.begin(), regions.end(), [](const PlateRegion& a, const PlateRegion& b) {
+    return a.shapeScore * a.colourScore > b.shapeScore * b.colourScore;
+  });
+  if (regions.size() > kMaxRegions) regions.resize(kMaxRegions);
+  return regions;
+}
+
+cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation, int height) {
+  const auto c = InOrientation(region, orientation);
+  const double longSide = (Distance(c[0], c[1]) + Distance(c[2], c[3])) / 2;
+  const double shortSide = std::max(1.0, (Distance(c[1], c[2]) + Distance(c[3], c[0])) / 2);
+  const double aspect = std::clamp(longSide / shortSide, 3.6, 5.6);
+  const int width = static_cast<int>(std::lround(height * aspect));
+  const cv::Point2f target[4] = {{0, 0}, {float(width), 0}, {float(width), float(height)}, {0, float(height)}};
+  const cv::Mat transform = cv::getPerspectiveTransform(c.data(), target);
+  cv::Mat straight;
+  cv::warpPerspective(bgr, straight, transform, cv::Size(width, height), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return straight;
+}
+
+BlueStripEnd FindBlueStrip(const cv::Mat& bgr, const PlateRegion& region) {
+  const cv::Mat plateToPhoto = PlateToPhoto(region.corners);
+  const double before = BlueShare(bgr, plateToPhoto, -kStripDepth, -0.01);
+  const double after = BlueShare(bgr, plateToPhoto, 1.01, 1.0 + kStripDepth);
+  constexpr double kBlue = 0.35;
+  if ((before >= kBlue) == (after >= kBlue)) return {};
+  return {true, before >= kBlue ? Orientation::kAsFound : Orientation::kTurned};
+}
+
+}  // namespace platereader
