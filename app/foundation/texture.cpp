@@ -1,0 +1,75 @@
+#include "foundation/texture.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zw {
+
+Texture::Texture(int width, int height, TextureFormat format) : format_(format) {
+  Resize(width, height);
+}
+
+std::uint8_t ChannelToByte(float value) {
+  const float scaled = value * 255.0f;
+  if (!(scaled > 0.0f)) return 0;  // also catches NaN
+  if (scaled >= 255.0f) return 255;
+  return static_cast<std::uint8_t>(scaled + 0.5f);
+}
+
+std::vector<Color> Texture::GetPixels() const {
+  if (format_ == TextureFormat::RGBAFloat) return float_pixels_;
+  std::vector<Color> pixels(PixelCount());
+  const std::uint8_t* byte = bytes_.data();
+  for (Color& pixel : pixels) {
+    pixel = Color{ByteToChannel(byte[0]), ByteToChannel(byte[1]), ByteToChannel(byte[2]),
+                  ByteToChannel(byte[3])};
+    byte += 4;
+  }
+  return pixels;
+}
+
+bool Texture::SetPixels(const std::vector<Color>& pixels) {
+  if (pixels.size() != PixelCount()) return false;
+  if (format_ == TextureFormat::RGBAFloat) {
+    float_pixels_ = pixels;
+    return true;
+  }
+  std::uint8_t* byte = bytes_.data();
+  for (const Color& pixel : pixels) {
+    byte[0] = ChannelToByte(pixel.r);
+    byte[1] = ChannelToByte(pixel.g);
+    byte[2] = ChannelToByte(pixel.b);
+    byte[3] = ChannelToByte(pixel.a);
+    byte += 4;
+  }
+  return true;
+}
+
+bool Texture::SetPixels(std::vector<Color>&& pixels) {
+  if (format_ != TextureFormat::RGBAFloat) return SetPixels(pixels);
+  if (pixels.size() != PixelCount()) return false;
+  float_pixels_ = std::move(pixels);
+  return true;
+}
+
+void Texture::Resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  bytes_.clear();
+  float_pixels_.clear();
+  if (format_ == TextureFormat::RGBAFloat) {
+    float_pixels_.assign(PixelCount(), Color{0, 0, 0, 0});
+  } else {
+    bytes_.assign(PixelCount() * 4, 0);
+  }
+}
+
+const std::uint8_t* Texture::Bytes() const {
+  return bytes_.empty() ? nullptr : bytes_.data();
+}
+
+std::uint8_t* Texture::MutableBytes() {
+  return bytes_.empty() ? nullptr : bytes_.data();
+}
+
+}  // namespace zw

@@ -1,0 +1,285 @@
+#include "foundation/texture_scaling.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace zw {
+
+std::vector<Color> TextureScaling::texColors;
+std::vector<Color> TextureScaling::newColors;
+int TextureScaling::w = 0;
+int TextureScaling::w2 = 0;
+float TextureScaling::ratioX = 0.0f;
+float TextureScaling::ratioY = 0.0f;
+int TextureScaling::finishCount = 0;
+std::mutex TextureScaling::mutex;
+
+namespace {
+
+// Serialises whole Point / Bilinear calls: the scaling state above is class-wide.
+std::mutex call_mutex;
+std::atomic<int> processor_count_override{0};
+std::function<void(const TextureScaling::ThreadData&)> slice_observer;
+
+Color Blend(Color c1, Color c2, float weight) {
+  return ColorLerpUnclamped(c1, c2, std::clamp(weight, 0.0f, 1.0f));
+}
+
+// A non-negative float scaled size rounded half to even, or 0 when it is not a
+// usable size.
+int RoundedSize(float value) {
+  const float rounded = std::nearbyint(value);
+  if (!(rounded >= 1.0f) || rounded > static_cast<float>(std::numeric_limits<int>::max() / 2)) {
+    return 0;
+  }
+  return static_cast<int>(rounded);
+}
+
+// floor / ceil / round of a non-negative position, kept on [0, last].
+int ClampedIndex(float position, int last) {
+  if (!(position > 0.0f)) return 0;
+  if (position >= static_cast<float>(last)) return last;
+  return static_cast<int>(position);
+}
+
+}  // namespace
+
+namespace texture_sampling {
+
+Color NearestPixel(const std::vector<Color>& source, int width, int height, float cx, float cy) {
+  const int x = ClampedIndex(std::nearbyint(cx), width - 1);
+  const int y = ClampedIndex(std::nearbyint(cy), height - 1);
+  return source[static_cast<std::size_t>(y) * width + x];
+}
+
+Color BilinearPixel(const std::vector<Color>& source, int width, int height, float cx, float cy) {
+  const float floorX = std::floor(cx);
+  const float floorY = std::floor(cy);
+  const int x0 = ClampedIndex(floorX, width - 1);
+  const int x1 = ClampedIndex(std::ceil(cx), width - 1);
+  const std::size_t row0 = static_cast<std::size_t>(ClampedIndex(floorY, height - 1)) * width;
+  const std::size_t row1 = static_cast<std::size_t>(ClampedIndex(std::ceil(cy), height - 1)) * width;
+  const float fx = cx - floorX;
+  const float fy = cy - floorY;
+  const Color top = Blend(source[row0 + x0], source[row0 + x1], fx);
+  const Color bottom = Blend(source[row1 + x0], source[row1 + x1], fx);
+  return Blend(top, bottom, fy);
+}
+
+Color AveragePixel(const std::vector<Color>& source, int width, int height, float cx, float cy,
+                   float sizeX, float sizeY) {
+  const int xFrom = std::max(static_cast<int>(std::floor(cx - sizeX / 2)), 0);
+  const int xTo = std::min(static_cast<int>(std::ceil(cx + sizeX / 2)), width);
+  const int yFrom = std::max(static_cast<int>(std::floor(cy - sizeY / 2)), 0);
+  const int yTo = std::min(static_cast<int>(std::ceil(cy + sizeY / 2)), height);
+  if (xFrom >= xTo || yFrom >= yTo) return NearestPixel(source, width, height, cx, cy);
+
+  double r = 0, g = 0, b = 0, a = 0;
+  for (int iy = yFrom; iy < yTo; ++iy) {
+    const Color* row = source.data() + static_cast<std::size_t>(iy) * width;
+    for (int ix = xFrom; ix < xTo; ++ix) {
+      r += row[ix].r;
+      g += row[ix].g;
+      b += row[ix].b;
+      a += row[ix].a;
+    }
+  }
+  const double count = static_cast<double>(xTo - xFrom) * (yTo - yFrom);
+  return Color{static_cast<float>(r / count), static_cast<float>(g / count),
+               static_cast<float>(b / count), static_cast<float>(a / count)};
+}
+
+}  // namespace texture_sampling
+
+Texture TextureScaling::ResizeTexture(const Texture& pSource, ImageFilterMode pFilterMode,
+                                      float pScale) {
+  const int sourceWidth = pSource.Width();
+  const int sourceHeight = pSource.Height();
+  const int width = RoundedSize(static_cast<float>(sourceWidth) * pScale);
+  const int height = RoundedSize(static_cast<float>(sourceHeight) * pScale);
+  if (width == 0 || height == 0 || pSource.PixelCount() == 0) return Texture();
+
+  const std::vector<Color> source = pSource.GetPixels();
+  Texture result(width, height, TextureFormat::RGBA32);
+  std::vector<Color> pixels(result.PixelCount(), Color{0, 0, 0, 0});
+  const float sizeX = static_cast<float>(sourceWidth) / static_cast<float>(width);
+  const float sizeY = static_cast<float>(sourceHeight) / static_cast<float>(height);
+
+  for (int dy = 0; dy < height; ++dy) {
+    const float cy = static_cast<float>(dy) / static_cast<float>(height) * sourceHeight;
+    for (int dx = 0; dx < width; ++dx) {
+      const float cx = static_cast<float>(dx) / static_cast<float>(width) * sourceWidth;
+      Color& pixel = pixels[static_cast<std::size_t>(dy) * width + dx];
+      if (pFilterMode == ImageFilterMode::Average) {
+        pixel = texture_sampling::AveragePixel(source, sourceWidth, sourceHeight, cx, cy, sizeX,
+                                               sizeY);
+      } else if (pFilterMode == ImageFilterMode::Biliner) {
+        pixel = texture_sampling::BilinearPixel(source, sourceWidth, sourceHeight, cx, cy);
+      } else if (pFilterMode == ImageFilterMode::Nearest) {
+        pixel = texture_sampling::NearestPixel(source, sourceWidth, sourceHeight, cx, cy);
+      }
+    }
+  }
+  (void)result.SetPixels(std::move(pixels));  // sized to match above
+  result.Apply();
+  return result;
+}
+
+bool TextureScaling::Point(Texture& tex, int newWidth, int newHeight) {
+  if (newWidth <= 0 || newHeight <= 0 || tex.PixelCount() == 0) return false;
+  ThreadedScale(tex, newWidth, newHeight, false);
+  return true;
+}
+
+bool TextureScaling::Bilinear(Texture& tex, int newWidth, int newHeight) {
+  if (newWidth <= 0 || newHeight <= 0 || tex.PixelCount() == 0) return false;
+  ThreadedScale(tex, newWidth, newHeight, true);
+  return true;
+}
+
+void TextureScaling::SetProcessorCountForTesting(int count) {
+  processor_count_override.store(std::max(count, 0));
+}
+
+void TextureScaling::SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer) {
+  slice_observer = std::move(observer);
+}
+
+int TextureScaling::ProcessorCount() {
+  const int forced = processor_count_override.load();
+  if (forced > 0) return forced;
+  const unsigned reported = std::thread::hardware_concurrency();
+  return reported == 0 ? 1 : static_cast<int>(std::min<unsigned>(reported, 1024));
+}
+
+void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bool useBilinear) {
+  std::lock_guard<std::mutex> oneCallAtATime(call_mutex);
+
+  const int sourceWidth = tex.Width();
+  const int sourceHeight = tex.Height();
+  texColors = tex.GetPixels();
+  newColors.assign(static_cast<std::size_t>(newWidth) * newHeight, Color{0, 0, 0, 0});
+  if (useBilinear) {
+    // A single source column (row) has no neighbour: every sample reads it.
+    ratioX = sourceWidth > 1
+                 ? 1.0f / (static_cast<float>(newWidth) / static_cast<float>(sourceWidth - 1))
+                 : 0.0f;
+    ratioY = sourceHeight > 1
+                 ? 1.0f / (static_cast<float>(newHeight) / static_cast<float>(sourceHeight - 1))
+                 : 0.0f;
+  } else {
+    ratioX = static_cast<float>(sourceWidth) / static_cast<float>(newWidth);
+    ratioY = static_cast<float>(sourceHeight) / static_cast<float>(newHeight);
+  }
+  w = sourceWidth;
+  w2 = newWidth;
+
+  void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
+  const int cores = std::min(ProcessorCount(), newHeight);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    finishCount = 0;
+  }
+
+  if (cores > 1) {
+    const int slice = newHeight / cores;
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(cores - 1));
+    for (int k = 0; k < cores - 1; ++k) {
+      const ThreadData rows(slice * k, slice * (k + 1));
+      try {
+        workers.emplace_back(scale, rows);
+      } catch (const std::system_error&) {
+        scale(rows);  // no thread to be had: compute the slice here rather than wait forever
+      }
+    }
+    scale(ThreadData(slice * (cores - 1), newHeight));
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (finishCount >= cores) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Every worker has counted itself and touches nothing more; joining only
+    // reclaims the threads.
+    for (std::thread& worker : workers) worker.join();
+  } else {
+    scale(ThreadData(0, newHeight));
+  }
+
+  tex.Resize(newWidth, newHeight);
+  (void)tex.SetPixels(std::move(newColors));  // newWidth x newHeight, as sized above
+  tex.Apply();
+  // Release the images instead of keeping them for the life of the process.
+  std::vector<Color>().swap(texColors);
+  std::vector<Color>().swap(newColors);
+}
+
+void TextureScaling::CountSliceFinished() {
+  std::lock_guard<std::mutex> lock(mutex);
+  ++finishCount;
+}
+
+void TextureScaling::PointScale(ThreadData slice) {
+  if (slice_observer) slice_observer(slice);
+  const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
+  // The column is taken apart from the row offset: adding them in a float
+  // first loses the column's fraction on large images and drifts into the
+  // neighbouring column, or the next row.
+  std::vector<int> sourceColumn(static_cast<std::size_t>(w2));
+  for (int x = 0; x < w2; ++x) {
+    sourceColumn[x] = ClampedIndex(std::trunc(ratioX * static_cast<float>(x)), w - 1);
+  }
+  for (int y = slice.start; y < slice.end; ++y) {
+    const int sourceRow = ClampedIndex(std::trunc(ratioY * static_cast<float>(y)), sourceHeight - 1);
+    const Color* from = texColors.data() + static_cast<std::size_t>(sourceRow) * w;
+    Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
+    for (int x = 0; x < w2; ++x) to[x] = from[sourceColumn[x]];
+  }
+  CountSliceFinished();
+}
+
+void TextureScaling::BilinearScale(ThreadData slice) {
+  if (slice_observer) slice_observer(slice);
+  const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
+  // Per destination column: the two source columns around it and the weight
+  // of the right one. The right neighbour of the last column is itself.
+  std::vector<int> leftColumn(static_cast<std::size_t>(w2));
+  std::vector<int> rightColumn(static_cast<std::size_t>(w2));
+  std::vector<float> columnWeight(static_cast<std::size_t>(w2));
+  for (int x = 0; x < w2; ++x) {
+    const float position = static_cast<float>(x) * ratioX;
+    const float xFloor = std::floor(position);
+    leftColumn[x] = ClampedIndex(xFloor, w - 1);
+    rightColumn[x] = ClampedIndex(xFloor + 1.0f, w - 1);
+    columnWeight[x] = position - xFloor;
+  }
+  for (int y = slice.start; y < slice.end; ++y) {
+    const float position = static_cast<float>(y) * ratioY;
+    const float yFloor = std::floor(position);
+    const Color* row1 =
+        texColors.data() + static_cast<std::size_t>(ClampedIndex(yFloor, sourceHeight - 1)) * w;
+    const Color* row2 =
+        texColors.data() + static_cast<std::size_t>(ClampedIndex(yFloor + 1.0f, sourceHeight - 1)) * w;
+    const float ty = position - yFloor;
+    Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
+    for (int x = 0; x < w2; ++x) {
+      const float tx = columnWeight[x];
+      const Color first = ColorLerpUnclamped(row1[leftColumn[x]], row1[rightColumn[x]], tx);
+      const Color second = ColorLerpUnclamped(row2[leftColumn[x]], row2[rightColumn[x]], tx);
+      to[x] = ColorLerpUnclamped(first, second, ty);
+    }
+  }
+  CountSliceFinished();
+}
+
+}  // namespace zw

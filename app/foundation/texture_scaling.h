@@ -1,0 +1,95 @@
+// Changing the pixel size of an RGBA texture.
+//
+// ResizeTexture builds a new 8-bit texture scaled by a factor with one of
+// three filters, on the calling thread. Point and Bilinear rescale a texture
+// in place to a given size and spread the destination rows over one thread
+// per processor; the calling thread computes the last (largest) slice and
+// returns only when every slice is done.
+//
+// Every source index is kept inside the source: a sample that would fall past
+// the last column or row reads the last column or row instead.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "foundation/color.h"
+#include "foundation/texture.h"
+
+namespace zw {
+
+class TextureScaling {
+ public:
+  enum class ImageFilterMode : int { Nearest = 0, Biliner = 1, Average = 2 };
+
+  // The destination rows [start, end) that one thread computes.
+  struct ThreadData {
+    int start;
+    int end;
+    ThreadData(int s, int e) : start(s), end(e) {}
+  };
+
+  // A new RGBA32 texture of round(W * pScale) x round(H * pScale) (halves to
+  // even); `pSource` is not changed. Filters:
+  //  - Nearest: the source pixel nearest to the destination pixel's position.
+  //  - Biliner: a blend of the four source pixels around that position.
+  //  - Average: the mean of the source pixels that the destination pixel
+  //    covers. Should that neighbourhood hold no pixel (only possible through
+  //    float rounding at extreme upscales), the nearest source pixel is used.
+  //  - any other value: transparent black.
+  // A factor that gives a width or height of 0 (or is negative or NaN), and an
+  // empty source, give an empty texture.
+  [[nodiscard]] static Texture ResizeTexture(const Texture& pSource, ImageFilterMode pFilterMode,
+                                             float pScale);
+
+  // Rescale `tex` in place to newWidth x newHeight, keeping its format, then
+  // Apply it. Point copies, for destination pixel (x, y), the source pixel
+  // (x * W / newWidth, y * H / newHeight) rounded down. Bilinear blends the
+  // four source pixels around (x * (W - 1) / newWidth, y * (H - 1) / newHeight).
+  // Returns false, leaving `tex` unchanged, when newWidth or newHeight is not
+  // positive or `tex` is empty.
+  // Calls from several threads are run one after the other.
+  [[nodiscard]] static bool Point(Texture& tex, int newWidth, int newHeight);
+  [[nodiscard]] static bool Bilinear(Texture& tex, int newWidth, int newHeight);
+
+  // Test seams. Set them only while no Point or Bilinear call runs.
+  // Pretends the device has `count` processors; 0 restores the real count.
+  static void SetProcessorCountForTesting(int count);
+  // Called, on the thread that computes it, with each slice before its rows are
+  // computed. An empty function removes the observer.
+  static void SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer);
+
+ protected:
+  // Scaling state shared by the caller and its workers during one call.
+  static std::vector<Color> texColors;  // source pixels
+  static std::vector<Color> newColors;  // destination pixels, w2 x newHeight
+  static int w;                         // source width
+  static int w2;                        // destination width
+  static float ratioX;                  // source steps per destination pixel
+  static float ratioY;
+  static int finishCount;               // slices finished in the current call
+  static std::mutex mutex;              // guards finishCount
+
+ private:
+  static void ThreadedScale(Texture& tex, int newWidth, int newHeight, bool useBilinear);
+  static void PointScale(ThreadData slice);
+  static void BilinearScale(ThreadData slice);
+  static void CountSliceFinished();
+  static int ProcessorCount();
+};
+
+// The per-pixel filters of ResizeTexture, on `source` of width x height
+// (neither 0), at the source position (cx, cy) >= 0.
+namespace texture_sampling {
+
+Color NearestPixel(const std::vector<Color>& source, int width, int height, float cx, float cy);
+Color BilinearPixel(const std::vector<Color>& source, int width, int height, float cx, float cy);
+// The mean over the sizeX x sizeY neighbourhood centred on (cx, cy); the
+// nearest pixel when the neighbourhood is empty.
+Color AveragePixel(const std::vector<Color>& source, int width, int height, float cx, float cy,
+                   float sizeX, float sizeY);
+
+}  // namespace texture_sampling
+
+}  // namespace zw

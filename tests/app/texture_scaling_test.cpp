@@ -1,0 +1,426 @@
+#include "foundation/texture_scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/color.h"
+#include "foundation/texture.h"
+
+namespace zw {
+namespace {
+
+using Filter = TextureScaling::ImageFilterMode;
+
+// A float texture whose pixel i has red = i, so a result names the source
+// pixel it was taken from.
+Texture IndexedTexture(int width, int height) {
+  Texture texture(width, height, TextureFormat::RGBAFloat);
+  std::vector<Color> pixels(texture.PixelCount());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = Color{static_cast<float>(i), 0.5f, 0.25f, 1.0f};
+  }
+  EXPECT_TRUE(texture.SetPixels(pixels));
+  return texture;
+}
+
+// An 8-bit texture from red channel bytes, row after row (green 0, alpha 255).
+Texture RedBytesTexture(int width, int height, const std::vector<std::uint8_t>& red) {
+  Texture texture(width, height, TextureFormat::RGBA32);
+  std::uint8_t* bytes = texture.MutableBytes();
+  for (std::size_t i = 0; i < red.size(); ++i) {
+    bytes[i * 4] = red[i];
+    bytes[i * 4 + 3] = 255;
+  }
+  return texture;
+}
+
+std::vector<std::uint8_t> RedBytes(const Texture& texture) {
+  std::vector<std::uint8_t> red(texture.PixelCount());
+  for (std::size_t i = 0; i < red.size(); ++i) red[i] = texture.Bytes()[i * 4];
+  return red;
+}
+
+std::vector<float> Reds(const Texture& texture) {
+  std::vector<float> red;
+  for (const Color& pixel : texture.GetPixels()) red.push_back(pixel.r);
+  return red;
+}
+
+class TextureScalingTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    TextureScaling::SetProcessorCountForTesting(0);
+    TextureScaling::SetSliceObserverForTesting(nullptr);
+  }
+};
+
+// --- Colour and texture ---------------------------------------------------
+
+TEST(ColorLerpUnclampedTest, ExtrapolatesOutsideZeroToOne) {
+  const Color from{0.0f, 1.0f, 0.5f, 0.0f};
+  const Color to{1.0f, 0.0f, 0.5f, 1.0f};
+  EXPECT_EQ(ColorLerpUnclamped(from, to, 0.25f), (Color{0.25f, 0.75f, 0.5f, 0.25f}));
+  EXPECT_EQ(ColorLerpUnclamped(from, to, 2.0f), (Color{2.0f, -1.0f, 0.5f, 2.0f}));
+  EXPECT_EQ(ColorLerpUnclamped(from, to, -1.0f), (Color{-1.0f, 2.0f, 0.5f, -1.0f}));
+}
+
+TEST(TextureTest, EightBitChannelsRoundToNearestAndClamp) {
+  const struct {
+    float value;
+    std::uint8_t byte;
+  } cases[] = {{0.0f, 0},   {1.0f, 255},  {-0.5f, 0},       {1.5f, 255},
+               {0.5f, 128}, {0.499f, 127}, {10.4f / 255, 10}, {10.6f / 255, 11},
+               {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const auto& c : cases) {
+    Texture texture(1, 1);
+    ASSERT_TRUE(texture.SetPixels({Color{c.value, c.value, c.value, c.value}}));
+    EXPECT_EQ(texture.Bytes()[0], c.byte) << c.value;
+    EXPECT_EQ(texture.Bytes()[3], c.byte) << c.value;
+  }
+  Texture texture = RedBytesTexture(2, 1, {51, 255});
+  EXPECT_FLOAT_EQ(texture.GetPixels()[0].r, 0.2f);
+  EXPECT_FLOAT_EQ(texture.GetPixels()[1].r, 1.0f);
+}
+
+TEST(TextureTest, SetPixelsRefusesTheWrongCountAndKeepsThePixels) {
+  for (TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGBAFloat}) {
+    Texture texture(2, 2, format);
+    const std::vector<Color> four(4, Color{1, 1, 1, 1});
+    ASSERT_TRUE(texture.SetPixels(four));
+    EXPECT_FALSE(texture.SetPixels(std::vector<Color>(3, Color{0, 0, 0, 0})));
+    EXPECT_FALSE(texture.SetPixels(std::vector<Color>(5, Color{0, 0, 0, 0})));
+    EXPECT_EQ(texture.GetPixels(), four);
+  }
+}
+
+TEST(TextureTest, ResizeKeepsTheFormatAndClearsThePixels) {
+  Texture eightBit = RedBytesTexture(2, 2, {1, 2, 3, 4});
+  eightBit.Resize(3, 1);
+  EXPECT_EQ(eightBit.Format(), TextureFormat::RGBA32);
+  EXPECT_EQ(eightBit.GetPixels(), std::vector<Color>(3, Color{0, 0, 0, 0}));
+
+  Texture floats = IndexedTexture(2, 2);
+  floats.Resize(1, 3);
+  EXPECT_EQ(floats.Format(), TextureFormat::RGBAFloat);
+  EXPECT_EQ(floats.Bytes(), nullptr);
+  EXPECT_EQ(floats.GetPixels(), std::vector<Color>(3, Color{0, 0, 0, 0}));
+
+  floats.Resize(-4, 2);
+  EXPECT_EQ(floats.Width(), 0);
+  EXPECT_EQ(floats.PixelCount(), 0u);
+}
+
+// --- Point and Bilinear: threads -------------------------------------------
+
+struct RecordedSlice {
+  int start;
+  int end;
+  std::thread::id thread;
+};
+
+class SliceRecorder {
+ public:
+  explicit SliceRecorder(std::chrono::milliseconds workerDelay = std::chrono::milliseconds(0))
+      : caller_(std::this_thread::get_id()) {
+    TextureScaling::SetSliceObserverForTesting([this, workerDelay](const auto& slice) {
+      if (std::this_thread::get_id() != caller_) std::this_thread::sleep_for(workerDelay);
+      std::lock_guard<std::mutex> lock(mutex_);
+      slices_.push_back({slice.start, slice.end, std::this_thread::get_id()});
+    });
+  }
+  std::vector<RecordedSlice> Slices() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slices_;
+  }
+  std::thread::id Caller() const { return caller_; }
+
+ private:
+  std::thread::id caller_;
+  std::mutex mutex_;
+  std::vector<RecordedSlice> slices_;
+};
+
+TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCaller) {
+  const struct {
+    int processors;
+    int newHeight;
+    std::set<std::pair<int, int>> workerSlices;
+    std::pair<int, int> callerSlice;
+  } cases[] = {
+      {4, 10, {{0, 2}, {2, 4}, {4, 6}}, {6, 10}},
+      {3, 7, {{0, 2}, {2, 4}}, {4, 7}},
+      {2, 2, {{0, 1}}, {1, 2}},
+      {8, 3, {{0, 1}, {1, 2}}, {2, 3}},  // no more slices than rows
+      {1, 10, {}, {0, 10}},
+      {4, 1, {}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    for (bool bilinear : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.processors << " processors, height " << c.newHeight
+                                      << (bilinear ? ", bilinear" : ", point"));
+      TextureScaling::SetProcessorCountForTesting(c.processors);
+      SliceRecorder recorder;
+      Texture texture = IndexedTexture(3, 5);
+      ASSERT_TRUE(bilinear ? TextureScaling::Bilinear(texture, 4, c.newHeight)
+                           : TextureScaling::Point(texture, 4, c.newHeight));
+
+      std::set<std::pair<int, int>> workerSlices;
+      std::set<std::thread::id> workerThreads;
+      int callerSlices = 0;
+      for (const RecordedSlice& slice : recorder.Slices()) {
+        if (slice.thread == recorder.Caller()) {
+          ++callerSlices;
+          EXPECT_EQ(std::make_pair(slice.start, slice.end), c.callerSlice);
+        } else {
+          workerSlices.insert({slice.start, slice.end});
+          workerThreads.insert(slice.thread);
+        }
+      }
+      EXPECT_EQ(callerSlices, 1);
+      EXPECT_EQ(workerSlices, c.workerSlices);
+      EXPECT_EQ(workerThreads.size(), c.workerSlices.size()) << "one thread per worker slice";
+    }
+  }
+}
+
+TEST_F(TextureScalingTest, ReturnsOnlyWhenSlowWorkersHaveWrittenTheirRows) {
+  TextureScaling::SetProcessorCountForTesting(1);
+  Texture expected = IndexedTexture(6, 6);
+  ASSERT_TRUE(TextureScaling::Point(expected, 9, 12));
+
+  TextureScaling::SetProcessorCountForTesting(4);
+  SliceRecorder recorder(std::chrono::milliseconds(30));
+  Texture texture = IndexedTexture(6, 6);
+  ASSERT_TRUE(TextureScaling::Point(texture, 9, 12));
+  EXPECT_EQ(recorder.Slices().size(), 4u);
+  EXPECT_EQ(texture.GetPixels(), expected.GetPixels());
+}
+
+TEST_F(TextureScalingTest, AnyProcessorCountGivesTheSameImage) {
+  for (bool bilinear : {false, true}) {
+    TextureScaling::SetProcessorCountForTesting(1);
+    Texture reference = IndexedTexture(37, 23);
+    ASSERT_TRUE(bilinear ? TextureScaling::Bilinear(reference, 50, 17)
+                         : TextureScaling::Point(reference, 50, 17));
+    for (int processors : {2, 4, 7, 64, 0 /* the machine's own count */}) {
+      TextureScaling::SetProcessorCountForTesting(processors);
+      Texture texture = IndexedTexture(37, 23);
+      ASSERT_TRUE(bilinear ? TextureScaling::Bilinear(texture, 50, 17)
+                           : TextureScaling::Point(texture, 50, 17));
+      EXPECT_EQ(texture.GetPixels(), reference.GetPixels())
+          << processors << (bilinear ? " bilinear" : " point");
+    }
+  }
+}
+
+TEST_F(TextureScalingTest, CallsFromSeveralThreadsDoNotMixTheirImages) {
+  TextureScaling::SetProcessorCountForTesting(3);
+  // Each thread halves its own image many times; returns how many results were wrong.
+  auto scaleMany = [](int sourceWidth, std::vector<float> expected) {
+    int wrong = 0;
+    for (int round = 0; round < 20; ++round) {
+      Texture texture = IndexedTexture(sourceWidth, 4);
+      if (!TextureScaling::Point(texture, sourceWidth / 2, 2) || Reds(texture) != expected) ++wrong;
+    }
+    return wrong;
+  };
+  int narrowWrong = -1;
+  std::thread other([&] { narrowWrong = scaleMany(4, {0, 2, 8, 10}); });
+  const int wideWrong = scaleMany(8, {0, 2, 4, 6, 16, 18, 20, 22});
+  other.join();
+  EXPECT_EQ(narrowWrong, 0);
+  EXPECT_EQ(wideWrong, 0);
+}
+
+// --- Point and Bilinear: values --------------------------------------------
+
+struct ScaleCase {
+  int sourceWidth, sourceHeight, newWidth, newHeight;
+  std::vector<float> reds;  // red of each destination pixel; the source's red is its index
+};
+
+TEST_F(TextureScalingTest, PointCopiesThePixelUnderEachDestinationPixel) {
+  const ScaleCase cases[] = {
+      {4, 2, 2, 1, {0, 2}},
+      {3, 1, 2, 1, {0, 1}},  // 1.5 rounds down
+      {3, 3, 2, 2, {0, 1, 3, 4}},
+      {2, 2, 4, 4, {0, 0, 1, 1, 0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 3, 3}},
+      {1, 1, 3, 2, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const ScaleCase& c : cases) {
+    TextureScaling::SetProcessorCountForTesting(2);
+    Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
+    const std::uint64_t version = texture.AppliedVersion();
+    ASSERT_TRUE(TextureScaling::Point(texture, c.newWidth, c.newHeight));
+    EXPECT_EQ(texture.Width(), c.newWidth);
+    EXPECT_EQ(texture.Height(), c.newHeight);
+    EXPECT_EQ(texture.Format(), TextureFormat::RGBAFloat);
+    EXPECT_GT(texture.AppliedVersion(), version);
+    EXPECT_EQ(Reds(texture), c.reds) << c.sourceWidth << "x" << c.sourceHeight;
+  }
+}
+
+// Rows far into a large image: their offset must not swallow the column's
+// fraction (999 / 1000 per column: destination column 1 still reads column 0).
+TEST_F(TextureScalingTest, PointPicksTheSameColumnInEveryRow) {
+  const int width = 999, height = 40;
+  Texture texture = IndexedTexture(width, height);
+  ASSERT_TRUE(TextureScaling::Point(texture, 1000, height));
+  const std::vector<float> reds = Reds(texture);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < 1000; ++x) {
+      const int expectedColumn = x * width / 1000;
+      ASSERT_EQ(reds[static_cast<std::size_t>(y) * 1000 + x],
+                static_cast<float>(y * width + expectedColumn))
+          << "x " << x << " y " << y;
+    }
+  }
+}
+
+TEST_F(TextureScalingTest, BilinearBlendsTheFourPixelsAround) {
+  const ScaleCase cases[] = {
+      // Steps of 1/4 source pixel; red = x/4 + 2 * y/4.
+      {2, 2, 4, 4, {0, 0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 1, 1.25f,
+                    1, 1.25f, 1.5f, 1.75f, 1.5f, 1.75f, 2, 2.25f}},
+      // Steps of 0.4 along a single row: the row below is the row itself.
+      {3, 1, 5, 2, {0, 0.4f, 0.8f, 1.2f, 1.6f, 0, 0.4f, 0.8f, 1.2f, 1.6f}},
+      // A single column: the right neighbour is the column itself.
+      {1, 3, 2, 3, {0, 0, 2.0f / 3, 2.0f / 3, 4.0f / 3, 4.0f / 3}},
+      {1, 1, 3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const ScaleCase& c : cases) {
+    TextureScaling::SetProcessorCountForTesting(2);
+    Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
+    ASSERT_TRUE(TextureScaling::Bilinear(texture, c.newWidth, c.newHeight));
+    ASSERT_EQ(texture.Width(), c.newWidth);
+    ASSERT_EQ(texture.Height(), c.newHeight);
+    const std::vector<float> reds = Reds(texture);
+    ASSERT_EQ(reds.size(), c.reds.size());
+    for (std::size_t i = 0; i < reds.size(); ++i) {
+      EXPECT_NEAR(reds[i], c.reds[i], 1e-5f) << c.sourceWidth << "x" << c.sourceHeight << " #" << i;
+    }
+    EXPECT_EQ(texture.GetPixels()[0].g, 0.5f);
+    EXPECT_EQ(texture.GetPixels()[0].a, 1.0f);
+  }
+}
+
+TEST_F(TextureScalingTest, EightBitTexturesStayEightBit) {
+  Texture texture = RedBytesTexture(2, 1, {10, 210});
+  ASSERT_TRUE(TextureScaling::Bilinear(texture, 4, 1));  // steps of 1/4
+  EXPECT_EQ(texture.Format(), TextureFormat::RGBA32);
+  EXPECT_EQ(RedBytes(texture), (std::vector<std::uint8_t>{10, 60, 110, 160}));
+}
+
+TEST_F(TextureScalingTest, UnusableSizesLeaveTheTextureAlone) {
+  const struct {
+    int sourceWidth, sourceHeight, newWidth, newHeight;
+  } cases[] = {{3, 3, 0, 2}, {3, 3, 2, 0}, {3, 3, -1, 2}, {3, 3, 2, -5}, {0, 0, 2, 2}};
+  for (const auto& c : cases) {
+    for (bool bilinear : {false, true}) {
+      Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
+      const std::vector<Color> before = texture.GetPixels();
+      const std::uint64_t version = texture.AppliedVersion();
+      EXPECT_FALSE(bilinear ? TextureScaling::Bilinear(texture, c.newWidth, c.newHeight)
+                            : TextureScaling::Point(texture, c.newWidth, c.newHeight));
+      EXPECT_EQ(texture.Width(), c.sourceWidth);
+      EXPECT_EQ(texture.GetPixels(), before);
+      EXPECT_EQ(texture.AppliedVersion(), version);
+    }
+  }
+}
+
+// --- ResizeTexture ---------------------------------------------------------
+
+TEST(ResizeTextureTest, SizeIsTheScaledSizeRoundedHalfToEven) {
+  const struct {
+    int width, height;
+    float scale;
+    int newWidth, newHeight;
+  } cases[] = {
+      {5, 5, 0.5f, 2, 2},  // 2.5 rounds to 2
+      {7, 3, 1.5f, 10, 4},  // 10.5 to 10, 4.5 to 4
+      {3, 3, 0.5f, 2, 2},  // 1.5 rounds to 2
+      {4, 2, 1.0f, 4, 2},
+      {3, 1, 0.4f, 0, 0},  // a height of 0: empty
+      {4, 4, 0.0f, 0, 0},
+      {4, 4, -2.0f, 0, 0},
+      {4, 4, std::numeric_limits<float>::quiet_NaN(), 0, 0},
+      {0, 0, 2.0f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Texture source = IndexedTexture(c.width, c.height);
+    for (Filter filter : {Filter::Nearest, Filter::Biliner, Filter::Average}) {
+      const Texture result = TextureScaling::ResizeTexture(source, filter, c.scale);
+      EXPECT_EQ(result.Width(), c.newWidth) << c.width << "x" << c.height << " * " << c.scale;
+      EXPECT_EQ(result.Height(), c.newHeight) << c.width << "x" << c.height << " * " << c.scale;
+      EXPECT_EQ(result.Format(), TextureFormat::RGBA32);
+      EXPECT_EQ(result.PixelCount(), static_cast<std::size_t>(c.newWidth) * c.newHeight);
+    }
+    EXPECT_EQ(source.Width(), c.width) << "the source is not changed";
+  }
+}
+
+struct FilterCase {
+  const char* name;
+  Filter filter;
+  int width, height;
+  float scale;
+  std::vector<std::uint8_t> sourceRed;
+  std::vector<std::uint8_t> expectedRed;
+};
+
+TEST(ResizeTextureTest, FiltersGiveTheHandComputedPixels) {
+  // 4 x 4 source, red = 10 * index.
+  const std::vector<std::uint8_t> grid = {0,  10,  20,  30,  40,  50,  60,  70,
+                                          80, 90, 100, 110, 120, 130, 140, 150};
+  const FilterCase cases[] = {
+      // Half size: destination (dx, dy) starts at source (2dx, 2dy); the
+      // neighbourhood is [2d - 1, 2d + 1), cut at the border.
+      {"average half", Filter::Average, 4, 4, 0.5f, grid, {0, 15, 60, 75}},
+      // 5 x 5 at half: sizes 2.5; columns [0, 2) then [1, 4).
+      {"average 5x5", Filter::Average, 5, 5, 0.5f,
+       {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+        130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240},
+       {30, 45, 105, 120}},
+      {"nearest half", Filter::Nearest, 4, 4, 0.5f, grid, {0, 20, 80, 100}},
+      // 2.5 rounds to 2, not 3.
+      {"nearest halves to even", Filter::Nearest, 5, 5, 0.4f,
+       {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+        130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240},
+       {0, 20, 100, 120}},
+      // Positions 0, 0.5, 1, 1.5 (1.5 rounds to 2: the last column) by 0, 0.5.
+      {"nearest at the edge", Filter::Nearest, 2, 1, 2.0f, {40, 90}, {40, 40, 90, 90, 40, 40, 90, 90}},
+      // Positions 0, 2/3, 4/3: the ceiling of 4/3 is past the last column/row.
+      {"bilinear at the edge", Filter::Biliner, 2, 2, 1.5f, {0, 90, 180, 255},
+       {0, 60, 90, 120, 173, 200, 180, 230, 255}},
+      {"bilinear half", Filter::Biliner, 4, 4, 0.5f, grid, {0, 20, 80, 100}},
+      {"unknown filter", static_cast<Filter>(7), 2, 2, 1.0f, {10, 20, 30, 40}, {0, 0, 0, 0}},
+  };
+  for (const FilterCase& c : cases) {
+    const Texture source = RedBytesTexture(c.width, c.height, c.sourceRed);
+    const Texture result = TextureScaling::ResizeTexture(source, c.filter, c.scale);
+    EXPECT_EQ(RedBytes(result), c.expectedRed) << c.name;
+    EXPECT_EQ(result.Bytes()[3], c.filter == static_cast<Filter>(7) ? 0 : 255) << c.name;
+    EXPECT_GT(result.AppliedVersion(), 0u) << c.name;
+  }
+}
+
+TEST(TextureSamplingTest, AnEmptyAverageNeighbourhoodGivesTheNearestPixel) {
+  const std::vector<Color> row = {Color{0.1f, 0, 0, 1}, Color{0.2f, 0, 0, 1},
+                                  Color{0.3f, 0, 0, 1}};
+  EXPECT_EQ(texture_sampling::AveragePixel(row, 3, 1, 2.0f, 0.0f, 0.0f, 0.0f), row[2]);
+  EXPECT_EQ(texture_sampling::AveragePixel(row, 3, 1, 3.0f, 0.0f, 0.0f, 0.0f), row[2]);
+  EXPECT_FLOAT_EQ(texture_sampling::AveragePixel(row, 3, 1, 1.0f, 0.0f, 2.0f, 1.0f).r, 0.15f);
+}
+
+}  // namespace
+}  // namespace zw
