@@ -4,6 +4,7 @@
 
 #include "candidate_scoring.h"
 #include "digit_ocr.h"
+#include "line_cleaning.h"
 #include "plate_regions.h"
 
 namespace platereader {
@@ -15,22 +16,6 @@ namespace {
 constexpr int kStraightHeight = 60;
 // A candidate this good ends the search; below it the relaxed colour pass runs.
 constexpr double kGoodScore = 0.75;
-
-// Dark digits on a clean light ground, cut inside the plate's edge and
-// framed with white, as Tesseract likes a line.
-cv::Mat PrepareLine(const cv::Mat& straight) {
-  cv::Mat gray;
-  cv::cvtColor(straight, gray, cv::COLOR_BGR2GRAY);
-  const int marginX = std::max(1, straight.cols / 60);
-  const int marginY = std::max(1, straight.rows / 14);
-  const cv::Rect inner(marginX, marginY, straight.cols - 2 * marginX, straight.rows - 2 * marginY);
-  cv::Mat binary;
-  cv::threshold(gray(inner), binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  cv::Mat framed;
-  const int pad = kStraightHeight / 4;
-  cv::copyMakeBorder(binary, framed, pad, pad, pad, pad, cv::BORDER_CONSTANT, cv::Scalar(255));
-  return framed;
-}
 
 class TesseractPlateReader final : public PlateReader {
  public:
@@ -73,8 +58,9 @@ class TesseractPlateReader final : public PlateReader {
     if (strip.found) orientations = {strip.orientation};
     std::optional<PlateCandidate> best;
     for (Orientation orientation : orientations) {
-      const cv::Mat line = PrepareLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
-      auto candidate = ScoreCandidate(region, ocr_->ReadLine(line));
+      const CleanLine line = CleanPlateLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
+      if (line.glyphCount < static_cast<int>(kMinDigits)) continue;
+      auto candidate = ScoreCandidate(region, ocr_->ReadLine(line.image));
       if (candidate && (!best || candidate->score > best->score)) best = candidate;
     }
     return best;

@@ -1,0 +1,37 @@
+// Draws a flat, front-on plate: yellow ground, black border, bold evenly
+// spaced digits with the printed dashes, and optionally the blue strip.
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "random_source.h"
+
+namespace plategen {
+
+// A plate is 520 x 110 mm.
+inline constexpr double kPlateWidthMm = 520;
+inline constexpr double kPlateHeightMm = 110;
+
+struct PlateLook {
+  bool blueStrip = true;
+  int strokeWeight = 12;                      // glyph stroke, in drawing units
+  cv::Scalar yellow{20, 205, 250};            // BGR
+  cv::Scalar ink{25, 25, 25};                 // BGR
+};
+
+// Random look within what real plates show.
+[[nodiscard]] PlateLook RandomPlateLook(RandomSource& random);
+
+// "12-345-67" for 7 digits, "123-45-678" for 8; other lengths unchanged.
+[[nodiscard]] std::string PrintedLayout(const std::string& digits);
+
+// A random 7- or 8-digit plate number, digits only.
+[[nodiscard]] std::string RandomPlateNumber(RandomSource& random);
+
+// REQUIRES: `digits` holds digits only. Returns a BGR image of
+// `pixelsPerMm` * 520 x 110 pixels.
+[[nodiscard]] cv::Mat DrawPlate(const std::string& digits, const PlateLook& look, double pixelsPerMm);
+
+}  // namespace plategen
