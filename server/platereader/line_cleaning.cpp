@@ -1,6 +1,7 @@
 #include "line_cleaning.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
@@ -9,6 +10,11 @@ namespace platereader {
 namespace {
 
 enum class Blob { kNoise, kGlyph, kDash };
+
+// Glyphs that blur or dirt joined count by their width.
+int GlyphsIn(const cv::Rect& box) {
+  return std::max(1, static_cast<int>(std::lround(box.width / (0.62 * box.height))));
+}
 
 // Digits stand about 70 % of the plate's height, clear of its edges; dashes
 // are short bars at mid height. The border shows as long bars or thin
@@ -19,7 +25,7 @@ Blob Classify(const cv::Rect& box, int area, cv::Size plate) {
   const bool touchesTopOrBottom = box.y <= 0 || box.br().y >= plate.height;
   const bool touchesSide = box.x <= 0 || box.br().x >= plate.width;
   if (area < 0.004 * plate.height * plate.height) return Blob::kNoise;
-  if (h >= 0.35 * plate.height && h <= 0.95 * plate.height && w <= 1.2 * h) {
+  if (h >= 0.35 * plate.height && h <= 0.95 * plate.height) {
     if (touchesTopOrBottom) return Blob::kNoise;
     if (touchesSide && w < 0.3 * h) return Blob::kNoise;
     return Blob::kGlyph;
@@ -51,7 +57,7 @@ CleanLine CleanPlateLine(const cv::Mat& straight) {
     if (blob == Blob::kNoise) continue;
     keep[static_cast<std::size_t>(i)] = 1;
     kept = kept.empty() ? box : (kept | box);
-    if (blob == Blob::kGlyph) ++line.glyphCount;
+    if (blob == Blob::kGlyph) line.glyphCount += GlyphsIn(box);
   }
   if (line.glyphCount == 0) return line;
 

@@ -1,5 +1,7 @@
 #include "plate_drawing.h"
 
+#include "plate_font.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,27 +21,11 @@ constexpr double kDigitHeightMm = 76;
 constexpr double kDashCell = 0.55;
 constexpr double kGap = 0.12;
 
-// One glyph of Hershey's plain font drawn bold and cut to its ink, as an
-// 8-bit coverage mask.
-cv::Mat GlyphMask(char c, int strokeWeight) {
-  const std::string text(1, c);
-  constexpr double kScale = 4.0;
-  int baseline = 0;
-  const cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, kScale, strokeWeight, &baseline);
-  const int pad = strokeWeight * 2;
-  cv::Mat canvas = cv::Mat::zeros(size.height + baseline + 2 * pad, size.width + 2 * pad, CV_8UC1);
-  cv::putText(canvas, text, cv::Point(pad, pad + size.height), cv::FONT_HERSHEY_SIMPLEX, kScale, cv::Scalar(255),
-              strokeWeight, cv::LINE_AA);
-  const cv::Rect ink = cv::boundingRect(canvas);
-  return canvas(ink).clone();
-}
-
 // Lays `coverage` (0..255) of colour `ink` over `image` inside `box`.
 void Stamp(cv::Mat& image, const cv::Mat& coverage, const cv::Rect& box, const cv::Scalar& ink) {
   const cv::Rect clipped = box & cv::Rect(0, 0, image.cols, image.rows);
   if (clipped.empty()) return;
-  cv::Mat fitted;
-  cv::resize(coverage, fitted, box.size(), 0, 0, cv::INTER_AREA);
+  const cv::Mat& fitted = coverage;  // already cell-sized
   for (int y = clipped.y; y < clipped.br().y; ++y) {
     auto* row = image.ptr<cv::Vec3b>(y);
     const auto* alpha = fitted.ptr<std::uint8_t>(y - box.y);
@@ -55,7 +41,7 @@ void Stamp(cv::Mat& image, const cv::Mat& coverage, const cv::Rect& box, const c
 PlateLook RandomPlateLook(RandomSource& random) {
   PlateLook look;
   look.blueStrip = random.Chance(0.75);
-  look.strokeWeight = random.Int(10, 14);
+  look.strokeShare = random.Uniform(0.17, 0.23);
   look.yellow = cv::Scalar(random.Uniform(0, 40), random.Uniform(185, 215), random.Uniform(235, 255));
   const double ink = random.Uniform(10, 45);
   look.ink = cv::Scalar(ink, ink, ink);
@@ -112,7 +98,7 @@ cv::Mat DrawPlate(const std::string& digits, const PlateLook& look, double pixel
       continue;
     }
     const cv::Rect box(px(x), px(kDigitTopMm), px(digitWidth), px(kDigitHeightMm));
-    Stamp(plate, GlyphMask(c, look.strokeWeight), box, look.ink);
+    Stamp(plate, DrawDigit(c, box.size(), look.strokeShare), box, look.ink);
     x += (1 + kGap) * digitWidth;
   }
   return plate;

@@ -16,7 +16,7 @@ inline constexpr double kPlateHeightMm = 110;
 
 struct PlateLook {
   bool blueStrip = true;
-  int strokeWeight = 12;                      // glyph stroke, in drawing units
+  double strokeShare = 0.2;                   // glyph stroke as a share of the digit width
   cv::Scalar yellow{20, 205, 250};            // BGR
   cv::Scalar ink{25, 25, 25};                 // BGR
 };
