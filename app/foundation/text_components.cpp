@@ -1,0 +1,7 @@
+#include "shell/component_catalog.h"
+
+namespace zw {
+
+void RegisterTextComponents(ComponentRegistry& registry) {}
+
+}  // namespace zw

@@ -1,0 +1,20 @@
+// Every component class the screen description may attach, by layer. Each
+// Register function registers its classes and resets their class-wide state
+// for a new run of the application (tests run many in one process).
+#pragma once
+
+#include "platform/component_registry.h"
+
+namespace zw {
+
+// bufferme, devicelog (foundation/store_log_components.cpp)
+void RegisterStoreAndLogComponents(ComponentRegistry& registry);
+// localization, flipfont (foundation/text_components.cpp)
+void RegisterTextComponents(ComponentRegistry& registry);
+// cameracode and the shell's widgets (shell/shell_components.cpp)
+void RegisterShellComponents(ComponentRegistry& registry);
+
+// All of the above.
+ComponentRegistry MakeAppRegistry();
+
+}  // namespace zw
