@@ -64,6 +64,30 @@ void Texture::Resize(int width, int height) {
   }
 }
 
+bool Texture::ResizeWithPixels(int width, int height, std::vector<Color>&& pixels) {
+  if (width < 0 || height < 0) return false;
+  if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  if (format_ == TextureFormat::RGBAFloat) {
+    bytes_.clear();
+    float_pixels_ = std::move(pixels);
+    return true;
+  }
+  float_pixels_.clear();
+  bytes_.resize(PixelCount() * 4);
+  return SetPixels(pixels);
+}
+
+std::vector<Color> Texture::TakePixels() {
+  std::vector<Color> pixels =
+      format_ == TextureFormat::RGBAFloat ? std::move(float_pixels_) : GetPixels();
+  Resize(0, 0);
+  return pixels;
+}
+
 const std::uint8_t* Texture::Bytes() const {
   return bytes_.empty() ? nullptr : bytes_.data();
 }

@@ -40,6 +40,13 @@ class Texture {
   // Changes the size, keeping the format; every pixel becomes transparent
   // black. A negative size counts as 0.
   void Resize(int width, int height);
+  // Resize and SetPixels in one step, without clearing the pixels first.
+  // Returns false, and changes nothing, when `pixels` does not hold
+  // width * height entries (or a size is negative).
+  [[nodiscard]] bool ResizeWithPixels(int width, int height, std::vector<Color>&& pixels);
+  // Moves every pixel out, as GetPixels gives them, and leaves the texture
+  // empty (0 x 0, same format). A float texture hands over its storage.
+  std::vector<Color> TakePixels();
 
   // Marks the pixels as changed, for whoever shows the texture.
   void Apply() { ++applied_version_; }

@@ -165,7 +165,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   const int sourceWidth = tex.Width();
   const int sourceHeight = tex.Height();
-  texColors = tex.GetPixels();
+  texColors = tex.TakePixels();
   newColors.assign(static_cast<std::size_t>(newWidth) * newHeight, Color{0, 0, 0, 0});
   if (useBilinear) {
     // A single source column (row) has no neighbour: every sample reads it.
@@ -216,8 +216,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
     scale(ThreadData(0, newHeight));
   }
 
-  tex.Resize(newWidth, newHeight);
-  (void)tex.SetPixels(std::move(newColors));  // newWidth x newHeight, as sized above
+  (void)tex.ResizeWithPixels(newWidth, newHeight, std::move(newColors));  // sized above
   tex.Apply();
   // Release the images instead of keeping them for the life of the process.
   std::vector<Color>().swap(texColors);

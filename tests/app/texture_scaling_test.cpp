@@ -119,6 +119,24 @@ TEST(TextureTest, ResizeKeepsTheFormatAndClearsThePixels) {
   EXPECT_EQ(floats.PixelCount(), 0u);
 }
 
+TEST(TextureTest, PixelsMoveInAndOutWithTheirSize) {
+  for (TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGBAFloat}) {
+    Texture texture(1, 1, format);
+    const std::vector<Color> six(6, Color{0.2f, 0.4f, 0.6f, 1.0f});
+    EXPECT_FALSE(texture.ResizeWithPixels(2, 2, std::vector<Color>(six)));
+    EXPECT_EQ(texture.Width(), 1);
+    ASSERT_TRUE(texture.ResizeWithPixels(3, 2, std::vector<Color>(six)));
+    EXPECT_EQ(texture.Width(), 3);
+    EXPECT_EQ(texture.Height(), 2);
+    EXPECT_EQ(texture.Format(), format);
+    EXPECT_EQ(texture.GetPixels(), six);
+
+    EXPECT_EQ(texture.TakePixels(), six);
+    EXPECT_EQ(texture.PixelCount(), 0u);
+    EXPECT_EQ(texture.Format(), format);
+  }
+}
+
 // --- Point and Bilinear: threads -------------------------------------------
 
 struct RecordedSlice {

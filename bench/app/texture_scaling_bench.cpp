@@ -1,0 +1,146 @@
+// Point and Bilinear rescaling of a 1024 x 1024 float RGBA texture, down to
+// 512 x 512 and up to 2048 x 2048, against OpenCV's resize (nearest and
+// linear) of the same pixels as CV_32FC4, in the same run. Both sides produce a
+// freshly allocated image each iteration. At the end one line per case gives
+// the ratio of our time to OpenCV's (below 1: we are faster).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "foundation/texture.h"
+#include "foundation/texture_scaling.h"
+
+namespace {
+
+constexpr int kSourceSize = 1024;
+
+const zw::Texture& SourceTexture() {
+  static const zw::Texture texture = [] {
+    zw::Texture t(kSourceSize, kSourceSize, zw::TextureFormat::RGBAFloat);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> channel(0.0f, 1.0f);
+    std::vector<zw::Color> pixels(t.PixelCount());
+    for (zw::Color& p : pixels) p = zw::Color{channel(random), channel(random), channel(random), 1.0f};
+    if (!t.SetPixels(pixels)) std::abort();
+    return t;
+  }();
+  return texture;
+}
+
+const cv::Mat& SourceMat() {
+  static const cv::Mat mat = [] {
+    const std::vector<zw::Color> pixels = SourceTexture().GetPixels();
+    cv::Mat m(kSourceSize, kSourceSize, CV_32FC4);
+    std::memcpy(m.data, pixels.data(), pixels.size() * sizeof(zw::Color));
+    return m;
+  }();
+  return mat;
+}
+
+void OursPoint(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    zw::Texture texture = SourceTexture();
+    state.ResumeTiming();
+    if (!zw::TextureScaling::Point(texture, size, size)) state.SkipWithError("Point refused the size");
+    benchmark::DoNotOptimize(texture.Width());
+    benchmark::ClobberMemory();
+  }
+}
+
+void OursBilinear(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    zw::Texture texture = SourceTexture();
+    state.ResumeTiming();
+    if (!zw::TextureScaling::Bilinear(texture, size, size)) state.SkipWithError("Bilinear refused the size");
+    benchmark::DoNotOptimize(texture.Width());
+    benchmark::ClobberMemory();
+  }
+}
+
+void OpenCvResize(benchmark::State& state, int interpolation) {
+  const int size = static_cast<int>(state.range(0));
+  const cv::Mat& source = SourceMat();
+  for (auto _ : state) {
+    cv::Mat destination;
+    cv::resize(source, destination, cv::Size(size, size), 0, 0, interpolation);
+    benchmark::DoNotOptimize(destination.data);
+  }
+}
+
+void OpenCvNearest(benchmark::State& state) { OpenCvResize(state, cv::INTER_NEAREST); }
+void OpenCvLinear(benchmark::State& state) { OpenCvResize(state, cv::INTER_LINEAR); }
+
+// Prints as usual and keeps each run's real time to compare pairs at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    const char* pairs[][2] = {{"Point", "OpenCvNearest"}, {"Bilinear", "OpenCvLinear"}};
+    for (const auto& pair : pairs) {
+      for (int size : {512, 2048}) {
+        const auto ours = times_.find(RunName(pair[0], size));
+        const auto reference = times_.find(RunName(pair[1], size));
+        if (ours == times_.end() || reference == times_.end() || reference->second <= 0) continue;
+        std::printf("ratio %s %d->%d / %s: %.2f (ours %.3f ms, OpenCV %.3f ms)\n", pair[0],
+                    kSourceSize, size, pair[1], ours->second / reference->second, ours->second,
+                    reference->second);
+      }
+    }
+  }
+
+ private:
+  static std::string RunName(const char* benchmark, int size) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s/%d/real_time", benchmark, size);
+    return name;
+  }
+
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SourceMat();  // build the inputs outside any timing
+  for (const auto& [name, function] :
+       std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
+           {"Point", OursPoint},
+           {"OpenCvNearest", OpenCvNearest},
+           {"Bilinear", OursBilinear},
+           {"OpenCvLinear", OpenCvLinear}}) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(512)
+        ->Arg(2048)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();  // both sides run on several threads
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
