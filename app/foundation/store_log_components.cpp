@@ -1,7 +1,14 @@
+#include "foundation/bufferme.h"
+#include "foundation/devicelog.h"
 #include "shell/component_catalog.h"
 
 namespace zw {
 
-void RegisterStoreAndLogComponents(ComponentRegistry& registry) {}
+void RegisterStoreAndLogComponents(ComponentRegistry& registry) {
+  registry.Register<bufferme>();
+  registry.Register<devicelog>();
+  bufferme::ResetForNewRun();
+  devicelog::ResetForNewRun();
+}
 
 }  // namespace zw
