@@ -1,1 +1,218 @@
-int main() { return 0; }
+// zelvora-wash: picks the desktop platform, loads the screen and runs the
+// frame loop, with a window or headless.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "foundation/build_settings.h"
+#include "platform/desktop/desktop_clock.h"
+#include "platform/desktop/desktop_device.h"
+#include "platform/desktop/sqlite_settings.h"
+#include "platform/desktop/ttf_measurer.h"
+#include "platform/directory_resources.h"
+#include "platform/disk_files.h"
+#include "platform/platform.h"
+#include "platform/testing/fixed_measurer.h"
+#include "platform/testing/virtual_clock.h"
+#include "shell/application.h"
+#include "shell/headless_script.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(zelvora-wash: the wash-station, fleet and customer application.
+
+Usage:
+  zelvora-wash [options]
+
+Options:
+  --headless           run the frame loop without a window
+  --data-dir DIR       the private data folder (settings, logs, photos);
+                       default $XDG_DATA_HOME/zelvora-wash or ~/.local/share/zelvora-wash
+  --settings FILE      build settings that override the shipped ones for this run
+                       (a JSON object, for example {"production_api_url": "http://127.0.0.1:8080"})
+  --script FILE        run a script of user actions (headless), then exit;
+                       the exit status is 1 when an expectation fails
+  --frames N           stop after N frames
+  --virtual-clock      time starts at the real local time and advances 1/60 s a
+                       frame, so runs go as fast as the machine allows
+  --help               this text
+
+Script commands, one a line (NAME may be a path "parent/child"):
+  click NAME             a tap on that object
+  call HANDLER           runs the handler a button of the screen is bound to
+  type NAME TEXT         types TEXT into the field, raising its change events
+  select NAME INDEX      chooses a drop-down entry
+  frames N               runs N frames
+  seconds S              runs frames until S seconds have passed
+  wait-shown NAME S      runs frames until NAME is shown, failing after S seconds
+  expect-shown NAME      fails unless NAME is shown with all its parents
+  expect-hidden NAME     fails unless NAME is hidden
+  expect-text NAME TEXT  fails unless the label, field or drop-down holds TEXT
+  dump                   prints the scene tree with shown states and texts
+  screenshot FILE        saves the window as drawn (when there is a window)
+)";
+
+struct Options {
+  bool headless = false;
+  bool virtual_clock = false;
+  std::string data_dir;
+  std::string settings_file;
+  std::string script_file;
+  long frames = -1;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv, int& exit_code) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::cerr << "zelvora-wash: " << a << " needs a value (see --help)\n";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << kHelp;
+      exit_code = 0;
+      return std::nullopt;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--virtual-clock") {
+      o.virtual_clock = true;
+    } else if (a == "--data-dir") {
+      if (!value(o.data_dir)) return std::nullopt;
+    } else if (a == "--settings") {
+      if (!value(o.settings_file)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(o.script_file)) return std::nullopt;
+    } else if (a == "--frames") {
+      std::string n;
+      if (!value(n)) return std::nullopt;
+      char* end = nullptr;
+      o.frames = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || o.frames < 0) {
+        std::cerr << "zelvora-wash: --frames needs a whole number, not \"" << n << "\"\n";
+        return std::nullopt;
+      }
+    } else {
+      std::cerr << "zelvora-wash: unknown option \"" << a << "\" (see --help)\n";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zelvora-wash";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zelvora-wash";
+  return ".zelvora-wash";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int exit_code = 2;
+  std::optional<Options> options = ParseOptions(argc, argv, exit_code);
+  if (!options) return exit_code;
+  if (!options->headless) {
+    std::cerr << "zelvora-wash: this build opens no window yet; run it with --headless (see --help)\n";
+    return 2;
+  }
+
+  zw::BuildSettings settings;
+  std::vector<std::string> errors = zw::LoadBuildSettings(settings, ZW_RESOURCE_DIR, options->settings_file);
+  if (!errors.empty()) {
+    for (const auto& e : errors) std::cerr << "zelvora-wash: " << e << "\n";
+    return 2;
+  }
+
+  const std::string data_dir = options->data_dir.empty() ? DefaultDataDir() : options->data_dir;
+  zw::DiskFiles files(data_dir);
+  if (!files.ok()) std::cerr << "zelvora-wash: cannot use the data folder " << data_dir << "; nothing will be kept\n";
+
+  std::string error;
+  auto platform_settings = zw::SqliteSettings::Open(data_dir + "/settings.db", error);
+  if (!platform_settings) {
+    std::cerr << "zelvora-wash: " << error << "\n";
+    return 2;
+  }
+
+  zw::DesktopClock real_clock;
+  zw::VirtualClock virtual_clock(real_clock.LocalNow(), real_clock.LocalNow().SecondsSince(real_clock.UtcNow()) / 3600.0);
+  zw::Clock& clock = options->virtual_clock ? static_cast<zw::Clock&>(virtual_clock) : real_clock;
+
+  std::unique_ptr<zw::TextMeasurer> measurer;
+  const std::string font = zw::TtfMeasurer::FindFont(settings.Text("font", "DejaVu Sans"));
+  const std::string fallback = settings.Text("fallback_font").empty() ? "" : zw::TtfMeasurer::FindFont(settings.Text("fallback_font"));
+  measurer = zw::TtfMeasurer::Open(font, fallback, error);
+  if (!measurer) {
+    std::cerr << "zelvora-wash: " << error << "; text widths are estimated\n";
+    measurer = std::make_unique<zw::FixedMeasurer>(22);
+  }
+
+  zw::DirectoryResources resources(ZW_RESOURCE_DIR);
+  zw::DesktopDevice device(files);
+
+  zw::Platform platform;
+  platform.clock = &clock;
+  platform.measurer = measurer.get();
+  platform.files = &files;
+  platform.settings = platform_settings.get();
+  platform.resources = &resources;
+  platform.device = &device;
+
+  zw::Application app(platform, settings);
+  errors = app.Start();
+  if (!errors.empty()) {
+    std::cerr << "zelvora-wash: the screen cannot start:\n";
+    for (const auto& e : errors) std::cerr << "  " << e << "\n";
+    return 2;
+  }
+  app.Pause(false);  // the application comes to the foreground
+  app.Focus(true);
+
+  long frame = 0;
+  auto run_frame = [&] {
+    if (options->virtual_clock) {
+      virtual_clock.Advance(1.0 / 60.0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    app.Frame();
+    ++frame;
+  };
+
+  if (!options->script_file.empty()) {
+    std::ifstream in(options->script_file, std::ios::binary);
+    if (!in) {
+      std::cerr << "zelvora-wash: cannot open the script " << options->script_file << "\n";
+      return 2;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> script_errors;
+    auto commands = zw::ParseScript(text, script_errors);
+    if (!script_errors.empty()) {
+      for (const auto& e : script_errors) std::cerr << "zelvora-wash: " << options->script_file << " " << e << "\n";
+      return 2;
+    }
+    app.Frame();  // the first frame follows the start-up
+    zw::ScriptRunner runner(app, run_frame, [&] { return clock.Seconds(); }, nullptr);
+    if (!runner.Run(commands, std::cout, std::cerr)) return 1;
+    if (options->frames >= 0) {
+      for (long i = 0; i < options->frames; ++i) run_frame();
+    }
+    return 0;
+  }
+
+  while (options->frames < 0 || frame < options->frames) run_frame();
+  return 0;
+}

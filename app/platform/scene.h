@@ -88,6 +88,10 @@ class Scene {
   SceneObject* focused() const { return focused_; }
   bool pointer_down_this_frame = false;
 
+  // Problems that components find while they wake (an object the start-up
+  // binds is missing, ...); the start of the application reports them.
+  std::vector<std::string> startup_problems;
+
   // Calls a handler by reference, for `sender`. False when it cannot be found.
   bool Invoke(const HandlerRef& ref, SceneObject* sender, HandlerArgs args);
 

@@ -418,7 +418,10 @@ std::vector<std::string> LoadScene(Scene& scene, std::string_view description) {
     }
   }
   builder.ResolveReferences();
-  if (problems.empty()) scene.Awaken(scene.root());
+  if (problems.empty()) {
+    scene.Awaken(scene.root());
+    problems = scene.startup_problems;
+  }
   return problems;
 }
 
