@@ -13,6 +13,12 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
+// Fetched once: an implicit fetch on every call costs more than the cipher itself.
+const EVP_CIPHER* Aes256Ecb() {
+  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+  return cipher;
+}
+
 BytesResult Failure(std::string reason) { return BytesResult{{}, std::move(reason)}; }
 
 // One whole-message pass of AES-256-ECB; PKCS7 padding is OpenSSL's default.
@@ -29,7 +35,8 @@ BytesResult RunCipher(std::span<const std::uint8_t> key, std::span<const std::ui
   }
   CipherContext ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return Failure("no cipher context could be made");
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
+  if (!Aes256Ecb()) return Failure("AES-256-ECB is not available");
+  if (EVP_CipherInit_ex(ctx.get(), Aes256Ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
     return Failure("the cipher could not be set up");
   }
   std::vector<std::uint8_t> out(input.size() + kAesBlockBytes);
