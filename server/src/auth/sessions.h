@@ -1,0 +1,38 @@
+// Device sessions and the authorisation rules every request is checked
+// against: a session lasts 30 minutes without a request and 12 hours at most.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "domain/records.h"
+#include "storage/repository.h"
+
+namespace zserver {
+
+inline constexpr int64_t kSessionIdleSeconds = 30 * 60;
+inline constexpr int64_t kSessionMaxSeconds = 12 * 60 * 60;
+
+struct SessionUser {
+  SessionRecord session;
+  UserRecord user;
+  std::optional<CompanyRecord> company;  // none right after an account is created
+
+  // An administrator of company "1" may act for any company.
+  bool IsSuperAdmin() const;
+  bool MayNameCompany(int64_t company_id) const;
+  bool IsFleet() const { return company && company->IsFleet(); }
+  bool IsCarWash() const { return company && company->IsCarWash(); }
+  // Profile 1 is the read-only role of a fleet.
+  bool MayEdit() const { return user.role != "profile1"; }
+};
+
+// The device's live session, touched for this request; nothing when there is
+// none or it expired (an expired one is removed).
+Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::string& finger,
+                                                  int64_t real_now);
+
+Status OpenSession(Store& store, const std::string& finger, int64_t user_id, int64_t real_now);
+
+}  // namespace zserver

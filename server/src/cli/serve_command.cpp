@@ -1,0 +1,83 @@
+#include "cli/serve_command.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "http/wash_server.h"
+#include "util/text.h"
+
+namespace zserver {
+namespace {
+
+WashServer* g_running = nullptr;
+
+void StopOnSignal(int) {
+  if (g_running) g_running->Stop();
+}
+
+void PrintServeUsage() {
+  std::fprintf(stderr,
+               "usage: zelvora-server serve --db FILE --port N [--bind 127.0.0.1]\n"
+               "         [--dataset /test=FILE]... [--photos DIR] [--allow-clock-override]\n"
+               "         [--threads N] [--smtp URL --smtp-from ADDRESS]\n"
+               "  SMTP login: ZELVORA_SMTP_USER and ZELVORA_SMTP_PASSWORD in the environment\n");
+}
+
+}  // namespace
+
+int ServeCommand(const std::vector<std::string>& args) {
+  ServerOptions options;
+  options.port = -1;
+  std::string db;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto next = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
+    if (a == "--db") db = next();
+    else if (a == "--port") options.port = static_cast<int>(ParseInt(next()).value_or(-1));
+    else if (a == "--bind") options.bind = next();
+    else if (a == "--photos") options.photos_dir = next();
+    else if (a == "--allow-clock-override") options.allow_clock_override = true;
+    else if (a == "--threads") options.threads = static_cast<int>(ParseInt(next()).value_or(8));
+    else if (a == "--smtp") options.smtp_url = next();
+    else if (a == "--smtp-from") options.smtp_from = next();
+    else if (a == "--dataset") {
+      std::string spec = next();
+      size_t eq = spec.find('=');
+      if (eq == std::string::npos || eq == 0 || spec[0] != '/' || eq + 1 == spec.size()) {
+        std::fprintf(stderr, "--dataset takes /BASE=FILE\n");
+        return 2;
+      }
+      options.datasets.push_back({spec.substr(0, eq), spec.substr(eq + 1)});
+    } else {
+      PrintServeUsage();
+      return 2;
+    }
+  }
+  if (db.empty() || options.port < 0 || options.port > 65535 || options.threads < 1 ||
+      options.threads > 256) {
+    PrintServeUsage();
+    return 2;
+  }
+  options.datasets.insert(options.datasets.begin(), DatasetOptions{"", db});
+  if (const char* user = std::getenv("ZELVORA_SMTP_USER")) options.smtp_username = user;
+  if (const char* password = std::getenv("ZELVORA_SMTP_PASSWORD")) options.smtp_password = password;
+
+  auto server = WashServer::Create(options);
+  if (!server) {
+    std::fprintf(stderr, "zelvora-server: %s\n", server.error().c_str());
+    return 1;
+  }
+  g_running = server.value().get();
+  std::signal(SIGINT, StopOnSignal);
+  std::signal(SIGTERM, StopOnSignal);
+  Status run = server.value()->Run();
+  g_running = nullptr;
+  if (!run) {
+    std::fprintf(stderr, "zelvora-server: %s\n", run.error().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zserver

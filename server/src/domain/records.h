@@ -1,0 +1,116 @@
+// The stored records of the wash-management server. Codes that the
+// application reads as texts are kept as texts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zserver {
+
+inline constexpr int64_t kAdminCompanyId = 1;  // owns the personal products
+inline constexpr const char* kDefaultPlate = "<<default>>";
+inline constexpr const char* kGiftPlateType = "gift";
+
+struct CompanyRecord {
+  int64_t id = 0;
+  std::string type = "type1";  // "type0" fleet, "type1" car wash
+  std::string name;
+  std::string displayname;
+  std::string phonenumber;
+  std::string alphanum = "0";
+  std::string restriction = "0";
+  std::string canseestats = "1";
+  std::string parameters;  // contains "gift" when gifts are allowed
+  std::string periodlimitator = "4";
+  std::string valid = "1";
+  std::string invalidhours = "12";
+  std::string invalidphotohours = "1";
+  std::string sms_day;  // business day of the last SMS to all cars
+
+  bool IsFleet() const { return type == "type0"; }
+  bool IsCarWash() const { return type == "type1"; }
+  bool GiftsAllowed() const { return parameters.find("gift") != std::string::npos; }
+  const std::string& ShownName() const { return displayname.empty() ? name : displayname; }
+};
+
+// "administrator" or "profile0" to "profile4".
+struct UserRecord {
+  int64_t id = 0;
+  std::string username;
+  std::string password_hash;
+  std::optional<int64_t> company_id;
+  std::string role = "administrator";
+};
+
+bool IsKnownRole(const std::string& role);
+
+struct SessionRecord {
+  std::string finger;
+  int64_t user_id = 0;
+  int64_t login_at = 0;   // real time
+  int64_t last_seen = 0;  // real time
+};
+
+struct ProductRecord {
+  int64_t id = 0;
+  int64_t company_id = 0;
+  std::string plate;
+  std::string category;
+  std::string servicetype = "0";
+  std::string producttype = "0";
+  std::string period = "0";
+  std::string maxservices = "0";
+  std::string email;
+  std::string phonenr;
+  int64_t service1 = 0, service2 = 0, service3 = 0, service4 = 0;  // personal washes left
+  std::string platetype;  // "gift" for a gift
+  int64_t gift_left = 0;
+  std::string gift_text;
+  std::string valid = "1";
+
+  bool IsGift() const { return platetype == kGiftPlateType; }
+  bool IsDefault() const { return plate == kDefaultPlate; }
+};
+
+struct ServiceRecord {
+  int64_t id = 0;
+  int64_t product_id = 0;
+  int64_t owner_company_id = 0;     // the product's company at the time of the wash
+  int64_t provider_company_id = 0;  // the car wash
+  std::string provider_name;
+  std::string plate;
+  std::string servicetype;
+  std::string producttype;
+  std::string inputtype;
+  std::string creationdate;  // business time, "yyyy-mm-dd hh:mm:ss"
+  bool gift = false;
+  double price = 0;
+};
+
+// Totals of a station's washes over a time range.
+struct WashTotals {
+  int64_t count = 0;
+  double income = 0;
+};
+
+// A single-use code sent to a customer (a wash or a contact change).
+struct ValidationCode {
+  int64_t product_id = 0;
+  std::string purpose;  // "use1".."use4", "phone", "email"
+  std::string payload;  // the new contact for a change
+  std::string code_hash;
+  int64_t expires_at = 0;  // real time
+  int64_t tries_left = 0;
+};
+
+struct OutboxMessage {
+  int64_t id = 0;
+  std::string created;   // business time
+  std::string channel;   // "sms" or "email"
+  std::string recipient;
+  std::string subject;
+  std::string body;
+};
+
+}  // namespace zserver

@@ -1,0 +1,109 @@
+// "authenticate.php" (login and logout) and "getcompany.php".
+#include "endpoints/auth_endpoints.h"
+
+#include "endpoints/common.h"
+#include "endpoints/company_record.h"
+#include "util/text.h"
+
+namespace zserver {
+namespace {
+
+constexpr size_t kMaxFingerLength = 128;
+
+Refused ReadFinger(const Form& form, std::string& finger) {
+  return ReadText(form, "finger", kMaxFingerLength, true, finger);
+}
+
+Reply TooManyAttempts() {
+  return Reply::Refusal(status::kTooManyAttempts, "too many failed logins, try again later");
+}
+
+}  // namespace
+
+CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
+                                 const std::string& raw_username, const std::string& password) {
+  CredentialCheck check;
+  std::string username = ToLower(Trim(raw_username));
+  int64_t now = dataset.clock.RealNow();
+  std::string user_key = "user:" + username;
+  std::string device_key = "device:" + finger;
+  if (dataset.login_limiter.IsBlocked(user_key, now) ||
+      dataset.login_limiter.IsBlocked(device_key, now)) {
+    check.refusal = TooManyAttempts();
+    return check;
+  }
+  std::optional<UserRecord> user;
+  Reply failed = InTransaction(dataset, [&](Store& store) -> TxReply {
+    ZS_TRY(found, store.FindUserByName(username));
+    user = found;
+    return Rollback(Reply::Ok());
+  });
+  if (!failed.code.empty() && failed.code != status::kOk) {
+    check.refusal = failed;
+    return check;
+  }
+  // The password is checked outside any transaction: hashing is slow on purpose.
+  if (!user || username.size() > 64) {
+    dataset.login_limiter.RecordFailure(user_key, now);
+    dataset.login_limiter.RecordFailure(device_key, now);
+    check.refusal = Reply::PlainText(status::kUnknownUser, "unknown user");
+    return check;
+  }
+  if (password.size() > kMaxPasswordLength || !VerifyPassword(user->password_hash, password)) {
+    dataset.login_limiter.RecordFailure(user_key, now);
+    dataset.login_limiter.RecordFailure(device_key, now);
+    check.refusal = Reply::PlainText(status::kWrongPassword, "wrong password");
+    return check;
+  }
+  dataset.login_limiter.Clear(user_key);
+  check.user = user;
+  return check;
+}
+
+Reply Authenticate(Dataset& dataset, const Form& form) {
+  std::string finger;
+  if (auto bad = ReadFinger(form, finger)) return *bad;
+  std::string username = ToLower(Trim(form.Get("username")));
+  if (username == "logout") {
+    return InTransaction(dataset, [&](Store& store) -> TxReply {
+      ZS_CHECK(store.DeleteSession(finger));
+      return Commit(Reply::Ok({{"message", "logged out"}}));
+    });
+  }
+  CredentialCheck check = CheckCredentials(dataset, finger, username, form.Get("password"));
+  if (check.refusal) return *check.refusal;
+  return InTransaction(dataset, [&](Store& store) -> TxReply {
+    CompanyRecord limits;  // the hour limits of a user without a company yet
+    if (check.user->company_id) {
+      ZS_TRY(company, store.FindCompany(*check.user->company_id));
+      if (company) limits = *company;
+    }
+    if (limits.valid != "1") {
+      // An account that is not valid gets no session.
+      ZS_CHECK(store.DeleteSession(finger));
+      return Commit(Reply::Ok({{"valid", "0"},
+                               {"invalidhours", limits.invalidhours},
+                               {"invalidphotohours", limits.invalidphotohours}}));
+    }
+    ZS_CHECK(OpenSession(store, finger, check.user->id, dataset.clock.RealNow()));
+    return Commit(Reply::Ok({{"valid", "1"},
+                             {"invalidhours", limits.invalidhours},
+                             {"invalidphotohours", limits.invalidphotohours}}));
+  });
+}
+
+Reply GetCompany(Dataset& dataset, const Form& form) {
+  return InTransaction(dataset, [&](Store& store) -> TxReply {
+    ZS_SESSION(session, store, dataset, form);
+    nlohmann::json reply = {{"admin", nlohmann::json::array()}};
+    for (int i = 0; i <= 4; ++i) reply["profile" + std::to_string(i)] = nlohmann::json::array();
+    if (session.company) {
+      ZS_TRY(record, CompanyRecordJson(store, *session.company,
+                                       ToLocalCivil(dataset.clock.BusinessNow())));
+      reply[CompanyListKey(session.user.role)].push_back(record);
+    }
+    return Commit(Reply::Ok(reply));
+  });
+}
+
+}  // namespace zserver

@@ -1,0 +1,129 @@
+// "getproducts.php": "findplate" (any company's products for a plate),
+// "findplatefleet" (the fleet's own check) and, without a command, the car
+// stock of the session's company.
+#include <algorithm>
+
+#include "endpoints/common.h"
+#include "endpoints/gift_lists.h"
+#include "endpoints/product_endpoints.h"
+#include "endpoints/product_view.h"
+
+namespace zserver {
+namespace {
+
+Reply NoProduct() { return Reply::Refusal(status::kNotFound, "no product for this plate"); }
+
+// Valid products first, then the most washes left.
+void SortForService(std::vector<ProductView>& views) {
+  std::stable_sort(views.begin(), views.end(), [](const ProductView& a, const ProductView& b) {
+    if (a.Valid() != b.Valid()) return a.Valid();
+    return a.WashesLeft() > b.WashesLeft();
+  });
+}
+
+nlohmann::json ProductList(const std::vector<ProductView>& views, bool hide_contact) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const ProductView& v : views) list.push_back(ProductJson(v, hide_contact));
+  return list;
+}
+
+// Which of the plate's products a lookup may see: a car wash or the
+// administrator sees all; a fleet its own; a device without a login only the
+// personal products, without their contact details.
+bool Visible(const std::optional<SessionUser>& session, const ProductRecord& p) {
+  if (!session || !session->company) return p.company_id == kAdminCompanyId && !p.IsGift();
+  if (session->IsSuperAdmin() || session->IsCarWash()) return true;
+  return p.company_id == session->company->id;
+}
+
+TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {
+  std::string plate;
+  ZS_FIELD(ReadAnyPlate(form, plate));
+  ZS_TRY(session, ResolveSession(store, form.Get("finger"), dataset.clock.RealNow()));
+  ZS_TRY(all, store.ProductsByPlate(plate));
+  std::vector<ProductRecord> visible;
+  for (const ProductRecord& p : all)
+    if (Visible(session, p)) visible.push_back(p);
+  if (visible.empty()) return Commit(NoProduct());
+  CivilTime now = ToLocalCivil(dataset.clock.BusinessNow());
+  ZS_TRY(views, BuildProductViews(store, visible, now));
+  SortForService(views);
+  ZS_TRY(def, FindDefaultProduct(store, views.front().product.company_id));
+  return Commit(Reply::Ok({{"products", ProductList(views, !session.has_value())},
+                           {"default", DefaultJson(def)}}));
+}
+
+TxReply FindPlateFleet(Dataset& dataset, Store& store, const Form& form, SessionUser& session,
+                       int64_t company_id) {
+  std::string plate;
+  ZS_FIELD(ReadPlate(form, *session.company, plate));
+  ZS_TRY(all, store.ProductsByPlate(plate));
+  std::vector<ProductRecord> own;
+  for (const ProductRecord& p : all)
+    if (p.company_id == company_id && !p.IsGift()) own.push_back(p);
+  if (!own.empty()) {
+    ZS_TRY(views, BuildProductViews(store, own, ToLocalCivil(dataset.clock.BusinessNow())));
+    ZS_TRY(def, FindDefaultProduct(store, company_id));
+    return Commit(Reply::Ok({{"products", ProductList(views, false)}, {"default", DefaultJson(def)}}));
+  }
+  if (all.empty()) return Commit(NoProduct());
+  GiftLists gifts = DescribeGifts(all);
+  const ProductRecord* other_fleet = nullptr;
+  const ProductRecord* personal = nullptr;
+  const ProductRecord* any_gift = nullptr;
+  for (const ProductRecord& p : all) {
+    if (p.IsGift()) {
+      if (!any_gift) any_gift = &p;
+    } else if (p.company_id == kAdminCompanyId) {
+      if (!personal) personal = &p;
+    } else if (!other_fleet) {
+      other_fleet = &p;
+    }
+  }
+  if (other_fleet) {
+    return Commit(Reply::Json({{"code", status::kAlreadyExists},
+                               {"message", "another company holds this plate"},
+                               {"ownerid", other_fleet->company_id},
+                               {"gifts", gifts.gifts},
+                               {"backup", gifts.backup}}));
+  }
+  int64_t owner = personal ? kAdminCompanyId : any_gift->company_id;
+  return Commit(Reply::Json({{"code", status::kNotFound},
+                             {"message", "the plate is known without a product of this company"},
+                             {"extracode", "EXISTING"},
+                             {"ownerid", owner},
+                             {"gifts", gifts.gifts},
+                             {"backup", gifts.backup}}));
+}
+
+TxReply CarStock(Dataset& dataset, Store& store, int64_t company_id) {
+  ZS_TRY(products, store.ProductsOfCompany(company_id));
+  std::vector<ProductRecord> stock;
+  for (const ProductRecord& p : products)
+    if (!p.IsGift()) stock.push_back(p);
+  ZS_TRY(views, BuildProductViews(store, stock, ToLocalCivil(dataset.clock.BusinessNow())));
+  ZS_TRY(def, FindDefaultProduct(store, company_id));
+  return Commit(Reply::Ok({{"products", ProductList(views, false)}, {"default", DefaultJson(def)}}));
+}
+
+}  // namespace
+
+Reply GetProducts(Dataset& dataset, const Form& form) {
+  std::string command = form.Get("command");
+  return InTransaction(dataset, [&](Store& store) -> TxReply {
+    if (command == "findplate") return FindPlate(dataset, store, form);
+    if (command != "findplatefleet" && !command.empty())
+      return Rollback(BadField("command", "expected findplate, findplatefleet or none"));
+    ZS_SESSION(session, store, dataset, form);
+    int64_t company_id = 0;
+    ZS_FIELD(ReadId(form, "companyid", company_id));
+    if (!session.MayNameCompany(company_id))
+      return Commit(NotAllowed("not this session's company"));
+    if (command.empty()) return CarStock(dataset, store, company_id);
+    if (!session.IsFleet() && !session.IsSuperAdmin())
+      return Commit(NotAllowed("only a fleet checks its plates"));
+    return FindPlateFleet(dataset, store, form, session, company_id);
+  });
+}
+
+}  // namespace zserver

@@ -1,0 +1,122 @@
+#include "endpoints/product_view.h"
+
+#include <map>
+
+#include "domain/periods.h"
+#include "util/text.h"
+
+namespace zserver {
+namespace {
+
+std::string ResolvePeriod(const ProductRecord& product, const std::optional<ProductRecord>& def) {
+  PeriodCode code;
+  if (ParsePeriodCode(product.period, code)) return product.period;
+  if (def && ParsePeriodCode(def->period, code)) return def->period;
+  return "4";  // a calendar month when nothing says otherwise
+}
+
+int64_t ResolveMax(const ProductRecord& product, const std::optional<ProductRecord>& def) {
+  std::string text = product.maxservices;
+  if (text == "0" && def) text = def->maxservices;
+  auto value = ParseInt(text);
+  return value && *value > 0 ? *value : 0;
+}
+
+}  // namespace
+
+Result<std::optional<ProductRecord>> FindDefaultProduct(Store& store, int64_t company_id) {
+  auto products = store.ProductsByPlate(kDefaultPlate);
+  if (!products) return Error{products.error()};
+  for (const ProductRecord& p : products.value())
+    if (p.company_id == company_id) return std::optional<ProductRecord>(p);
+  return std::optional<ProductRecord>();
+}
+
+Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
+                                     const std::optional<ProductRecord>& default_product,
+                                     const CompanyRecord& company, const CivilTime& now) {
+  ProductView view;
+  view.product = product;
+  view.company_name = company.ShownName();
+  view.company_valid = company.valid == "1";
+  view.period = ResolvePeriod(product, default_product);
+  auto total = store.CountAllServices(product.id);
+  if (!total) return Error{total.error()};
+  view.total = total.value();
+  auto last = store.LastServiceDate(product.id);
+  if (!last) return Error{last.error()};
+  view.lastdate = last.value();
+  if (product.IsGift()) {
+    view.current = view.max = product.gift_left;
+    return view;
+  }
+  PeriodCode code;
+  ParsePeriodCode(view.period, code);
+  TimeRange range = PeriodContaining(code, now);
+  auto current = store.CountServices(product.id, range.begin, range.end);
+  if (!current) return Error{current.error()};
+  view.current = current.value();
+  view.max = ResolveMax(product, default_product);
+  return view;
+}
+
+nlohmann::json ProductJson(const ProductView& view, bool hide_contact) {
+  const ProductRecord& p = view.product;
+  return {
+      {"productid", std::to_string(p.id)},
+      {"companyid", std::to_string(p.company_id)},
+      {"productidentifier", p.plate},
+      {"name", view.company_name},
+      {"category", p.category},
+      {"servicetype", p.servicetype},
+      {"producttype", p.producttype},
+      {"period", p.period},
+      {"currentservices", std::to_string(view.current)},
+      // A gift reports its washes left as its allowance as well.
+      {"maxservices", p.IsGift() ? std::to_string(p.gift_left) : p.maxservices},
+      {"totalservices", std::to_string(view.total)},
+      {"email", hide_contact ? std::string() : p.email},
+      {"phonenr", hide_contact ? std::string() : p.phonenr},
+      {"service1", std::to_string(p.service1)},
+      {"service2", std::to_string(p.service2)},
+      {"service3", std::to_string(p.service3)},
+      {"service4", std::to_string(p.service4)},
+      {"platetype", p.platetype},
+      {"lastdate", view.lastdate},
+      {"valid", view.Valid() ? "1" : "0"},
+  };
+}
+
+nlohmann::json DefaultJson(const std::optional<ProductRecord>& def) {
+  if (!def) {
+    return {{"servicetype", "0"}, {"producttype", "0"}, {"period", "4"}, {"maxservices", "0"}};
+  }
+  return {{"servicetype", def->servicetype},
+          {"producttype", def->producttype},
+          {"period", def->period},
+          {"maxservices", def->maxservices}};
+}
+
+Result<std::vector<ProductView>> BuildProductViews(Store& store,
+                                                   const std::vector<ProductRecord>& products,
+                                                   const CivilTime& now) {
+  std::map<int64_t, std::pair<CompanyRecord, std::optional<ProductRecord>>> companies;
+  std::vector<ProductView> views;
+  for (const ProductRecord& p : products) {
+    auto it = companies.find(p.company_id);
+    if (it == companies.end()) {
+      auto company = store.FindCompany(p.company_id);
+      if (!company) return Error{company.error()};
+      CompanyRecord record = company.value().value_or(CompanyRecord{});
+      auto def = FindDefaultProduct(store, p.company_id);
+      if (!def) return Error{def.error()};
+      it = companies.emplace(p.company_id, std::make_pair(record, def.value())).first;
+    }
+    auto view = BuildProductView(store, p, it->second.second, it->second.first, now);
+    if (!view) return Error{view.error()};
+    views.push_back(std::move(view.value()));
+  }
+  return views;
+}
+
+}  // namespace zserver

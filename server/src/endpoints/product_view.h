@@ -1,0 +1,47 @@
+// What a product record looks like to the application: its counts for the
+// current period, its washes left and its JSON record, every value a text.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock/clock.h"
+#include "domain/records.h"
+#include "storage/repository.h"
+
+namespace zserver {
+
+struct ProductView {
+  ProductRecord product;
+  std::string company_name;
+  bool company_valid = true;
+  std::string period;         // resolved code "1".."7"
+  int64_t current = 0;        // washes in the current period (gift: washes left)
+  int64_t max = 0;            // resolved allowance (gift: washes left)
+  int64_t total = 0;
+  std::string lastdate;       // empty when never washed
+
+  bool Valid() const { return company_valid && product.valid == "1"; }
+  int64_t WashesLeft() const { return product.IsGift() ? product.gift_left : max - current; }
+};
+
+// The company's default product ("<<default>>"), when it has one.
+Result<std::optional<ProductRecord>> FindDefaultProduct(Store& store, int64_t company_id);
+
+Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
+                                     const std::optional<ProductRecord>& default_product,
+                                     const CompanyRecord& company, const CivilTime& now);
+
+// `hide_contact` leaves "phonenr" and "email" empty (lookups without a login).
+nlohmann::json ProductJson(const ProductView& view, bool hide_contact = false);
+nlohmann::json DefaultJson(const std::optional<ProductRecord>& default_product);
+
+// Views of several products, each company read once.
+Result<std::vector<ProductView>> BuildProductViews(Store& store,
+                                                   const std::vector<ProductRecord>& products,
+                                                   const CivilTime& now);
+
+}  // namespace zserver

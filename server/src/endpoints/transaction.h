@@ -1,0 +1,38 @@
+// Running an endpoint's work in one transaction. The work says whether its
+// writes are kept; a storage failure anywhere rolls everything back and
+// answers FAIL_0099.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "endpoints/dataset.h"
+#include "http/reply.h"
+
+namespace zserver {
+
+struct TxReply {
+  Reply reply;
+  bool commit = false;
+};
+
+inline TxReply Commit(Reply reply) { return {std::move(reply), true}; }
+inline TxReply Rollback(Reply reply) { return {std::move(reply), false}; }
+TxReply StorageFailure(const std::string& error);
+
+Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
+
+}  // namespace zserver
+
+// Unwraps a storage Result into `var`, or ends the work with a rollback.
+#define ZS_TRY(var, expr)                                              \
+  auto var##_result_ = (expr);                                         \
+  if (!var##_result_) return ::zserver::StorageFailure(var##_result_.error()); \
+  auto& var = var##_result_.value()
+
+// Ends the work with a rollback when a storage Status failed.
+#define ZS_CHECK(expr)                                                   \
+  do {                                                                   \
+    auto status_ = (expr);                                               \
+    if (!status_) return ::zserver::StorageFailure(status_.error());     \
+  } while (false)

@@ -1,0 +1,27 @@
+// The fields of a request: URL-encoded or multipart form fields, plus the
+// files of a multipart form. Built by the HTTP layer, read by the endpoints.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace zserver {
+
+class Form {
+ public:
+  // The first value given for a field wins.
+  void Add(const std::string& name, const std::string& value) { fields_.emplace(name, value); }
+  void AddFile(const std::string& name, std::string content) { files_.emplace(name, std::move(content)); }
+
+  bool Has(const std::string& name) const { return fields_.count(name) > 0; }
+  // Empty text when absent.
+  std::string Get(const std::string& name) const;
+  const std::string* File(const std::string& name) const;
+
+ private:
+  std::multimap<std::string, std::string> fields_;
+  std::map<std::string, std::string> files_;
+};
+
+}  // namespace zserver

@@ -1,0 +1,198 @@
+#include "http/wash_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "endpoints/dataset.h"
+#include "endpoints/endpoints.h"
+#include "domain/status_codes.h"
+#include "outbox/mail_sender.h"
+#include "photos/photo_store.h"
+#include "photos/reader_pool.h"
+#include "storage/repository.h"
+#include "util/text.h"
+
+namespace zserver {
+namespace {
+
+struct Route {
+  const char* name;
+  bool get;  // GET instead of POST
+  Reply (*handler)(Dataset&, const Form&);
+};
+
+constexpr Route kRoutes[] = {
+    {"maint.txt", true, MaintenanceFile},
+    {"authenticate.php", false, Authenticate},
+    {"getcompany.php", false, GetCompany},
+    {"getproducts.php", false, GetProducts},
+    {"setproduct.php", false, SetProduct},
+    {"setservice.php", false, SetService},
+    {"getservices.php", false, GetServices},
+    {"licenseupload.php", false, LicenseUpload},
+    {"customproduct.php", false, CustomProduct},
+    {"datetime.php", false, DateTime},
+    {"admindata.php", false, AdminData},
+    {"stats.php", false, Stats},
+    {"createaccount.php", false, CreateAccount},
+    {"createcompany.php", false, CreateCompany},
+    {"modifycompany.php", false, ModifyCompany},
+    {"buyservice.php", true, BuyService},
+};
+
+constexpr const char* kUploadEndpoint = "licenseupload.php";
+constexpr size_t kMultipartOverhead = 64 * 1024;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+size_t BodyLimitFor(const std::string& path) {
+  return EndsWith(path, kUploadEndpoint) ? kMaxPhotoBytes + kMultipartOverhead : kMaxFormBytes;
+}
+
+Form BuildForm(const httplib::Request& request) {
+  Form form;
+  for (const auto& [name, value] : request.params) form.Add(name, value);
+  for (const auto& [name, part] : request.files) {
+    if (part.filename.empty()) form.Add(name, part.content);
+    else form.AddFile(name, part.content);
+  }
+  return form;
+}
+
+void Send(httplib::Response& response, const Reply& reply) {
+  response.status = reply.http_status;
+  response.set_content(reply.body, reply.content_type.c_str());
+}
+
+}  // namespace
+
+WashServer::WashServer(ServerOptions options)
+    : options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {}
+
+WashServer::~WashServer() { Stop(); }
+
+Result<std::unique_ptr<WashServer>> WashServer::Create(ServerOptions options) {
+  if (!InitSodium()) return Error{"libsodium cannot be initialised"};
+  if (options.datasets.empty()) return Error{"no database given"};
+  std::unique_ptr<WashServer> server(new WashServer(std::move(options)));
+  ServerOptions& o = server->options_;
+  if (!o.photos_dir.empty()) {
+    auto photos = PhotoStore::Open(o.photos_dir);
+    if (!photos) return Error{photos.error()};
+    server->photos_ = std::move(photos.value());
+  }
+  server->readers_ = std::make_unique<ReaderPool>(static_cast<size_t>(o.threads));
+  if (!o.smtp_url.empty())
+    server->mail_ = std::make_unique<MailSender>(
+        SmtpSettings{o.smtp_url, o.smtp_from, o.smtp_username, o.smtp_password});
+  for (const DatasetOptions& d : o.datasets) {
+    auto repo = OpenSqliteRepository(d.db_path);
+    if (!repo) return Error{repo.error()};
+    auto dataset = std::make_unique<Dataset>(d.base_path, std::move(repo.value()), o.time,
+                                             o.allow_clock_override, o.hash_cost);
+    dataset->photos = server->photos_.get();
+    dataset->readers = server->readers_.get();
+    dataset->mail = server->mail_.get();
+    server->datasets_.push_back(std::move(dataset));
+  }
+  server->RegisterRoutes();
+  return server;
+}
+
+void WashServer::RegisterRoutes() {
+  int threads = options_.threads;
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  http_->set_payload_max_length(kMaxPhotoBytes + kMultipartOverhead);
+  bool log = options_.log_requests;
+
+  // Oversized bodies are refused before they are read.
+  http_->set_pre_routing_handler([log](const httplib::Request& request, httplib::Response& response) {
+    if (!request.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+    auto length = ParseInt(request.get_header_value("Content-Length"));
+    if (length && *length >= 0 && static_cast<size_t>(*length) <= BodyLimitFor(request.path))
+      return httplib::Server::HandlerResponse::Unhandled;
+    Reply reply = Reply::Refusal(status::kTooLarge, "the request is too large");
+    reply.http_status = 413;
+    Send(response, reply);
+    response.set_header("Connection", "close");
+    if (log) std::fprintf(stderr, "%s device=- status=%s refused before reading\n",
+                          SafeForLog(request.path, 80).c_str(), reply.code.c_str());
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  http_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                  std::exception_ptr) {
+    Reply reply = Reply::Refusal(status::kStorage, "internal error");
+    reply.http_status = 500;
+    Send(response, reply);
+  });
+
+  for (auto& dataset_ptr : datasets_) {
+    Dataset* dataset = dataset_ptr.get();
+    for (const Route& route : kRoutes) {
+      std::string path = dataset->base_path + "/api/vorindel/" + route.name;
+      auto handler = [dataset, route, log](const httplib::Request& request,
+                                           httplib::Response& response) {
+        auto started = std::chrono::steady_clock::now();
+        Reply reply;
+        Form form = BuildForm(request);
+        if (!route.get && !EndsWith(request.path, kUploadEndpoint) &&
+            request.body.size() > kMaxFormBytes) {
+          reply = Reply::Refusal(status::kTooLarge, "the form is too large");
+          reply.http_status = 413;
+        } else {
+          reply = route.handler(*dataset, form);
+        }
+        Send(response, reply);
+        if (log) {
+          double ms = std::chrono::duration<double, std::milli>(
+                          std::chrono::steady_clock::now() - started).count();
+          std::string finger = form.Has("finger") ? form.Get("finger") : std::string("-");
+          std::fprintf(stderr, "%s%s device=%s status=%s %.1fms\n", dataset->base_path.c_str(),
+                       route.name, SafeForLog(finger).c_str(), SafeForLog(reply.code, 40).c_str(),
+                       ms);
+        }
+      };
+      if (route.get) http_->Get(path, handler);
+      else http_->Post(path, handler);
+    }
+  }
+}
+
+Result<int> WashServer::Bind() {
+  int port = options_.port;
+  if (port == 0) {
+    port = http_->bind_to_any_port(options_.bind);
+    if (port <= 0) return Error{"cannot bind to " + options_.bind};
+  } else if (!http_->bind_to_port(options_.bind, port)) {
+    return Error{"cannot bind to " + options_.bind + ":" + std::to_string(port)};
+  }
+  return port;
+}
+
+Result<int> WashServer::Start() {
+  auto port = Bind();
+  if (!port) return port;
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // Stop() must not run before the loop started, or it would wait forever.
+  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return port;
+}
+
+Status WashServer::Run() {
+  auto port = Bind();
+  if (!port) return Error{port.error()};
+  std::fprintf(stderr, "serving on %s:%d\n", options_.bind.c_str(), port.value());
+  if (!http_->listen_after_bind()) return Error{"the server stopped with an error"};
+  return Status::Ok();
+}
+
+void WashServer::Stop() {
+  if (http_) http_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace zserver

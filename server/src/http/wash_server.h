@@ -1,0 +1,73 @@
+// The HTTP server: every endpoint of every dataset under
+// "<base>/api/vorindel/", body limits, one log line per request.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "auth/password_hash.h"
+#include "clock/clock.h"
+#include "util/result.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace zserver {
+
+struct Dataset;
+class PhotoStore;
+class ReaderPool;
+class MailSender;
+
+struct DatasetOptions {
+  std::string base_path;  // "" or "/test"
+  std::string db_path;
+};
+
+struct ServerOptions {
+  std::string bind = "127.0.0.1";
+  int port = 0;  // 0 picks a free port
+  std::vector<DatasetOptions> datasets;
+  std::string photos_dir;  // empty: photos are not kept
+  bool allow_clock_override = false;
+  int threads = 8;
+  TimeSource time = SystemTimeSource();
+  HashCost hash_cost = HashCost::Interactive();
+  bool log_requests = true;
+  std::string smtp_url, smtp_from, smtp_username, smtp_password;
+};
+
+inline constexpr size_t kMaxFormBytes = 64 * 1024;
+inline constexpr size_t kMaxPhotoBytes = 8 * 1024 * 1024;
+
+class WashServer {
+ public:
+  static Result<std::unique_ptr<WashServer>> Create(ServerOptions options);
+  ~WashServer();
+
+  // Binds and serves on a thread of its own; returns the port.
+  Result<int> Start();
+  // Binds and serves on the calling thread until Stop().
+  Status Run();
+  void Stop();
+
+  Dataset& dataset(size_t index) { return *datasets_[index]; }
+
+ private:
+  explicit WashServer(ServerOptions options);
+  void RegisterRoutes();
+  Result<int> Bind();
+
+  ServerOptions options_;
+  std::unique_ptr<httplib::Server> http_;
+  std::vector<std::unique_ptr<Dataset>> datasets_;
+  std::unique_ptr<PhotoStore> photos_;
+  std::unique_ptr<ReaderPool> readers_;
+  std::unique_ptr<MailSender> mail_;
+  std::thread thread_;
+};
+
+}  // namespace zserver

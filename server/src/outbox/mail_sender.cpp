@@ -1,0 +1,104 @@
+#include "outbox/mail_sender.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "util/text.h"
+
+namespace zserver {
+namespace {
+
+constexpr size_t kMaxQueued = 1000;
+
+struct Upload {
+  std::string data;
+  size_t offset = 0;
+};
+
+size_t ReadPayload(char* buffer, size_t size, size_t count, void* user) {
+  auto* upload = static_cast<Upload*>(user);
+  size_t room = size * count;
+  size_t left = upload->data.size() - upload->offset;
+  size_t n = left < room ? left : room;
+  std::memcpy(buffer, upload->data.data() + upload->offset, n);
+  upload->offset += n;
+  return n;
+}
+
+// Header values come from stored data: keep them on one line.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
+  return out;
+}
+
+}  // namespace
+
+MailSender::MailSender(SmtpSettings settings) : settings_(std::move(settings)) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  worker_ = std::thread([this] { Run(); });
+}
+
+MailSender::~MailSender() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void MailSender::Enqueue(const OutboxMessage& message) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.size() >= kMaxQueued) return;  // the outbox table still has it
+    queue_.push_back(message);
+  }
+  wake_.notify_one();
+}
+
+void MailSender::Run() {
+  while (true) {
+    OutboxMessage message;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      message = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Deliver(message);
+  }
+}
+
+void MailSender::Deliver(const OutboxMessage& message) {
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return;
+  Upload upload;
+  upload.data = "From: <" + OneLine(settings_.from) + ">\r\nTo: <" + OneLine(message.recipient) +
+                ">\r\nSubject: " + OneLine(message.subject) + "\r\n\r\n" + message.body + "\r\n";
+  curl_slist* recipients = curl_slist_append(nullptr, ("<" + OneLine(message.recipient) + ">").c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, settings_.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + OneLine(settings_.from) + ">").c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadPayload);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  if (!settings_.username.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.username.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.password.c_str());
+  }
+  CURLcode result = curl_easy_perform(curl);
+  if (result != CURLE_OK) {
+    std::fprintf(stderr, "mail to %s not delivered: %s\n",
+                 SafeForLog(message.recipient, 80).c_str(), curl_easy_strerror(result));
+  }
+  curl_slist_free_all(recipients);
+  curl_easy_cleanup(curl);
+}
+
+}  // namespace zserver

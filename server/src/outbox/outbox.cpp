@@ -1,0 +1,25 @@
+#include "outbox/outbox.h"
+
+#include "outbox/mail_sender.h"
+
+namespace zserver {
+
+Status QueueMessage(Store& store, Dataset& dataset, const std::string& channel,
+                    const std::string& recipient, const std::string& subject,
+                    const std::string& body) {
+  OutboxMessage message;
+  message.created = dataset.clock.BusinessNowText();
+  message.channel = channel;
+  message.recipient = recipient;
+  message.subject = subject;
+  message.body = body;
+  auto id = store.InsertOutbox(message);
+  if (!id) return Error{id.error()};
+  if (dataset.mail != nullptr && channel == "email") {
+    message.id = id.value();
+    dataset.mail->Enqueue(message);
+  }
+  return Status::Ok();
+}
+
+}  // namespace zserver

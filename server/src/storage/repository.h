@@ -1,0 +1,98 @@
+// The storage seam: every request runs its reads and writes on one Store
+// inside one transaction. SQLite implements it; another backend only has to
+// implement these two interfaces.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/records.h"
+#include "util/result.h"
+
+namespace zserver {
+
+// All operations of one transaction. On a storage failure an operation
+// returns an error; the caller then gives up and the transaction rolls back.
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Companies
+  virtual Result<std::optional<CompanyRecord>> FindCompany(int64_t id) = 0;
+  virtual Result<std::vector<CompanyRecord>> ListCompanies() = 0;
+  virtual Result<int64_t> InsertCompany(const CompanyRecord& company) = 0;
+  virtual Status UpdateCompany(const CompanyRecord& company) = 0;
+  virtual Result<int64_t> CountCompaniesOfType(const std::string& type) = 0;
+
+  // Users
+  virtual Result<std::optional<UserRecord>> FindUserByName(const std::string& username) = 0;
+  virtual Result<std::optional<UserRecord>> FindUser(int64_t id) = 0;
+  virtual Result<std::vector<UserRecord>> ListUsers() = 0;
+  virtual Result<int64_t> InsertUser(const UserRecord& user) = 0;
+  virtual Status UpdateUser(const UserRecord& user) = 0;
+
+  // Device sessions, one per device identifier
+  virtual Result<std::optional<SessionRecord>> FindSession(const std::string& finger) = 0;
+  virtual Status PutSession(const SessionRecord& session) = 0;
+  virtual Status DeleteSession(const std::string& finger) = 0;
+
+  // Products
+  virtual Result<std::optional<ProductRecord>> FindProduct(int64_t id) = 0;
+  virtual Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) = 0;
+  virtual Result<std::vector<ProductRecord>> ProductsOfCompany(int64_t company_id) = 0;
+  virtual Result<std::vector<ProductRecord>> ListProducts() = 0;
+  virtual Result<int64_t> InsertProduct(const ProductRecord& product) = 0;
+  virtual Status UpdateProduct(const ProductRecord& product) = 0;
+  virtual Status DeleteProduct(int64_t id) = 0;
+
+  // Washes
+  virtual Result<int64_t> InsertService(const ServiceRecord& service) = 0;
+  // Washes of a product with begin <= creationdate < end.
+  virtual Result<int64_t> CountServices(int64_t product_id, const std::string& begin,
+                                        const std::string& end) = 0;
+  virtual Result<int64_t> CountAllServices(int64_t product_id) = 0;
+  // The latest creationdate of a product's washes, empty when never washed.
+  virtual Result<std::string> LastServiceDate(int64_t product_id) = 0;
+  virtual Result<std::vector<ServiceRecord>> ServicesOfOwner(int64_t company_id, int limit) = 0;
+  virtual Result<WashTotals> StationTotals(int64_t provider_company_id, const std::string& begin,
+                                           const std::string& end) = 0;
+
+  // The last reply of a wash recording, for the repeat protection
+  virtual Result<std::optional<std::string>> FindRecentServiceReply(const std::string& finger,
+                                                                    int64_t product_id,
+                                                                    int64_t not_before) = 0;
+  virtual Status PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
+                                 const std::string& reply) = 0;
+
+  // Validation codes, one per product and purpose
+  virtual Result<std::optional<ValidationCode>> FindCode(int64_t product_id,
+                                                         const std::string& purpose) = 0;
+  virtual Status PutCode(const ValidationCode& code) = 0;
+  virtual Status DeleteCode(int64_t product_id, const std::string& purpose) = 0;
+
+  // Outbox of SMS and e-mail
+  virtual Result<int64_t> InsertOutbox(const OutboxMessage& message) = 0;
+  virtual Result<std::vector<OutboxMessage>> ListOutbox(int64_t after_id) = 0;
+
+  // Plain settings: maintenance, prices, multipliers
+  virtual Result<std::optional<std::string>> GetSetting(const std::string& key) = 0;
+  virtual Status SetSetting(const std::string& key, const std::string& value) = 0;
+};
+
+class Repository {
+ public:
+  virtual ~Repository() = default;
+
+  // Runs `work` in one transaction: committed when it returns true, rolled
+  // back when it returns false or a storage step failed. Returns an error when
+  // the transaction could not be opened or committed.
+  virtual Status Transact(const std::function<bool(Store&)>& work) = 0;
+};
+
+// Opens (creating when needed) the SQLite database at `path` in WAL mode.
+Result<std::unique_ptr<Repository>> OpenSqliteRepository(const std::string& path);
+
+}  // namespace zserver

@@ -1,0 +1,122 @@
+#include <string>
+
+#include "storage/sqlite_statement.h"
+#include "storage/sqlite_store.h"
+
+namespace zserver {
+namespace {
+
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS companies (
+  id INTEGER PRIMARY KEY,
+  type TEXT NOT NULL,
+  name TEXT NOT NULL,
+  displayname TEXT NOT NULL DEFAULT '',
+  phonenumber TEXT NOT NULL DEFAULT '',
+  alphanum TEXT NOT NULL DEFAULT '0',
+  restriction TEXT NOT NULL DEFAULT '0',
+  canseestats TEXT NOT NULL DEFAULT '1',
+  parameters TEXT NOT NULL DEFAULT '',
+  periodlimitator TEXT NOT NULL DEFAULT '4',
+  valid TEXT NOT NULL DEFAULT '1',
+  invalidhours TEXT NOT NULL DEFAULT '12',
+  invalidphotohours TEXT NOT NULL DEFAULT '1',
+  sms_day TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  company_id INTEGER REFERENCES companies(id),
+  role TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  finger TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  login_at INTEGER NOT NULL,
+  last_seen INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS products (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL REFERENCES companies(id),
+  plate TEXT NOT NULL,
+  category TEXT NOT NULL DEFAULT '',
+  servicetype TEXT NOT NULL DEFAULT '0',
+  producttype TEXT NOT NULL DEFAULT '0',
+  period TEXT NOT NULL DEFAULT '0',
+  maxservices TEXT NOT NULL DEFAULT '0',
+  email TEXT NOT NULL DEFAULT '',
+  phonenr TEXT NOT NULL DEFAULT '',
+  service1 INTEGER NOT NULL DEFAULT 0,
+  service2 INTEGER NOT NULL DEFAULT 0,
+  service3 INTEGER NOT NULL DEFAULT 0,
+  service4 INTEGER NOT NULL DEFAULT 0,
+  platetype TEXT NOT NULL DEFAULT '',
+  gift_left INTEGER NOT NULL DEFAULT 0,
+  gift_text TEXT NOT NULL DEFAULT '',
+  valid TEXT NOT NULL DEFAULT '1'
+);
+CREATE INDEX IF NOT EXISTS products_by_plate ON products(plate);
+CREATE INDEX IF NOT EXISTS products_by_company ON products(company_id);
+CREATE TABLE IF NOT EXISTS services (
+  id INTEGER PRIMARY KEY,
+  product_id INTEGER NOT NULL,
+  owner_company_id INTEGER NOT NULL,
+  provider_company_id INTEGER NOT NULL,
+  provider_name TEXT NOT NULL,
+  plate TEXT NOT NULL,
+  servicetype TEXT NOT NULL,
+  producttype TEXT NOT NULL,
+  inputtype TEXT NOT NULL,
+  creationdate TEXT NOT NULL,
+  gift INTEGER NOT NULL DEFAULT 0,
+  price REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS services_by_product ON services(product_id, creationdate);
+CREATE INDEX IF NOT EXISTS services_by_owner ON services(owner_company_id, creationdate);
+CREATE INDEX IF NOT EXISTS services_by_provider ON services(provider_company_id, creationdate);
+CREATE TABLE IF NOT EXISTS service_replies (
+  finger TEXT NOT NULL,
+  product_id INTEGER NOT NULL,
+  at INTEGER NOT NULL,
+  reply TEXT NOT NULL,
+  PRIMARY KEY (finger, product_id)
+);
+CREATE TABLE IF NOT EXISTS validation_codes (
+  product_id INTEGER NOT NULL,
+  purpose TEXT NOT NULL,
+  payload TEXT NOT NULL DEFAULT '',
+  code_hash TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  tries_left INTEGER NOT NULL,
+  PRIMARY KEY (product_id, purpose)
+);
+CREATE TABLE IF NOT EXISTS outbox (
+  id INTEGER PRIMARY KEY,
+  created TEXT NOT NULL,
+  channel TEXT NOT NULL,
+  recipient TEXT NOT NULL,
+  subject TEXT NOT NULL DEFAULT '',
+  body TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+INSERT OR IGNORE INTO companies (id, type, name, displayname)
+  VALUES (1, 'type1', 'Zelvora', 'Zelvora');
+)SQL";
+
+}  // namespace
+
+Status CreateSqliteSchema(sqlite3* db) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : "unknown error";
+    sqlite3_free(message);
+    return Error{"creating the schema failed: " + text};
+  }
+  return Status::Ok();
+}
+
+}  // namespace zserver

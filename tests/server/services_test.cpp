@@ -1,0 +1,246 @@
+// "setservice.php", "getservices.php" and the station figures of
+// "getcompany.php".
+#include "server_fixture.h"
+
+namespace zserver::testing {
+namespace {
+
+class ServicesTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    SeedFleetAndWash();
+    ProductRecord p;
+    p.company_id = fleet_id_;
+    p.plate = "1234567";
+    p.maxservices = "2";
+    p.period = "4";
+    product_ = AddProduct(p);
+  }
+  httplib::Params WashForm(int64_t product, const std::string& plate = "1234567",
+                           const std::string& device = "wash-device") {
+    return {{"finger", device},
+            {"productid", std::to_string(product)},
+            {"companyid", std::to_string(fleet_id_)},
+            {"companyname", "Fleet Ltd"},
+            {"servicetype", "2"},
+            {"producttype", "1"},
+            {"serviceprovider", std::to_string(wash_id_)},
+            {"serviceprovidername", "Wash"},
+            {"licenseplate", plate},
+            {"inputtype", "manu"}};
+  }
+  HttpResult Wash(int64_t product, const std::string& plate = "1234567",
+                  const std::string& device = "wash-device") {
+    return Post("setservice.php", WashForm(product, plate, device));
+  }
+  std::string Current(const std::string& plate = "1234567") {
+    HttpResult r = Post("getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", plate}});
+    return r.json["products"][0]["currentservices"];
+  }
+  void SetDate(const char* day, const char* month, const char* year) {
+    ASSERT_EQ(Post("datetime.php", {{"command", "set"}, {"day", day}, {"month", month}, {"year", year}}).code(), "OK");
+  }
+  void SetWashLimits(const std::string& typed, const std::string& photo) {
+    WithStore([&](Store& store) {
+      CompanyRecord c = *store.FindCompany(wash_id_).value();
+      c.invalidhours = typed;
+      c.invalidphotohours = photo;
+      ASSERT_TRUE(store.UpdateCompany(c).ok());
+    });
+  }
+  int64_t product_ = 0;
+};
+
+TEST_F(ServicesTest, RecordsAWashAndAnswersTheCountAndDate) {
+  HttpResult r = Wash(product_);
+  ASSERT_EQ(r.code(), "OK") << r.body;
+  EXPECT_TRUE(r.json["currentservices"].is_number_integer());
+  EXPECT_EQ(r.json["currentservices"], 1);
+  EXPECT_EQ(r.json["date"].get<std::string>().size(), 19u);
+  EXPECT_FALSE(r.json.contains("gift"));
+  HttpResult found = Post("getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "1234567"}});
+  EXPECT_EQ(found.json["products"][0]["lastdate"], r.json["date"]);
+  EXPECT_EQ(found.json["products"][0]["totalservices"], "1");
+}
+
+TEST_F(ServicesTest, ARepeatWithinTwoMinutesGetsTheFirstReplyAndRecordsNothing) {
+  HttpResult first = Wash(product_);
+  ASSERT_EQ(first.code(), "OK");
+  AdvanceSeconds(90);
+  HttpResult repeat = Wash(product_);
+  EXPECT_EQ(repeat.body, first.body);
+  EXPECT_EQ(Current(), "1");
+  AdvanceSeconds(60);  // now past the two minutes
+  HttpResult second = Wash(product_);
+  EXPECT_EQ(second.json["currentservices"], 2);
+  EXPECT_EQ(Current(), "2");
+}
+
+TEST_F(ServicesTest, AnotherDeviceIsNotARepeat) {
+  AddUser("washhand", "password123", wash_id_, "profile0");
+  Login("wash-device-2", "washhand");
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  EXPECT_EQ(Wash(product_, "1234567", "wash-device-2").json["currentservices"], 2);
+}
+
+TEST_F(ServicesTest, NoWashesLeftInThePeriodIsRefused) {
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  HttpResult refused = Wash(product_);
+  EXPECT_EQ(refused.code(), "FAIL_0011");
+  EXPECT_EQ(Current(), "2");
+}
+
+TEST_F(ServicesTest, CountRestartsWhenANewPeriodBegins) {
+  SetDate("15", "3", "2030");
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  EXPECT_EQ(Current(), "2");
+  SetDate("31", "3", "2030");
+  AdvanceSeconds(200);  // past the repeat window, which runs on real time
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0011");
+  SetDate("1", "4", "2030");
+  EXPECT_EQ(Current(), "0");
+  HttpResult next = Wash(product_);
+  EXPECT_EQ(next.json["currentservices"], 1);
+}
+
+TEST_F(ServicesTest, WeeklyPeriodStartsOnSunday) {
+  WithStore([&](Store& store) {
+    ProductRecord p = *store.FindProduct(product_).value();
+    p.period = "2";
+    p.maxservices = "1";
+    ASSERT_TRUE(store.UpdateProduct(p).ok());
+  });
+  SetDate("9", "3", "2030");  // a Saturday
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0011");
+  SetDate("10", "3", "2030");  // Sunday: a new week
+  AdvanceSeconds(200);
+  EXPECT_EQ(Wash(product_).code(), "OK");
+}
+
+TEST_F(ServicesTest, DefaultAllowanceAppliesWhenTheProductSaysZero) {
+  WithStore([&](Store& store) {
+    ProductRecord p = *store.FindProduct(product_).value();
+    p.maxservices = "0";  // the default product allows 3 a month
+    ASSERT_TRUE(store.UpdateProduct(p).ok());
+  });
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(Wash(product_).json["currentservices"], i);
+    AdvanceSeconds(200);
+  }
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0011");
+}
+
+TEST_F(ServicesTest, TimeLimitSinceTheLastWashDependsOnTheInputType) {
+  SetWashLimits("12", "1");
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  httplib::Params photo = WashForm(product_);
+  photo.erase("inputtype");
+  photo.emplace("inputtype", "auto");
+  EXPECT_EQ(Post("setservice.php", photo).code(), "FAIL_0012");
+  AdvanceSeconds(3600);  // the real clock moves the business clock as well
+  Login("wash-device", "washadmin");  // the idle session lapsed meanwhile
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0012");  // typed: 12 hours
+  EXPECT_EQ(Post("setservice.php", photo).code(), "OK");
+}
+
+TEST_F(ServicesTest, InvalidProductIsRefused) {
+  WithStore([&](Store& store) {
+    ProductRecord p = *store.FindProduct(product_).value();
+    p.valid = "0";
+    ASSERT_TRUE(store.UpdateProduct(p).ok());
+  });
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0010");
+}
+
+TEST_F(ServicesTest, GiftWashReportsTheWashesLeftBeforeIt) {
+  ProductRecord g;
+  g.company_id = fleet_id_;
+  g.plate = "7777777";
+  g.platetype = "gift";
+  g.servicetype = "1";
+  g.producttype = "1";
+  g.gift_left = 2;
+  int64_t gift = AddProduct(g);
+  HttpResult first = Wash(gift, "7777777");
+  ASSERT_EQ(first.code(), "OK") << first.body;
+  EXPECT_EQ(first.json["gift"], true);
+  EXPECT_EQ(first.json["currentservices"], 2);
+  AdvanceSeconds(200);
+  EXPECT_EQ(Wash(gift, "7777777").json["currentservices"], 1);
+  AdvanceSeconds(200);
+  EXPECT_EQ(Wash(gift, "7777777").code(), "FAIL_0011");
+  EXPECT_EQ(Product(gift)->gift_left, 0);
+}
+
+struct ForeignCase {
+  const char* name;
+  const char* field;
+  std::string value;  // "" keeps the form's value
+  const char* device;
+};
+
+class SetServiceAuthorisationTest : public ServicesTest,
+                                    public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(SetServiceAuthorisationTest, IsRefusedAndRecordsNothing) {
+  httplib::Params form = WashForm(product_, "1234567", GetParam().device);
+  if (!GetParam().value.empty()) {
+    form.erase(GetParam().field);
+    form.emplace(GetParam().field, GetParam().value);
+  }
+  HttpResult r = Post("setservice.php", form);
+  EXPECT_NE(r.code().find("FAIL"), std::string::npos) << r.body;
+  EXPECT_EQ(Current(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetServiceAuthorisationTest,
+    ::testing::Values(ForeignCase{"from_a_fleet", "finger", "", "fleet-device"},
+                      ForeignCase{"without_session", "finger", "", "stranger"},
+                      ForeignCase{"other_provider", "serviceprovider", "2", "wash-device"},
+                      ForeignCase{"wrong_company", "companyid", "1", "wash-device"},
+                      ForeignCase{"wrong_plate", "licenseplate", "7654321", "wash-device"},
+                      ForeignCase{"bad_inputtype", "inputtype", "camera", "wash-device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServicesTest, HistoryListsTheFleetsWashesNewestFirst) {
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  HttpResult r = Post("getservices.php", {{"finger", "fleet-device"}, {"command", "type0"},
+                                          {"companyid", std::to_string(fleet_id_)}});
+  ASSERT_EQ(r.code(), "OK");
+  ASSERT_EQ(r.json["services"].size(), 2u);
+  const auto& newest = r.json["services"][0];
+  EXPECT_GT(newest["creationdate"].get<std::string>(), r.json["services"][1]["creationdate"].get<std::string>());
+  for (const char* key : {"creationdate", "servicetype", "producttype", "productidentifier", "serviceprovidername"})
+    EXPECT_TRUE(newest[key].is_string()) << key;
+  EXPECT_EQ(newest["productidentifier"], "1234567");
+  EXPECT_EQ(newest["serviceprovidername"], "Wash");
+  EXPECT_EQ(Post("getservices.php", {{"finger", "wash-device"}, {"command", "type0"},
+                                     {"companyid", std::to_string(fleet_id_)}}).code(),
+            "FAIL_0002");
+}
+
+TEST_F(ServicesTest, StationFiguresCountTodaysWashesAndTheirPrices) {
+  ASSERT_EQ(Wash(product_).code(), "OK");  // service 2 for type 1: price index 4
+  HttpResult r = Post("getcompany.php", {{"finger", "wash-device"}});
+  const auto& record = r.json["admin"][0];
+  EXPECT_EQ(record["washes_today"], 1);
+  EXPECT_EQ(record["washes_thismonth"], 1);
+  EXPECT_EQ(record["washes_yesterday"], 0);
+  HttpResult prices = Get("buyservice.php?command=get");
+  EXPECT_DOUBLE_EQ(record["income_today"].get<double>(), prices.json["prices"][4].get<double>());
+}
+
+}  // namespace
+}  // namespace zserver::testing

@@ -1,0 +1,111 @@
+// "licenseupload.php": credentials, size and dimension refusals, the reply shape.
+#include <turbojpeg.h>
+
+#include "server_fixture.h"
+
+#ifdef ZELVORA_HAVE_PLATEREADER
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace zserver::testing {
+namespace {
+
+class UploadTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    SeedFleetAndWash();
+  }
+  HttpResult Upload(const std::string& bytes, const std::string& password = "password123") {
+    httplib::MultipartFormDataItems items = {
+        {"finger", "wash-device", "", ""},
+        {"username", "washadmin", "", ""},
+        {"password", password, "", ""},
+        {"bindata", bytes, "bindata.dat", "application/octet-stream"},
+    };
+    auto r = client_->Post("/api/vorindel/licenseupload.php", items);
+    HttpResult out;
+    if (!r) return out;
+    out.status = r->status;
+    out.body = r->body;
+    out.json = nlohmann::json::parse(r->body, nullptr, false);
+    return out;
+  }
+  // A grey JPEG of the given size, made with libturbojpeg.
+  static std::string Jpeg(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3, 128);
+    tjhandle h = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(h, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 70, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(h);
+    return bytes;
+  }
+};
+
+TEST_F(UploadTest, WrongCredentialsAreRefusedAsJson) {
+  HttpResult r = Upload(Jpeg(64, 64), "wrong-password");
+  EXPECT_EQ(r.code(), "ERROR incorrect password");
+}
+
+TEST_F(UploadTest, NotAJpegIsRefused) {
+  EXPECT_EQ(Upload("GIF89a not a photo").code(), "FAIL_0005");
+  std::string truncated = Jpeg(64, 64).substr(0, 20);
+  EXPECT_EQ(Upload(truncated).code(), "FAIL_0005");
+}
+
+TEST_F(UploadTest, APhotoWiderThan4096IsRefusedFromItsHeader) {
+  HttpResult r = Upload(Jpeg(4097, 16));
+  EXPECT_EQ(r.code(), "FAIL_0005");
+  EXPECT_NE(r.body.find("4096"), std::string::npos);
+}
+
+TEST_F(UploadTest, APhotoOver8MiBIsRefused) {
+  std::string big = Jpeg(64, 64);
+  big.resize(8 * 1024 * 1024 + 10, '\0');
+  HttpResult r = Upload(big);
+  EXPECT_EQ(r.code(), "FAIL_0004");
+}
+
+TEST_F(UploadTest, MissingPhotoIsRefusedNamingTheField) {
+  HttpResult r = Post("licenseupload.php", {{"finger", "wash-device"}, {"username", "washadmin"},
+                                            {"password", "password123"}});
+  EXPECT_EQ(r.json["field"], "bindata");
+}
+
+#ifdef ZELVORA_HAVE_PLATEREADER
+TEST_F(UploadTest, APhotoIsReadAndAnsweredInTheImagesShape) {
+  cv::Mat image(720, 1280, CV_8UC3, cv::Scalar(90, 90, 90));
+  cv::rectangle(image, cv::Rect(480, 320, 330, 70), cv::Scalar(0, 210, 240), cv::FILLED);
+  cv::putText(image, "1234567", cv::Point(495, 375), cv::FONT_HERSHEY_SIMPLEX, 1.6, cv::Scalar(0, 0, 0), 4);
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", image, jpeg));
+  HttpResult r = Upload(std::string(jpeg.begin(), jpeg.end()));
+  ASSERT_EQ(r.code(), "OK") << r.body;
+  ASSERT_TRUE(r.json["images"].is_array());
+  ASSERT_EQ(r.json["images"].size(), 1u);
+  const auto& results = r.json["images"][0]["results"];
+  ASSERT_TRUE(results.is_array());
+  double previous = 2;
+  for (const auto& candidate : results) {
+    EXPECT_TRUE(candidate["plate"].is_string());
+    ASSERT_TRUE(candidate["score"].is_number_float());
+    double score = candidate["score"].get<double>();
+    EXPECT_GE(score, 0.0);
+    EXPECT_LE(score, 1.0);
+    EXPECT_LE(score, previous);  // best first
+    previous = score;
+  }
+  // The photo is kept with its results.
+  size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "photos"))
+    kept += entry.path().extension() == ".jpg";
+  EXPECT_EQ(kept, 1u);
+}
+#endif
+
+}  // namespace
+}  // namespace zserver::testing
