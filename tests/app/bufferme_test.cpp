@@ -152,15 +152,21 @@ TEST_F(BuffermeTest, UndecipherableTextReadsAsEmptyAndIsReportedOncePerKey) {
   tp.settings.SetString(bufferme::Encrypt("login"), foreign);
   tp.settings.SetString(bufferme::Encrypt("password"), "%%%not base64%%%");
   tp.settings.SetString(bufferme::Encrypt("personal"), "QUJD");
+  // Deciphers under the right key, but to bytes that are no UTF-8 text.
+  const std::string settings_key = tp.build.client_key + tp.build.client_id;
+  crypto::BytesResult not_text = crypto::AesEcbEncrypt(crypto::AsBytes(settings_key), crypto::AsBytes("\xff\xfe ok"));
+  ASSERT_TRUE(not_text.ok());
+  tp.settings.SetString(bufferme::Encrypt("lastvalidlogin"), crypto::Base64Encode(not_text.bytes));
 
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(bufferme::GetString("login"), "");
     EXPECT_EQ(bufferme::GetString("password"), "");
     EXPECT_EQ(bufferme::GetString("personal"), "");
+    EXPECT_EQ(bufferme::GetString("lastvalidlogin"), "");
   }
   const std::string console = ::testing::internal::GetCapturedStderr();
-  for (const char* key : {"\"login\"", "\"password\"", "\"personal\""}) {
+  for (const char* key : {"\"login\"", "\"password\"", "\"personal\"", "\"lastvalidlogin\""}) {
     EXPECT_EQ(Occurrences(console, key), 1) << console;
     EXPECT_EQ(Occurrences(DeviceLogText(), key), 1) << DeviceLogText();
   }
