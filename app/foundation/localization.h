@@ -54,7 +54,9 @@ struct TextEntry {
 // first and the second "=", with typographic quotes and dashes made plain,
 // "&amp;" made "&", "<br>" and ">br<" made line feeds, and `web_domain`
 // followed by "--" put on a new line (skipped when `web_domain` is empty).
-// Never fails: malformed lines and invalid UTF-8 pass through as bytes.
+// A leading byte order mark is skipped, and a final line feed ends the last
+// line (it opens no empty line). Never fails: malformed lines and invalid
+// UTF-8 pass through as bytes.
 std::vector<TextEntry> ParseTextResource(std::string_view resource, std::string_view web_domain);
 
 // `text` without a leading UTF-8 byte order mark.
@@ -89,8 +91,11 @@ class localization : public Component {
   static std::string GetLanguageExtension();
   // True when the current language is Hebrew (Hebrew-only wording).
   static bool IsHebrew() { return mylanguage == Language::Hebrew; }
-  // Loads the table when it is absent; does nothing once it exists. A
-  // missing resource leaves the table empty for the rest of the run.
+  // Loads the table when it is absent; does nothing once it exists. The
+  // second Hebrew resource starts on a line of its own. A missing "strings_"
+  // resource leaves the table empty for the rest of the run; a missing
+  // "add_he" leaves the main entries alone. Either is said on stderr and in
+  // the device log.
   static void ReloadTexts();
   // The stored text of `key` in logical order; "" when absent.
   static std::string GetTextWithKeyOnly(std::string_view key);
