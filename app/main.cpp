@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "foundation/build_settings.h"
 #include "platform/desktop/desktop_clock.h"
 #include "platform/desktop/desktop_device.h"
+#include "platform/desktop/sdl_window.h"
 #include "platform/desktop/sqlite_settings.h"
 #include "platform/desktop/ttf_measurer.h"
 #include "platform/directory_resources.h"
@@ -42,6 +44,11 @@ Options:
   --frames N           stop after N frames
   --virtual-clock      time starts at the real local time and advances 1/60 s a
                        frame, so runs go as fast as the machine allows
+  --screenshot FILE    after the run (the script, --frames N, or else 60 frames)
+                       saves the window as a PNG file and exits
+  --window-size WxH    the window's size in pixels (default: portrait, fitting
+                       the display); the 1080x1920 layout is scaled to it
+  --software           draw with the software renderer
   --help               this text
 
 Script commands, one a line (NAME may be a path "parent/child"):
@@ -66,6 +73,9 @@ struct Options {
   std::string settings_file;
   std::string script_file;
   long frames = -1;
+  std::string screenshot_file;
+  int window_width = 0, window_height = 0;
+  bool software = false;
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exit_code) {
@@ -94,6 +104,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exit_code) {
       if (!value(o.settings_file)) return std::nullopt;
     } else if (a == "--script") {
       if (!value(o.script_file)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot_file)) return std::nullopt;
+    } else if (a == "--software") {
+      o.software = true;
+    } else if (a == "--window-size") {
+      std::string size;
+      if (!value(size)) return std::nullopt;
+      if (std::sscanf(size.c_str(), "%dx%d", &o.window_width, &o.window_height) != 2 || o.window_width < 64 ||
+          o.window_height < 64) {
+        std::cerr << "zelvora-wash: --window-size needs WIDTHxHEIGHT of at least 64x64, not \"" << size << "\"\n";
+        return std::nullopt;
+      }
     } else if (a == "--frames") {
       std::string n;
       if (!value(n)) return std::nullopt;
@@ -123,8 +145,9 @@ int main(int argc, char** argv) {
   int exit_code = 2;
   std::optional<Options> options = ParseOptions(argc, argv, exit_code);
   if (!options) return exit_code;
-  if (!options->headless) {
-    std::cerr << "zelvora-wash: this build opens no window yet; run it with --headless (see --help)\n";
+  if (options->headless && !options->screenshot_file.empty()) {
+    std::cerr << "zelvora-wash: --screenshot needs the window; leave out --headless "
+                 "(SDL_VIDEODRIVER=offscreen draws without a display)\n";
     return 2;
   }
 
@@ -170,6 +193,21 @@ int main(int argc, char** argv) {
   platform.resources = &resources;
   platform.device = &device;
 
+  std::unique_ptr<zw::SdlWindow> window;
+  if (!options->headless) {
+    zw::SdlWindowOptions window_options;
+    window_options.width = options->window_width;
+    window_options.height = options->window_height;
+    window_options.software = options->software;
+    window_options.font_path = font;
+    window_options.fallback_font_path = fallback;
+    window = zw::SdlWindow::Open(window_options, error);
+    if (!window) {
+      std::cerr << "zelvora-wash: " << error << "\n(without a display, set SDL_VIDEODRIVER=offscreen or run with --headless)\n";
+      return 2;
+    }
+  }
+
   zw::Application app(platform, settings);
   errors = app.Start();
   if (!errors.empty()) {
@@ -179,6 +217,24 @@ int main(int argc, char** argv) {
   }
   app.Pause(false);  // the application comes to the foreground
   app.Focus(true);
+  bool closed = false;
+  if (window) {
+    window->Attach(app.scene(), &resources);
+    window->on_focus = [&](bool focus) { app.Focus(focus); };
+    window->on_pause = [&](bool paused) { app.Pause(paused); };
+  }
+  auto take_screenshot = [&](const std::string& file) {
+    if (!window) return false;
+    std::string why;
+    if (window->Screenshot(file, why)) return true;
+    std::cerr << "zelvora-wash: " << why << "\n";
+    return false;
+  };
+  auto report_window_problems = [&] {
+    if (window) {
+      for (const auto& p : window->problems()) std::cerr << "zelvora-wash: " << p << "\n";
+    }
+  };
 
   long frame = 0;
   auto run_frame = [&] {
@@ -187,7 +243,9 @@ int main(int argc, char** argv) {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
+    if (window && !window->PumpEvents()) closed = true;
     app.Frame();
+    if (window) window->Draw();
     ++frame;
   };
 
@@ -205,14 +263,22 @@ int main(int argc, char** argv) {
       return 2;
     }
     app.Frame();  // the first frame follows the start-up
-    zw::ScriptRunner runner(app, run_frame, [&] { return clock.Seconds(); }, nullptr);
-    if (!runner.Run(commands, std::cout, std::cerr)) return 1;
+    zw::ScriptRunner runner(app, run_frame, [&] { return clock.Seconds(); },
+                            window ? std::function<bool(const std::string&)>(take_screenshot) : nullptr);
+    const bool passed = runner.Run(commands, std::cout, std::cerr);
+    report_window_problems();
+    if (!passed) return 1;
     if (options->frames >= 0) {
       for (long i = 0; i < options->frames; ++i) run_frame();
     }
+    if (!options->screenshot_file.empty() && !take_screenshot(options->screenshot_file)) return 1;
     return 0;
   }
 
-  while (options->frames < 0 || frame < options->frames) run_frame();
+  long last = options->frames;
+  if (last < 0 && !options->screenshot_file.empty()) last = 60;
+  while ((last < 0 || frame < last) && !closed) run_frame();
+  report_window_problems();
+  if (!options->screenshot_file.empty() && !take_screenshot(options->screenshot_file)) return 1;
   return 0;
 }

@@ -1,0 +1,291 @@
+#include "platform/desktop/sdl_text.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zw {
+namespace {
+
+// One code point of UTF-8 at `i`; a stray byte stands for itself.
+std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  const unsigned char lead = static_cast<unsigned char>(s[i]);
+  std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+  len = std::min(len, s.size() - i);
+  std::uint32_t cp = lead;
+  if (len == 2) cp = ((lead & 0x1F) << 6) | (s[i + 1] & 0x3F);
+  if (len == 3) cp = ((lead & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+  if (len == 4) cp = ((lead & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+  i += len;
+  return cp;
+}
+
+bool HasHebrew(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::uint32_t cp = NextCodePoint(s, i);
+    if (cp >= 0x0590 && cp <= 0x05FF) return true;
+  }
+  return false;
+}
+
+constexpr float kSmallestFit = 0.3f;
+
+}  // namespace
+
+std::vector<std::vector<std::pair<std::string, bool>>> ParseMarkup(std::string_view text) {
+  std::vector<std::vector<std::pair<std::string, bool>>> lines(1);
+  int depth = 0;
+  std::string piece;
+  auto flush = [&] {
+    if (!piece.empty()) lines.back().emplace_back(std::move(piece), depth > 0);
+    piece.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "<b>") == 0) {
+      flush();
+      ++depth;
+      i += 2;
+    } else if (text.compare(i, 4, "</b>") == 0) {
+      flush();
+      depth = std::max(0, depth - 1);
+      i += 3;
+    } else if (text[i] == '\n') {
+      flush();
+      lines.emplace_back();
+    } else if (text[i] != '\r') {
+      piece += text[i];
+    }
+  }
+  flush();
+  return lines;
+}
+
+SdlText::SdlText(SDL_Renderer* renderer, std::string main_path, std::string fallback_path) : renderer_(renderer) {
+  paths_[0] = std::move(main_path);
+  paths_[1] = std::move(fallback_path);
+}
+
+std::unique_ptr<SdlText> SdlText::Open(SDL_Renderer* renderer, std::string main_path, std::string fallback_path,
+                                       std::string& error) {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    error = std::string("cannot start the font library: ") + TTF_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlText> text(new SdlText(renderer, std::move(main_path), std::move(fallback_path)));
+  if (!text->Font(0, 40, false)) {
+    error = "cannot open the font \"" + text->paths_[0] + "\": " + TTF_GetError();
+    return nullptr;
+  }
+  return text;
+}
+
+SdlText::~SdlText() {
+  for (auto& [key, picture] : pictures_) SDL_DestroyTexture(picture.texture);
+  for (auto& [key, font] : fonts_) {
+    if (font) TTF_CloseFont(font);
+  }
+}
+
+TTF_Font* SdlText::Font(int which, int pixels, bool bold) {
+  if (paths_[which].empty()) return nullptr;
+  const auto key = std::make_tuple(which, pixels, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(paths_[which].c_str(), std::max(pixels, 1));
+  if (font) {
+    TTF_SetFontKerning(font, 0);  // the measurer adds advances only
+    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  }
+  fonts_[key] = font;
+  return font;
+}
+
+int SdlText::FontOf(std::uint32_t cp, int pixels) {
+  TTF_Font* main = Font(0, pixels, false);
+  TTF_Font* fallback = Font(1, pixels, false);
+  if (main && fallback && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp)) return 1;
+  return 0;
+}
+
+float SdlText::PiecesWidth(const Line& line, int pixels) {
+  float width = 0;
+  for (const Piece& piece : line) {
+    for (std::size_t i = 0; i < piece.text.size();) {
+      const std::uint32_t cp = NextCodePoint(piece.text, i);
+      TTF_Font* font = Font(FontOf(cp, pixels), pixels, piece.bold);
+      int advance = 0;
+      if (font && TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) width += float(advance);
+    }
+  }
+  return width;
+}
+
+float SdlText::LineWidth(std::string_view line, int font_size, bool bold) {
+  return PiecesWidth({Piece{std::string(line), bold}}, std::max(font_size, 1));
+}
+
+std::vector<SdlText::Line> SdlText::Wrap(const Line& line, float max_width, int pixels) {
+  // Words keep their trailing space; a line breaks before the word that would overflow it.
+  std::vector<Piece> words;
+  for (const Piece& piece : line) {
+    std::size_t start = 0;
+    while (start < piece.text.size()) {
+      std::size_t space = piece.text.find(' ', start);
+      const std::size_t end = space == std::string::npos ? piece.text.size() : space + 1;
+      words.push_back({piece.text.substr(start, end - start), piece.bold});
+      start = end;
+    }
+  }
+  std::vector<Line> out(1);
+  float width = 0;
+  for (Piece& word : words) {
+    const float w = PiecesWidth({word}, pixels);
+    if (!out.back().empty() && width + w > max_width) {
+      Piece& last = out.back().back();
+      while (!last.text.empty() && last.text.back() == ' ') last.text.pop_back();
+      out.emplace_back();
+      width = 0;
+    }
+    width += w;
+    out.back().push_back(std::move(word));
+  }
+  return out;
+}
+
+SdlText::Picture* SdlText::PictureOf(int which, int pixels, bool bold, const std::string& run) {
+  const std::string key = std::to_string(which) + '|' + std::to_string(pixels) + (bold ? "|b|" : "|r|") + run;
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    it->second.last_used = frame_;
+    return &it->second;
+  }
+  TTF_Font* font = Font(which, pixels, bold);
+  if (!font) return nullptr;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surface) return nullptr;  // a run of spaces only, or a font error
+  Picture picture;
+  picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  picture.w = surface->w;
+  picture.h = surface->h;
+  picture.last_used = frame_;
+  SDL_FreeSurface(surface);
+  if (!picture.texture) return nullptr;
+  SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+  return &pictures_.emplace(key, picture).first->second;
+}
+
+float SdlText::DrawLine(const SdlCanvas& canvas, const Line& line, float x, float y, float em, int pixels,
+                        Rgba color, const Affine& world) {
+  const float unit = em / float(pixels);  // layout units per font pixel
+  TTF_Font* main = Font(0, pixels, false);
+  const int main_ascent = main ? TTF_FontAscent(main) : 0;
+  for (const Piece& piece : line) {
+    std::size_t i = 0;
+    while (i < piece.text.size()) {
+      // A run of glyphs drawn in one font.
+      const std::size_t start = i;
+      std::size_t probe = i;
+      const int which = FontOf(NextCodePoint(piece.text, probe), pixels);
+      float advance_sum = 0;
+      while (i < piece.text.size()) {
+        std::size_t next = i;
+        const std::uint32_t cp = NextCodePoint(piece.text, next);
+        if (FontOf(cp, pixels) != which) break;
+        TTF_Font* font = Font(which, pixels, piece.bold);
+        int advance = 0;
+        if (font && TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) advance_sum += advance;
+        i = next;
+      }
+      const std::string run = piece.text.substr(start, i - start);
+      if (Picture* picture = PictureOf(which, pixels, piece.bold, run)) {
+        TTF_Font* font = Font(which, pixels, piece.bold);
+        const float baseline_shift = font ? float(main_ascent - TTF_FontAscent(font)) * unit : 0;
+        DrawTexture(canvas, picture->texture, {x, y + baseline_shift, picture->w * unit, picture->h * unit}, world, color);
+      }
+      x += advance_sum * unit;
+    }
+  }
+  return x;
+}
+
+TextEnd SdlText::Draw(const SdlCanvas& canvas, std::string_view text, const TextStyle& style, const ScreenRect& rect,
+                      const Affine& world) {
+  const float pixels_per_unit = canvas.view->scale * world.UniformScale();
+  float em = float(std::max(style.font_size, 1));
+  int pixels = std::max(1, int(std::lround(em * pixels_per_unit)));
+
+  std::vector<Line> lines;
+  for (auto& parsed : ParseMarkup(text)) {
+    Line line;
+    for (auto& [t, bold] : parsed) line.push_back({std::move(t), bold || style.bold});
+    bool hebrew = false;
+    bool has_space = false;
+    for (const Piece& p : line) {
+      hebrew = hebrew || HasHebrew(p.text);
+      has_space = has_space || p.text.find(' ') != std::string::npos;
+    }
+    const float max_pixels = rect.w * float(pixels) / em;
+    if (!hebrew && has_space && rect.w > 0 && PiecesWidth(line, pixels) > max_pixels) {
+      for (Line& part : Wrap(line, max_pixels, pixels)) lines.push_back(std::move(part));
+    } else {
+      lines.push_back(std::move(line));
+    }
+  }
+
+  // Shrinks what still does not fit.
+  auto line_height = [&](int px, float e) {
+    TTF_Font* main = Font(0, px, false);
+    return main ? TTF_FontLineSkip(main) * e / float(px) : e * 1.2f;
+  };
+  float widest = 0;
+  for (const Line& line : lines) widest = std::max(widest, PiecesWidth(line, pixels) * em / float(pixels));
+  const float block = line_height(pixels, em) * float(lines.size());
+  float fit = 1;
+  if (widest > rect.w && rect.w > 0) fit = std::min(fit, rect.w / widest);
+  if (block > rect.h && rect.h > 0) fit = std::min(fit, rect.h / block);
+  if (fit < 1) {
+    em *= std::max(fit, kSmallestFit);
+    pixels = std::max(1, int(std::lround(em * pixels_per_unit)));
+  }
+
+  const float unit = em / float(pixels);
+  const float lh = line_height(pixels, em);
+  float y = rect.y + (rect.h - lh * float(lines.size())) / 2;
+  TextEnd end;
+  for (const Line& line : lines) {
+    const float w = PiecesWidth(line, pixels) * unit;
+    float x = rect.x;
+    if (style.align == TextAlign::MiddleCenter) x = rect.x + (rect.w - w) / 2;
+    if (style.align == TextAlign::MiddleRight) x = rect.x + rect.w - w;
+    end.x = DrawLine(canvas, line, x, y, em, pixels, style.color, world);
+    end.top = y;
+    end.height = lh;
+    y += lh;
+  }
+  return end;
+}
+
+void SdlText::EndFrame() {
+  ++frame_;
+  if (fonts_.size() > 64) {
+    // The window was resized through many sizes: start the caches afresh.
+    for (auto& [key, picture] : pictures_) SDL_DestroyTexture(picture.texture);
+    pictures_.clear();
+    for (auto& [key, font] : fonts_) {
+      if (font) TTF_CloseFont(font);
+    }
+    fonts_.clear();
+    return;
+  }
+  if (frame_ % 60 != 0) return;
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (it->second.last_used < frame_ - 120) {
+      SDL_DestroyTexture(it->second.texture);
+      it = pictures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace zw

@@ -1,0 +1,172 @@
+#include "platform/desktop/sdl_window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/scene.h"
+
+namespace zw {
+namespace {
+
+// A portrait window of the reference shape that fits the display.
+void DefaultSize(int& width, int& height) {
+  width = 540;
+  height = 960;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) {
+    height = std::min(1920, int(usable.h * 0.92));
+    width = height * 9 / 16;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& options, std::string& error) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start the video: ") + SDL_GetError();
+    return nullptr;
+  }
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+    error = std::string("cannot start the PNG reader: ") + IMG_GetError();
+    return nullptr;
+  }
+  int width = options.width, height = options.height;
+  if (width <= 0 || height <= 0) DefaultSize(width, height);
+
+  std::unique_ptr<SdlWindow> w(new SdlWindow());
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!w->window_) {
+    error = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!options.software) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->text_ = SdlText::Open(w->renderer_, options.font_path, options.fallback_font_path, error);
+  if (!w->text_) return nullptr;
+  SDL_StopTextInput();  // SDL starts with text input on; it follows the focused field from here
+  w->FollowSize();
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  if (text_input_on_) SDL_StopTextInput();
+  input_.reset();
+  painter_.reset();
+  text_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::Attach(Scene& scene, const Resources* resources) {
+  scene_ = &scene;
+  view_ = SdlView{};
+  view_.reference = scene.screen_size;
+  painter_ = std::make_unique<SdlScenePainter>(renderer_, *text_, resources);
+  input_ = std::make_unique<SdlSceneInput>(scene, view_);
+  FollowSize();
+}
+
+void SdlWindow::FollowSize() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+  if (scene_) {
+    view_.Resize(*scene_, w, h);
+  } else {
+    view_.pixel_width = w;
+    view_.pixel_height = h;
+  }
+}
+
+void SdlWindow::Resize(int width, int height) {
+  SDL_SetWindowSize(window_, width, height);
+  FollowSize();
+}
+
+void SdlWindow::UpdateTextInput() {
+  // The on-screen keyboard, where there is one, follows the focused field.
+  const bool want = scene_ && scene_->focused();
+  if (want == text_input_on_) return;
+  text_input_on_ = want;
+  if (want) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
+bool SdlWindow::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) {
+      closed_ = true;
+      continue;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: FollowSize(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: if (on_focus) on_focus(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: if (on_focus) on_focus(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED: if (on_pause) on_pause(true); break;
+        case SDL_WINDOWEVENT_RESTORED: if (on_pause) on_pause(false); break;
+        default: break;
+      }
+      continue;
+    }
+    if (input_) input_->Handle(event);
+  }
+  UpdateTextInput();
+  return !closed_;
+}
+
+void SdlWindow::Draw() {
+  if (scene_ && painter_) {
+    painter_->Draw(*scene_, view_, SDL_GetTicks64() / 1000.0);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 244, 246, 248, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error) {
+  if (scene_ && painter_) painter_->Draw(*scene_, view_, 0.0);
+  width = height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  rgba.assign(std::size_t(width) * height * 4, 0);
+  const bool ok = width > 0 && height > 0 &&
+                  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+  SDL_RenderPresent(renderer_);
+  if (!ok) {
+    error = std::string("cannot read the window's pixels: ") + SDL_GetError();
+    return false;
+  }
+  // The picture is of an opaque window, whatever the renderer leaves in alpha.
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
+}
+
+bool SdlWindow::Screenshot(const std::string& path, std::string& error) {
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!Capture(rgba, w, h, error)) return false;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    error = std::string("cannot hold the picture: ") + SDL_GetError();
+    return false;
+  }
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok) error = "cannot write " + path + ": " + IMG_GetError();
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+std::vector<std::string> SdlWindow::problems() const {
+  return painter_ ? painter_->problems() : std::vector<std::string>{};
+}
+
+}  // namespace zw
