@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "platform/clock.h"
+#include "platform/http_transport.h"
 #include "platform/resources.h"
 #include "platform/scene_loader.h"
 #include "shell/component_catalog.h"
@@ -22,6 +23,9 @@ std::vector<std::string> Application::StartWith(const std::string& description) 
   return LoadScene(scene_, description);
 }
 
-void Application::Frame() { scene_.Frame(platform_.clock->Seconds()); }
+void Application::Frame() {
+  if (platform_.http) platform_.http->Poll();  // after the events, before the components and tasks
+  scene_.Frame(platform_.clock->Seconds());
+}
 
 }  // namespace zw

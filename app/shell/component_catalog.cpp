@@ -6,7 +6,9 @@ ComponentRegistry MakeAppRegistry() {
   ComponentRegistry registry;
   RegisterStoreAndLogComponents(registry);
   RegisterTextComponents(registry);
+  RegisterNetworkComponents(registry);
   RegisterShellComponents(registry);
+  RegisterPersonalComponents(registry);
   return registry;
 }
 

@@ -11,8 +11,12 @@ namespace zw {
 void RegisterStoreAndLogComponents(ComponentRegistry& registry);
 // localization, flipfont (foundation/text_components.cpp)
 void RegisterTextComponents(ComponentRegistry& registry);
+// connection, the request broker (foundation/network_components.cpp)
+void RegisterNetworkComponents(ComponentRegistry& registry);
 // cameracode and the shell's widgets (shell/shell_components.cpp)
 void RegisterShellComponents(ComponentRegistry& registry);
+// The layout and animation widgets (personal/personal_components.cpp)
+void RegisterPersonalComponents(ComponentRegistry& registry);
 
 // All of the above.
 ComponentRegistry MakeAppRegistry();

@@ -1,7 +1,7 @@
 // The application's platform made of test fakes: a virtual clock, a
 // fixed-advance text measurer, files in a fresh temporary folder, in-memory
-// settings, the real resources and a fake device. The build settings are the
-// shipped ones. While it lives it is the current application context.
+// settings, the real resources, a fake device and scripted HTTP. The build
+// settings are the shipped ones. While it lives it is the current application context.
 #pragma once
 
 #include <stdlib.h>
@@ -18,6 +18,7 @@
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/fixed_measurer.h"
 #include "platform/testing/memory_settings.h"
+#include "platform/testing/scripted_http.h"
 #include "platform/testing/virtual_clock.h"
 
 namespace zw::testing {
@@ -38,6 +39,7 @@ struct TestPlatform {
     platform.settings = &settings;
     platform.resources = &resources;
     platform.device = &device;
+    platform.http = &http;
     context = std::make_unique<ScopedAppContext>(platform, build);
   }
   ~TestPlatform() {
@@ -55,6 +57,7 @@ struct TestPlatform {
   MemorySettings settings;
   DirectoryResources resources;
   FakeDevice device;
+  ScriptedHttp http{clock};  // refuses every request it has no script for
   BuildSettings build;
   Platform platform;
   std::unique_ptr<ScopedAppContext> context;
