@@ -50,20 +50,24 @@ class TesseractPlateReader final : public PlateReader {
     return MergeCandidates(std::move(found));
   }
 
-  // Reads a region the way its blue strip says, or else both ways up,
-  // keeping the more certain reading.
+  // Reads a region the way its blue strip says first; when that gives no
+  // good reading, or there is no strip, the other way up too, keeping the
+  // more certain reading.
   std::optional<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
-    std::vector<Orientation> orientations = {Orientation::kAsFound, Orientation::kTurned};
-    if (strip.found) orientations = {strip.orientation};
-    std::optional<PlateCandidate> best;
-    for (Orientation orientation : orientations) {
-      const CleanLine line = CleanPlateLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
-      if (line.glyphCount < static_cast<int>(kMinDigits)) continue;
-      auto candidate = ScoreCandidate(region, ocr_->ReadLine(line.image));
-      if (candidate && (!best || candidate->score > best->score)) best = candidate;
-    }
+    const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
+    std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
+    if (strip.found && best && best->score >= kGoodScore) return best;
+    const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
+    std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
+    if (other && (!best || other->score > best->score)) best = other;
     return best;
+  }
+
+  std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
+    const CleanLine line = CleanPlateLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
+    if (line.glyphCount < static_cast<int>(kMinDigits)) return std::nullopt;
+    return ScoreCandidate(region, ocr_->ReadLine(line.image));
   }
 
   std::unique_ptr<DigitOcr> ocr_;

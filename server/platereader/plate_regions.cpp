@@ -63,7 +63,10 @@ std::array<cv::Point2f, 4> QuadOf(const std::vector<cv::Point>& contour, const c
   std::vector<cv::Point> approx;
   cv::approxPolyDP(hull, approx, 0.04 * cv::arcLength(hull, true), true);
   std::array<cv::Point2f, 4> quad;
-  if (approx.size() == 4 && cv::contourArea(approx) > 0.8 * box.size.area()) {
+  // A quadrilateral that covers the hull follows the perspective; anything
+  // else (rounded, chipped or partly hidden plates) falls back to the box.
+  if (approx.size() == 4 && cv::isContourConvex(approx) && cv::contourArea(approx) > 0.9 * cv::contourArea(hull) &&
+      cv::contourArea(approx) < 1.1 * cv::contourArea(hull)) {
     for (int i = 0; i < 4; ++i) quad[i] = approx[i];
   } else {
     box.points(quad.data());
@@ -84,12 +87,14 @@ std::array<cv::Point2f, 4> InOrientation(const PlateRegion& region, Orientation 
   return {c[2], c[3], c[0], c[1]};
 }
 
-double BlueShare(const cv::Mat& bgr, const cv::Mat& plateToPhoto, double uFrom, double uTo) {
+// The share of blue pixels in the plate-coordinate box [uFrom, uTo] x [vFrom, vTo].
+double BlueShare(const cv::Mat& bgr, const cv::Mat& plateToPhoto, double uFrom, double uTo, double vFrom,
+                 double vTo) {
   constexpr int kSamples = 16;
-  // Output pixel (x, y) stands for plate point (uFrom + x * du, 0.15 + y * dv).
+  // Output pixel (x, y) stands for plate point (uFrom + x * du, vFrom + y * dv).
   const double du = (uTo - uFrom) / kSamples;
-  const double dv = 0.7 / kSamples;
-  const cv::Mat toPlate = (cv::Mat_<double>(3, 3) << du, 0, uFrom, 0, dv, 0.15, 0, 0, 1);
+  const double dv = (vTo - vFrom) / kSamples;
+  const cv::Mat toPlate = (cv::Mat_<double>(3, 3) << du, 0, uFrom, 0, dv, vFrom, 0, 0, 1);
   cv::Mat patch;
   cv::warpPerspective(bgr, patch, plateToPhoto * toPlate, cv::Size(kSamples, kSamples),
                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar());
@@ -167,11 +172,18 @@ cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region, Orientat
 
 BlueStripEnd FindBlueStrip(const cv::Mat& bgr, const PlateRegion& region) {
   const cv::Mat plateToPhoto = PlateToPhoto(region.corners);
-  const double before = BlueShare(bgr, plateToPhoto, -kStripDepth, -0.01);
-  const double after = BlueShare(bgr, plateToPhoto, 1.01, 1.0 + kStripDepth);
   constexpr double kBlue = 0.35;
-  if ((before >= kBlue) == (after >= kBlue)) return {};
-  return {true, before >= kBlue ? Orientation::kAsFound : Orientation::kTurned};
+  // A strip is blue beside the plate's end but not above or below it,
+  // where a blue car or sign would be blue too.
+  const auto stripAt = [&](double uFrom, double uTo) {
+    return BlueShare(bgr, plateToPhoto, uFrom, uTo, 0.15, 0.85) >= kBlue &&
+           BlueShare(bgr, plateToPhoto, uFrom, uTo, -0.6, -0.15) < kBlue &&
+           BlueShare(bgr, plateToPhoto, uFrom, uTo, 1.15, 1.6) < kBlue;
+  };
+  const bool before = stripAt(-kStripDepth, -0.01);
+  const bool after = stripAt(1.01, 1.0 + kStripDepth);
+  if (before == after) return {};
+  return {true, before ? Orientation::kAsFound : Orientation::kTurned};
 }
 
 }  // namespace platereader
