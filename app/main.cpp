@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "foundation/build_settings.h"
+#include "platform/desktop/curl_transport.h"
 #include "platform/desktop/desktop_clock.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/sdl_window.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
 
   zw::DirectoryResources resources(ZW_RESOURCE_DIR);
   zw::DesktopDevice device(files);
+  zw::CurlTransport http;
 
   zw::Platform platform;
   platform.clock = &clock;
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
   platform.settings = platform_settings.get();
   platform.resources = &resources;
   platform.device = &device;
+  if (http.ok()) platform.http = &http;
 
   std::unique_ptr<zw::SdlWindow> window;
   if (!options->headless) {
