@@ -1,0 +1,96 @@
+#include "foundation/server_api.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/build_settings.h"
+#include "platform/platform_settings.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace zw {
+
+std::string ServerEndpointUrl(std::string_view base_url, std::string_view endpoint) {
+  std::string url(base_url);
+  url += "/api/vorindel/";
+  url += endpoint;
+  return url;
+}
+
+std::string ChosenServerUrl(const PlatformSettings& plain, const BuildSettings& build) {
+  if (plain.HasKey(kNextServerUrlKey)) return plain.GetString(kNextServerUrlKey);
+  return build.production_api_url;
+}
+
+bool TestServerChosen(const PlatformSettings& plain, const BuildSettings& build) {
+  return plain.HasKey(kNextServerUrlKey) && plain.GetString(kNextServerUrlKey) == build.test_api_url;
+}
+
+std::string ToggledServerUrl(std::string_view current, const BuildSettings& build) {
+  return current == build.production_api_url ? build.test_api_url : build.production_api_url;
+}
+
+bool ShowServerIndicator(Scene& scene, bool shown) {
+  SceneObject* indicator = scene.Find("servertype");
+  if (!indicator) return false;
+  indicator->SetShown(shown);
+  if (SceneObject* text = indicator->FindInChildren("Text")) text->SetShown(shown);
+  return true;
+}
+
+bool EndpointTakesFinger(std::string_view endpoint) {
+  return endpoint != endpoint::kCustomProduct && endpoint != endpoint::kDateTime && endpoint != endpoint::kMaint &&
+         endpoint != endpoint::kBuyServiceGet;
+}
+
+ServerForm::ServerForm(const std::vector<std::pair<std::string, std::string>>& text_fields) {
+  for (const auto& [name, value] : text_fields) Add(name, value);
+}
+
+ServerForm& ServerForm::Add(std::string name, std::string value) {
+  fields_.push_back(HttpFormField{std::move(name), std::move(value), false});
+  return *this;
+}
+
+ServerForm& ServerForm::AddNumber(std::string name, long long value) {
+  return Add(std::move(name), std::to_string(value));
+}
+
+ServerForm& ServerForm::AddFile(std::string name, std::string bytes) {
+  fields_.push_back(HttpFormField{std::move(name), std::move(bytes), true});
+  return *this;
+}
+
+std::string ServerForm::Value(std::string_view name) const {
+  for (const HttpFormField& f : fields_) {
+    if (f.name == name) return f.value;
+  }
+  return "";
+}
+
+ServerForm FormFor(std::string_view endpoint, std::string device_id) {
+  ServerForm form;
+  if (EndpointTakesFinger(endpoint)) form.Add(kFieldFinger, std::move(device_id));
+  return form;
+}
+
+bool StatusIsRefusal(std::string_view status) {
+  return status.find("FAIL") != std::string_view::npos || status.find("ERROR") != std::string_view::npos;
+}
+
+bool ServiceStatusIsRefusal(std::string_view status) {
+  std::string lower(status);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find("fail") != std::string::npos;
+}
+
+std::string ReplyStatus(const nlohmann::json& reply) {
+  if (!reply.is_object()) return "";
+  const auto it = reply.find("code");
+  if (it == reply.end()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return it->dump();  // signed and unsigned alike
+  return "";
+}
+
+}  // namespace zw

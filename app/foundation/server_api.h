@@ -1,0 +1,162 @@
+// What every exchange with the wash-management server has in common: the
+// endpoint addresses under the chosen base URL and the server switch, the
+// common form fields, the reply envelope and its status texts, and the one
+// awaitable that posts a form through the request broker and hands back the
+// outcome, so that no flow writes the polling loop itself:
+//
+//   ServerForm form = FormFor(endpoint::kGetProducts, cameracode::myuniqueidentifier);
+//   form.Add("command", "findplate");
+//   const ServerReply reply = co_await PostForm(url, std::move(form));
+//   if (reply.network_failed()) ...          // the broker's error text
+//   else if (reply.refused()) ...            // "code" holds "FAIL" or "ERROR"
+//   else use reply.json / reply.text
+//
+// The error tags of the messages that flows show are in server_api_tags.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/http_transport.h"
+#include "platform/task.h"
+
+namespace zw {
+
+class PlatformSettings;
+class Scene;
+struct BuildSettings;
+
+// ---- Endpoints and the server switch ----
+
+namespace endpoint {
+inline constexpr std::string_view kMaint = "maint.txt";
+inline constexpr std::string_view kAuthenticate = "authenticate.php";
+inline constexpr std::string_view kGetCompany = "getcompany.php";
+inline constexpr std::string_view kGetProducts = "getproducts.php";
+inline constexpr std::string_view kSetProduct = "setproduct.php";
+inline constexpr std::string_view kSetService = "setservice.php";
+inline constexpr std::string_view kGetServices = "getservices.php";
+inline constexpr std::string_view kLicenseUpload = "licenseupload.php";
+inline constexpr std::string_view kCustomProduct = "customproduct.php";
+inline constexpr std::string_view kDateTime = "datetime.php";
+inline constexpr std::string_view kAdminData = "admindata.php";
+inline constexpr std::string_view kStats = "stats.php";
+inline constexpr std::string_view kCreateAccount = "createaccount.php";
+inline constexpr std::string_view kCreateCompany = "createcompany.php";
+inline constexpr std::string_view kModifyCompany = "modifycompany.php";
+inline constexpr std::string_view kBuyServiceGet = "buyservice.php?command=get";
+}  // namespace endpoint
+
+// The base URL, then "/api/vorindel/", then the endpoint name (with its query, if any).
+std::string ServerEndpointUrl(std::string_view base_url, std::string_view endpoint);
+
+// The plain platform setting (not enciphered) that keeps the server switch's choice.
+inline constexpr const char* kNextServerUrlKey = "next_server_url";
+
+// The base URL to address: the one under "next_server_url" when the key
+// exists, the production API base URL otherwise.
+std::string ChosenServerUrl(const PlatformSettings& plain, const BuildSettings& build);
+// "next_server_url" exists and equals the test API base URL.
+bool TestServerChosen(const PlatformSettings& plain, const BuildSettings& build);
+// What the server switch stores: the test URL when `current` is exactly the
+// production URL, the production URL in every other case.
+std::string ToggledServerUrl(std::string_view current, const BuildSettings& build);
+// Shows or hides the indicator "servertype" and its child "Text". Returns
+// false when the scene has no "servertype".
+bool ShowServerIndicator(Scene& scene, bool shown);
+
+// ---- Forms ----
+
+inline constexpr const char* kFieldFinger = "finger";
+inline constexpr const char* kFieldCompanyId = "companyid";
+inline constexpr const char* kFieldCommand = "command";
+inline constexpr const char* kFieldUsername = "username";
+inline constexpr const char* kFieldPassword = "password";
+
+// Every endpoint takes "finger" as its first field except "customproduct.php",
+// "datetime.php" and the two GETs.
+bool EndpointTakesFinger(std::string_view endpoint);
+
+// A form's fields in the order they are sent. A number is sent as its decimal text.
+class ServerForm {
+ public:
+  ServerForm() = default;
+  // Text fields from name-value pairs, in order (a flow's FormFields).
+  ServerForm(const std::vector<std::pair<std::string, std::string>>& text_fields);  // NOLINT: converts
+
+  ServerForm& Add(std::string name, std::string value);
+  ServerForm& AddNumber(std::string name, long long value);
+  // A file: sent as a multipart part named `name` + ".dat".
+  ServerForm& AddFile(std::string name, std::string bytes);
+
+  const HttpForm& fields() const { return fields_; }
+  bool HasFile() const { return FormHoldsFile(fields_); }
+  // The value of the first field named `name`, "" when absent.
+  std::string Value(std::string_view name) const;
+
+ private:
+  HttpForm fields_;
+};
+
+// A form for `endpoint`: "finger" with `device_id` first when the endpoint takes it.
+ServerForm FormFor(std::string_view endpoint, std::string device_id);
+
+// ---- The reply envelope ----
+
+namespace status {
+inline constexpr std::string_view kLoginLapsed = "FAIL_0016";
+inline constexpr std::string_view kProductExists = "FAIL_0020";
+inline constexpr std::string_view kNoProduct = "FAIL_0021";
+inline constexpr std::string_view kRegistrationRefusals[] = {"FAIL_0033", "FAIL_0035", "FAIL_0036", "FAIL_0037",
+                                                             "FAIL_0038"};
+// Plain texts of the login endpoint, looked for before any JSON is read.
+inline constexpr std::string_view kSessionDestroyed = "ERROR Session destroyed";
+inline constexpr std::string_view kIncorrectPassword = "ERROR incorrect password";
+inline constexpr std::string_view kIncorrectUsername = "ERROR incorrect usename";
+}  // namespace status
+
+// A status that contains "FAIL" or "ERROR" (exact upper case, anywhere) is a
+// refusal; anything else, the empty text included, is a success.
+bool StatusIsRefusal(std::string_view status);
+// The service record's rule: the status in lower case contains "fail".
+bool ServiceStatusIsRefusal(std::string_view status);
+// The reply's "code" as a text: a string as it is, a number in decimal; ""
+// when the reply is no object or has no readable "code".
+std::string ReplyStatus(const nlohmann::json& reply);
+
+// ---- The exchange ----
+
+// The outcome of one exchange.
+struct ServerReply {
+  std::string error;   // the broker's final error text; not empty when the network failed
+  std::string text;    // the reply body as received
+  nlohmann::json json; // the body parsed as JSON; a discarded value when it is not JSON
+
+  bool network_failed() const { return !error.empty(); }
+  // The body is a JSON object (the envelope every reply should be).
+  bool is_object() const { return json.is_object(); }
+  std::string status() const { return ReplyStatus(json); }
+  // Not a network failure, and the status contains "FAIL" or "ERROR".
+  bool refused() const { return !network_failed() && StatusIsRefusal(status()); }
+};
+
+// Posts `form` to `url` through the request broker (`connection::myself`)
+// and waits one frame at a time for the outcome; a full table is asked again
+// in the next frame. Awaited from a task (`co_await PostForm(...)`); it runs
+// inside the awaiting task. When that task is stopped before the outcome, the
+// broker's slot is given back. Always ends: with no broker in the scene, or a
+// broker that goes away meanwhile, `error` says so.
+Task<ServerReply> PostForm(std::string url, ServerForm form);
+// The same for a GET of `url`.
+Task<ServerReply> FetchUrl(std::string url);
+// Either: a POST of `form`, or a GET when there is none.
+Task<ServerReply> ExchangeThroughBroker(std::string url, std::optional<ServerForm> form);
+
+inline constexpr const char* kNoBrokerError = "No request broker is running";
+
+}  // namespace zw

@@ -1,0 +1,337 @@
+// The server conventions: endpoint addresses and the server switch, the
+// common fields, the reply envelope, the error tags, and the awaitable
+// exchange that every flow uses, run from a component's task on scripted
+// HTTP.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/build_settings.h"
+#include "foundation/connection.h"
+#include "foundation/server_api.h"
+#include "foundation/server_api_tags.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+#include "platform/testing/memory_settings.h"
+#include "test_platform.h"
+
+namespace zw {
+namespace {
+
+// ---- Envelope, tags, addresses, forms ----
+
+TEST(ReplyEnvelope, RefusalIsFailOrErrorInUpperCase) {
+  struct Case {
+    const char* status;
+    bool refusal;
+    bool service_refusal;
+  };
+  const Case cases[] = {
+      {"FAIL_0021", true, true}, {"ERROR", true, false},   {"xxERRORxx", true, false}, {"OK", false, false},
+      {"", false, false},        {"fail_0016", false, true}, {"Fail", false, true},      {"Error", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusIsRefusal(c.status), c.refusal) << c.status;
+    EXPECT_EQ(ServiceStatusIsRefusal(c.status), c.service_refusal) << c.status;
+  }
+}
+
+TEST(ReplyEnvelope, StatusIsReadTolerantly) {
+  struct Case {
+    const char* body;
+    const char* status;
+  };
+  const Case cases[] = {
+      {R"({"code":"OK","x":1})", "OK"}, {R"({"code":16})", "16"}, {R"({"code":null})", ""},
+      {R"({"code":["FAIL"]})", ""},     {R"({"other":"FAIL"})", ""}, {R"(["FAIL"])", ""},
+      {"ERROR incorrect password", ""}, {"", ""},                   {R"({"code":"FAIL_0020")", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplyStatus(nlohmann::json::parse(c.body, nullptr, false)), c.status) << c.body;
+  }
+}
+
+TEST(ReplyEnvelope, ANetworkFailureIsNoRefusal) {
+  ServerReply reply;
+  reply.error = "Couldn't connect to server";
+  reply.json = nlohmann::json::parse(R"({"code":"FAIL"})");
+  EXPECT_TRUE(reply.network_failed());
+  EXPECT_FALSE(reply.refused());
+  reply.error.clear();
+  EXPECT_TRUE(reply.refused());
+}
+
+TEST(ErrorTags, EveryTagIsANumberAndAnUnderscoreOnce) {
+  std::set<std::string_view> seen;
+  const std::regex shape("[0-9]+_");
+  for (const ErrorTag& t : tag::kAll) {
+    EXPECT_TRUE(std::regex_match(std::string(t.tag), shape)) << t.tag;
+    EXPECT_TRUE(seen.insert(t.tag).second) << "twice: " << t.tag;
+    EXPECT_FALSE(t.message_key.empty());
+    EXPECT_FALSE(t.raised_by.empty());
+  }
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(FindErrorTag("18_"), nullptr);
+  EXPECT_EQ(FindErrorTag("19_"), nullptr);
+  ASSERT_NE(FindErrorTag("5_"), nullptr);
+  EXPECT_EQ(FindErrorTag("5_")->message_key, "FAIL_UNREACH");
+  EXPECT_EQ(FindErrorTag("22_")->raised_by, "_ClickDeleteGift");
+}
+
+class ServerChoiceTest : public ::testing::Test {
+ protected:
+  ServerChoiceTest() {
+    build.production_api_url = "http://prod.test";
+    build.test_api_url = "http://prod.test/test";
+  }
+  BuildSettings build;
+  MemorySettings plain;
+};
+
+TEST_F(ServerChoiceTest, EndpointUrlIsBaseThenApiPathThenName) {
+  EXPECT_EQ(ServerEndpointUrl(build.production_api_url, endpoint::kSetProduct),
+            "http://prod.test/api/vorindel/setproduct.php");
+  EXPECT_EQ(ServerEndpointUrl("http://t", endpoint::kBuyServiceGet), "http://t/api/vorindel/buyservice.php?command=get");
+}
+
+TEST_F(ServerChoiceTest, NextServerUrlChoosesTheServer) {
+  EXPECT_EQ(ChosenServerUrl(plain, build), "http://prod.test");
+  EXPECT_FALSE(TestServerChosen(plain, build));
+
+  plain.SetString(kNextServerUrlKey, build.production_api_url);
+  EXPECT_EQ(ChosenServerUrl(plain, build), "http://prod.test");
+  EXPECT_FALSE(TestServerChosen(plain, build));
+
+  plain.SetString(kNextServerUrlKey, build.test_api_url);
+  EXPECT_EQ(ChosenServerUrl(plain, build), "http://prod.test/test");
+  EXPECT_TRUE(TestServerChosen(plain, build));
+}
+
+TEST_F(ServerChoiceTest, TheSwitchGoesToTestOnlyFromExactlyProduction) {
+  EXPECT_EQ(ToggledServerUrl("http://prod.test", build), build.test_api_url);
+  EXPECT_EQ(ToggledServerUrl(build.test_api_url, build), build.production_api_url);
+  EXPECT_EQ(ToggledServerUrl("http://prod.test/", build), build.production_api_url);
+  EXPECT_EQ(ToggledServerUrl("", build), build.production_api_url);
+}
+
+TEST_F(ServerChoiceTest, IndicatorShowsServertypeAndItsText) {
+  Platform platform;
+  ComponentRegistry registry;
+  Scene scene(platform, registry);
+  ASSERT_TRUE(LoadScene(scene, R"({"objects": [{"name": "servertype", "kind": "panel", "shown": false,
+      "children": [{"name": "Text", "kind": "label", "shown": false}]}]})")
+                  .empty());
+  EXPECT_TRUE(ShowServerIndicator(scene, true));
+  EXPECT_TRUE(scene.FindPath("servertype/Text")->ShownInTree());
+  EXPECT_TRUE(ShowServerIndicator(scene, false));
+  EXPECT_FALSE(scene.Find("servertype")->shown());
+  EXPECT_FALSE(scene.FindPath("servertype/Text")->shown());
+
+  Scene empty(platform, registry);
+  EXPECT_FALSE(ShowServerIndicator(empty, true));
+}
+
+TEST(ServerForms, FingerComesFirstWhereTheEndpointTakesIt) {
+  ServerForm lookup = FormFor(endpoint::kGetProducts, "device-7");
+  lookup.Add(kFieldCommand, "findplate").AddNumber("limit", -12);
+  ASSERT_EQ(lookup.fields().size(), 3u);
+  EXPECT_EQ(lookup.fields()[0].name, "finger");
+  EXPECT_EQ(lookup.fields()[0].value, "device-7");
+  EXPECT_EQ(lookup.Value("limit"), "-12");
+  EXPECT_FALSE(lookup.HasFile());
+
+  EXPECT_TRUE(FormFor(endpoint::kCustomProduct, "device-7").fields().empty());
+  EXPECT_TRUE(FormFor(endpoint::kDateTime, "device-7").fields().empty());
+
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"b", "2"}, {"a", "1"}};
+  ServerForm upload(pairs);
+  upload.AddFile("photo", "JPEG");
+  EXPECT_EQ(upload.fields()[0].name, "b");
+  EXPECT_TRUE(upload.HasFile());
+  EXPECT_TRUE(upload.fields()[2].is_file);
+}
+
+// ---- The awaitable exchange ----
+
+class holder : public Component {
+  ZW_COMPONENT("holder")
+};
+
+struct Outcome {
+  bool finished = false;
+  ServerReply reply;
+};
+
+Task<> PostAndKeep(std::string url, ServerForm form, Outcome* out) {
+  out->reply = co_await PostForm(std::move(url), std::move(form));
+  out->finished = true;
+}
+
+Task<> FetchAndKeep(std::string url, Outcome* out) {
+  out->reply = co_await FetchUrl(std::move(url));
+  out->finished = true;
+}
+
+constexpr const char* kUrl = "http://wash.test/api/vorindel/getproducts.php";
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry.Register<connection>();
+    registry.Register<holder>();
+    connection::ResetForNewRun();
+    scene = std::make_unique<Scene>(tp.platform, registry);
+    const auto problems = LoadScene(*scene, R"({"objects": [
+        {"name": "displaydownloads", "kind": "label"}, {"name": "displayuploads", "kind": "label"},
+        {"name": "network", "kind": "object", "components": [{"class": "connection"}]},
+        {"name": "flows", "kind": "object", "components": [{"class": "holder"}]}]})");
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    broker = connection::myself;
+    flows = scene->FindComponent<holder>();
+    ASSERT_NE(broker, nullptr);
+  }
+  // The application's frame order: poll HTTP, then the components and tasks.
+  void Frame() {
+    tp.clock.Advance(1.0 / 60);
+    tp.http.Poll();
+    scene->Frame(tp.clock.Seconds());
+  }
+  void RunUntil(const Outcome& out, int limit = 20000) {
+    for (int i = 0; i < limit && !out.finished; ++i) Frame();
+  }
+  void Post(Outcome& out, ServerForm form = FormFor(endpoint::kGetProducts, "device-7")) {
+    flows->StartTask("flow", PostAndKeep(kUrl, std::move(form), &out));
+  }
+
+  testing::TestPlatform tp;
+  ComponentRegistry registry;
+  std::unique_ptr<Scene> scene;
+  connection* broker = nullptr;
+  holder* flows = nullptr;
+};
+
+TEST_F(ExchangeTest, ReplyIsParsedAndTheSlotFreed) {
+  tp.http.Queue("getproducts", ScriptedReply::Ok(R"({"code":"OK","products":[{"licenseplate":"1234567"}]})"));
+  ServerForm form = FormFor(endpoint::kGetProducts, "device-7");
+  form.Add(kFieldCommand, "findplate");
+  Outcome out;
+  Post(out, form);
+  EXPECT_FALSE(out.finished);
+  RunUntil(out);
+  ASSERT_TRUE(out.finished);
+  EXPECT_FALSE(out.reply.network_failed());
+  EXPECT_TRUE(out.reply.is_object());
+  EXPECT_EQ(out.reply.status(), "OK");
+  EXPECT_FALSE(out.reply.refused());
+  EXPECT_EQ(out.reply.json["products"][0]["licenseplate"], "1234567");
+  EXPECT_EQ(broker->TakenSlots(), 0);
+  ASSERT_EQ(tp.http.CountSent(), 1u);
+  ASSERT_EQ(tp.http.sent()[0].spec.form.size(), 2u);
+  EXPECT_EQ(tp.http.sent()[0].spec.form[0].name, "finger");
+  EXPECT_EQ(tp.http.sent()[0].spec.form[1].value, "findplate");
+}
+
+TEST_F(ExchangeTest, RepliesOfEveryShapeReachTheFlow) {
+  struct Case {
+    ScriptedReply reply;
+    std::string error;
+    bool refused;
+    bool is_object;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ScriptedReply::Ok(R"({"code":"FAIL_0021"})"), "", true, true, R"({"code":"FAIL_0021"})"},
+      {ScriptedReply::Ok(R"({"code":"ERROR"})"), "", true, true, R"({"code":"ERROR"})"},
+      {ScriptedReply::Ok("ERROR incorrect password"), "", false, false, "ERROR incorrect password"},
+      {ScriptedReply::Ok(R"({"code":"OK")"), "", false, false, R"({"code":"OK")"},
+      {ScriptedReply::Refused(), kRefusedDescription, false, false, ""},
+      {ScriptedReply::Status(500, R"({"code":"OK"})"), "HTTP error 500", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    tp.http.Always("", c.reply);
+    Outcome out;
+    Post(out);
+    RunUntil(out);
+    ASSERT_TRUE(out.finished) << c.text;
+    EXPECT_EQ(out.reply.error, c.error) << c.text;
+    EXPECT_EQ(out.reply.refused(), c.refused) << c.text;
+    EXPECT_EQ(out.reply.is_object(), c.is_object) << c.text;
+    EXPECT_EQ(out.reply.text, c.text);
+    EXPECT_EQ(broker->TakenSlots(), 0);
+  }
+}
+
+TEST_F(ExchangeTest, GetHasNoForm) {
+  tp.http.Queue("maint.txt", ScriptedReply::Ok("all fine"));
+  Outcome out;
+  flows->StartTask("flow", FetchAndKeep("http://wash.test/api/vorindel/maint.txt", &out));
+  RunUntil(out);
+  EXPECT_EQ(out.reply.text, "all fine");
+  EXPECT_EQ(tp.http.sent()[0].spec.method, HttpMethod::Get);
+}
+
+TEST_F(ExchangeTest, AFullTableIsAskedAgainEachFrame) {
+  tp.http.Always("held", ScriptedReply::TimedOut());
+  std::vector<double> held;
+  for (int i = 0; i < connection::nr; ++i) held.push_back(broker->Get("http://wash.test/held"));
+  tp.http.Queue("getproducts", ScriptedReply::Ok(R"({"code":"OK"})"));
+  Outcome out;
+  Post(out);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_FALSE(out.finished);
+  EXPECT_EQ(tp.http.CountSent("getproducts"), 0u);
+  broker->Abandon(held[7]);
+  RunUntil(out);
+  EXPECT_EQ(out.reply.status(), "OK");
+  EXPECT_EQ(tp.http.CountSent("getproducts"), 1u);
+}
+
+TEST_F(ExchangeTest, AStoppedFlowGivesItsSlotBack) {
+  tp.http.Always("", ScriptedReply::TimedOut());
+  Outcome out;
+  Post(out);
+  Frame();
+  EXPECT_EQ(broker->TakenSlots(), 1);
+  flows->StopTask("flow");
+  EXPECT_EQ(broker->TakenSlots(), 0);
+  Frame();
+  EXPECT_EQ(tp.http.InFlight(), 0u);
+  EXPECT_TRUE(tp.http.sent()[0].cancelled);
+  EXPECT_FALSE(out.finished);
+}
+
+TEST_F(ExchangeTest, ABrokerThatGoesAwayEndsTheWait) {
+  tp.http.Always("", ScriptedReply::TimedOut());
+  Outcome out;
+  Post(out);
+  Frame();
+  scene->Destroy(scene->Find("network"));
+  Frame();
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.reply.network_failed());
+  EXPECT_EQ(tp.http.InFlight(), 0u);
+}
+
+TEST(ExchangeWithoutBroker, FailsInsteadOfWaitingForever) {
+  testing::TestPlatform tp;
+  ComponentRegistry registry;
+  registry.Register<holder>();
+  connection::ResetForNewRun();
+  Scene scene(tp.platform, registry);
+  ASSERT_TRUE(LoadScene(scene, R"({"objects": [{"name": "flows", "kind": "object",
+      "components": [{"class": "holder"}]}]})")
+                  .empty());
+  Outcome out;
+  scene.FindComponent<holder>()->StartTask("flow", PostAndKeep(kUrl, ServerForm(), &out));
+  for (int i = 0; i < 3 && !out.finished; ++i) scene.Frame(i + 1.0);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(out.reply.error, kNoBrokerError);
+  EXPECT_EQ(tp.http.CountSent(), 0u);
+}
+
+}  // namespace
+}  // namespace zw
