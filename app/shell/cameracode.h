@@ -6,24 +6,34 @@
 //   shell/cameracode_startup.cpp   start-up, frame step, pause and resume,
 //                                  StartApp, ResetBigMask, CompleteResetScene
 //   shell/cameracode_bindings.cpp  the screen objects bound at start-up
-//   shell/login.cpp                ForcedLogin and the other login flows
-//   shell/maintenance.cpp          StartGetMaintenance, GetDateTime
+//   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact
+//   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
+//   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
+//   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, BlackCheck, WaitToCheckBlack
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
 //   wash/plate_entry.cpp           CheckUponAllButtonsBlack, PlateCleaner, LitGreen, R2L, R2LDrop
+//   wash/plate_lookup.cpp          GetVehiculeInformation
 //   wash/give_service.cpp          QuitButton, GetCarWashes
 //   fleet/fleet_buttons.cpp        RemoveButtons
+//   fleet/fleet_vehicles.cpp       _CheckFleetProduct, _TryDelete
+//   fleet/gifts.cpp                _ClickDeleteGift
 //   fleet/test_mode.cpp            CheatOn, CheatOff
 //   personal/personal_customer.cpp SelectPersonalUser
+//   personal/registration.cpp      CompanyCheck
+//   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/component_registry.h"
 #include "platform/date_time.h"
 #include "platform/scene_object.h"
 #include "platform/task.h"
+#include "shell/exchange.h"
 
 namespace zw {
 
@@ -66,6 +76,8 @@ class cameracode : public Component {
   std::string GetPeriodString(const std::string& pp) const;
   std::string GetPeriodStringSpecial(const std::string& pp) const;
   void PeriodSetting();
+  // Writes the sentence on the washes left of the current product into `number`.
+  void ShowTextInBorder(SceneObject* number, const std::string& _productservice, const std::string& _productperiod);
 
   // Plate entry (wash/plate_entry.cpp).
   void CheckUponAllButtonsBlack();
@@ -80,10 +92,80 @@ class cameracode : public Component {
   void BlackCheck();
   Task<> WaitToCheckBlack();
 
-  // Login (shell/login.cpp) and server clock (shell/maintenance.cpp).
+  // Server exchanges (shell/server_switch.cpp).
+  static std::string EndpointUrl(std::string_view endpoint);
+  Task<ServerReply> Post(std::string endpoint, FormFields form);
+  Task<ServerReply> Get(std::string endpoint);
+  void ServerToggle();
+
+  // Login and logout (shell/login.cpp).
+  void LoginCLick();
+  void ChangeLogin();
+  void CleanLoginPassword();
+  void FindPassword();
+  void AddPassword();
+  Task<> SetLoginError(std::string txt);
   Task<> ForcedLogin();
+  Task<> ExtraLogin();
+  void LogOut();
+  Task<> _LogOut();
+  Task<> PleaseContact();
+  void ClosePleaseContact();
+  void ClosePleaseContactButton();
+
+  // Maintenance watch and server clock (shell/maintenance.cpp).
   void StartGetMaintenance();
+  Task<> GetMaintenance();
+  Task<> CheckMaintenance();
+  void RetryNetwork();
+  Task<> _RetryNetwork();
   Task<> GetDateTime();
+  void UpdateDateTime();
+  void ResetDateTime();
+  void ChangeDate();
+  Task<> _SetDateTime();
+  Task<> _ResetDateTime();
+
+  // Errors and popups (shell/errors_popups.cpp).
+  Task<> DisplayError(std::string err, std::string extra);
+  // Starts a DisplayError task.
+  void ShowError(const std::string& err, const std::string& extra);
+  void HideError();
+  static std::string CDisp(const std::string& err);
+  void OnFailConnect();
+  void SetPopup(int type, const std::string& title, const std::string& text);
+  void PopupOK();
+  void PopupCancel();
+
+  // Flows of the wash station, the fleet and the registration that the
+  // login and the popup start.
+  Task<> GetVehiculeInformation();
+  Task<> _CheckFleetProduct();
+  Task<> _TryDelete();
+  Task<> _ClickDeleteGift();
+  Task<> CompanyCheck();
+
+  // Input focus, plate entry mode and the help panel (personal/focus_widgets.cpp).
+  Task<> ForceFocus(SceneObject* field);
+  void Focus(SceneObject* field);
+  void _Focus_LoginName();
+  void _Focus_LoginPassword();
+  void _Focus_Licenseplate();
+  void _Focus_Platenumber();
+  void _Focus_Day();
+  void _Focus_Month();
+  void _Focus_Year();
+  void _Focus_Validationcode();
+  void _Focus_Editplate();
+  void _Focus_Editcategory();
+  void _Focus_EditPhone();
+  void _Focus_Nrofservices();
+  void _Focus_Phone();
+  void _Focus_Email();
+  void SetAutoInput();
+  void SetManualInput();
+  Task<> PanelHowToAddPlate();
+  void ShowHelpPanel();
 
   // Results and local washes (wash/give_service.cpp).
   void QuitButton();
@@ -106,6 +188,9 @@ class cameracode : public Component {
   bool camera_permission_granted = false;
 
   // Login and company.
+  bool extraloginrunning = false;
+  bool extraloginnothingelse = false;
+  bool icamefromcheckfleet = false;
   float testhourslimit = 12;
   float invalidphotohours = 1;
   std::string serviceprovidername;
@@ -123,6 +208,7 @@ class cameracode : public Component {
       productservice, producttype, productperiod, productnrservices, productmaxservices, producttotalservices,
       productservice1, productservice2, productservice3, productservice4;
   std::string defaultservice, defaultproducttype, defaultperiod, defaultmaxservices;
+  int _productnrservices = 0, _productmaxservices = 0, _producttotalservices = 0;
   std::string platetype;
   std::string lastCheckAValueChanged, lastplateLitGreen;
   bool GoButtonPress = false;
@@ -139,7 +225,21 @@ class cameracode : public Component {
   int giftcartype = 1;
   int giftservicetype = 1;
 
+  // Figures of the company record (car washes).
+  struct Stats {
+    int washes_today = 0, washes_yesterday = 0, washes_thismonth = 0, washes_lastmonth = 0;
+    float income_today = 0, income_yesterday = 0, income_thismonth = 0, income_lastmonth = 0;
+  } stats;
+
+  // Server clock.
+  DateTime currenttime;
+  bool waitgetdatetime = false;
+
+  // Popup.
+  int popuptype = 0;
+
   // Test mode.
+  bool cheatactive = false;
   int cheatcode = 0;
   double lastCheatDate = 0;
 
@@ -202,6 +302,16 @@ class cameracode : public Component {
   void FillDropdowns();
   void ShowServerType();
   void ChooseServerUrl();
+  FormFields LoginForm();
+  void RefillLoginFields();
+  void ReadHourLimits(const nlohmann::json& reply);
+  void BackToLoginScreen();
+  void ApplyCompanyReply(const nlohmann::json& reply);
+  void ApplyCompanyId(const nlohmann::json& record, bool administrator);
+  void ApplyCompanyNaming(const nlohmann::json& record);
+  void ApplyGiftsAndPeriods(const nlohmann::json& record);
+  void ApplyAdministratorRecord(const nlohmann::json& record);
+  void ApplyProfileRecord(const nlohmann::json& record);
 };
 
 // Shows or hides an object that may be absent.

@@ -1,11 +1,99 @@
-// The maintenance watch and the server clock. They join with the request
-// broker; until then these entry points do nothing.
+// The maintenance watch (the server's maintenance file, re-read every 30
+// seconds while it says "maintenance"), the retry of the network error
+// screen, and the server clock with the date panel of the administrator.
+#include <string>
+
+#include "foundation/dates.h"
+#include "foundation/devicelog.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
 
 namespace zw {
 
-void cameracode::StartGetMaintenance() {}
+namespace {
+bool SaysMaintenance(const ServerReply& reply) { return reply.text.find("maintenance") != std::string::npos; }
+}  // namespace
 
-Task<> cameracode::GetDateTime() { co_return; }
+void cameracode::StartGetMaintenance() {
+  StopTask("GetMaintenance");
+  StartTask("GetMaintenance", GetMaintenance());
+  StopTask("CheckMaintenance");
+}
+
+Task<> cameracode::GetMaintenance() {
+  const ServerReply reply = co_await Get("maint.txt");
+  if (reply.network_failed()) co_return;
+  devicelog::Log("GetMaintenance() received");
+  if (SaysMaintenance(reply)) {
+    devicelog::Log("GetMaintenance() confirmed");
+    ui.maintenance->SetShown(true);
+    StartTask("CheckMaintenance", CheckMaintenance());
+  } else {
+    ui.maintenance->SetShown(false);
+  }
+}
+
+Task<> cameracode::CheckMaintenance() {
+  co_await Seconds(30);
+  StartGetMaintenance();
+}
+
+void cameracode::RetryNetwork() { StartTask("_RetryNetwork", _RetryNetwork()); }
+
+Task<> cameracode::_RetryNetwork() {
+  const ServerReply reply = co_await Get("maint.txt");
+  if (reply.network_failed() || SaysMaintenance(reply)) co_return;
+  ui.errorscreennetwork->SetShown(false);
+  StartTask("ForcedLogin", ForcedLogin());
+}
+
+Task<> cameracode::GetDateTime() {
+  currenttime = platform().clock->LocalNow();
+  FormFields form;
+  form.emplace_back("command", "gettime");
+  const ServerReply reply = co_await Post("datetime.php", std::move(form));
+  if (reply.network_failed()) {
+    OnFailConnect();
+  } else if (std::optional<DateTime> server = dates::ParseServerTime(TextOf(reply.json, "time"))) {
+    currenttime = *server;
+    ui.day->SetFieldTextQuiet(std::to_string(server->Day()));
+    ui.month->SetFieldTextQuiet(std::to_string(server->Month()));
+    ui.year->SetFieldTextQuiet(std::to_string(server->Year()));
+  } else {
+    devicelog::Log("GetDateTime unreadable server time");
+  }
+  waitgetdatetime = true;
+}
+
+void cameracode::UpdateDateTime() { StartTask("_SetDateTime", _SetDateTime()); }
+void cameracode::ResetDateTime() { StartTask("_ResetDateTime", _ResetDateTime()); }
+void cameracode::ChangeDate() {}
+
+Task<> cameracode::_SetDateTime() {
+  FormFields form;
+  form.emplace_back("command", "set");
+  form.emplace_back("day", ui.day->FieldText());
+  form.emplace_back("month", ui.month->FieldText());
+  form.emplace_back("year", ui.year->FieldText());
+  const ServerReply reply = co_await Post("datetime.php", std::move(form));
+  if (reply.network_failed()) {
+    OnFailConnect();
+    co_return;
+  }
+  StartTask("GetDateTime", GetDateTime());
+}
+
+Task<> cameracode::_ResetDateTime() {
+  FormFields form;
+  form.emplace_back("command", "reset");
+  const ServerReply reply = co_await Post("datetime.php", std::move(form));
+  if (reply.network_failed()) {
+    OnFailConnect();
+    co_return;
+  }
+  StartTask("GetDateTime", GetDateTime());
+}
 
 }  // namespace zw

@@ -2,6 +2,8 @@
 // encrypted settings store.
 #pragma once
 
+#include <string_view>
+
 namespace zw::keys {
 
 inline constexpr const char* kLogin = "login";                  // remembered login: starts the automatic login
@@ -18,5 +20,16 @@ inline constexpr const char* kLastGiftAmount = "lastgiftamount";
 inline constexpr const char* kLastGiftServiceType = "lastgiftservicetype";
 // Plain platform settings, not enciphered: the API base URL chosen with the server switch.
 inline constexpr const char* kNextServerUrl = "next_server_url";
+
+// Whether `name` is one of the keys above (or a wash line), so that a value
+// stored under a user-chosen name (the per-user passwords) never overwrites one.
+inline bool IsReserved(std::string_view name) {
+  for (const char* key : {kLogin, kPassword, kLastValidLogin, kLastValidPassword, kPersonal, kCurMonthNr,
+                          kCurMonthCnt, kLastMonthNr, kLastMonthCnt, kLastGiftAmount, kLastGiftServiceType,
+                          kNextServerUrl}) {
+    if (name == key) return true;
+  }
+  return name.rfind(kNewLastWashPrefix, 0) == 0;
+}
 
 }  // namespace zw::keys

@@ -1,0 +1,72 @@
+// The three ways the controller tells the user about a failure: the
+// transient error banner, the network error screen that waits for a retry,
+// and the two-button confirmation popup whose OK runs the chosen action.
+#include "foundation/bufferme.h"
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "shell/cameracode.h"
+#include "shell/persistent_keys.h"
+
+namespace zw {
+
+Task<> cameracode::DisplayError(std::string err, std::string extra) {
+  devicelog::Log("DisplayError:" + err + extra);
+  co_await Seconds(1);
+  ui.errormessage->SetText(err);
+  ui.errormessagebg->SetShown(true);
+  co_await Seconds(1);
+  pictureunderpressure = false;
+  co_await Seconds(4);
+  ui.errormessage->SetText("");
+  ui.errormessagebg->SetShown(false);
+}
+
+void cameracode::ShowError(const std::string& err, const std::string& extra) {
+  StartTask("DisplayError", DisplayError(err, extra));
+}
+
+void cameracode::HideError() {
+  StopTask("DisplayError");
+  ui.errormessage->SetText("");
+  ui.errormessagebg->SetShown(false);
+}
+
+std::string cameracode::CDisp(const std::string& err) { return ""; }
+
+void cameracode::OnFailConnect() {
+  ui.errorscreennetworktext->SetText(localization::GetTextWithKey("FAIL_CONNECT"));
+  ui.errorscreennetwork->SetShown(true);
+}
+
+void cameracode::SetPopup(int type, const std::string& title, const std::string& text) {
+  popuptype = type;
+  ui.popuptitle->SetText(title);
+  ui.popuptext->SetText(text);
+  ui.popup->SetShown(true);
+}
+
+void cameracode::PopupOK() {
+  switch (popuptype) {
+    case 1:
+      StartTask("_TryDelete", _TryDelete());
+      break;
+    case 99:
+      devicelog::Log("Popup Ok Login deleted:" + bufferme::GetString(keys::kLogin));
+      for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+        bufferme::DeleteKey(key);
+      }
+      devicelog::Log("LogOut Requested from Popup");
+      LogOut();
+      break;
+    case 2:
+      StartTask("_ClickDeleteGift", _ClickDeleteGift());
+      break;
+    default:
+      break;
+  }
+  ui.popup->SetShown(false);
+}
+
+void cameracode::PopupCancel() { ui.popup->SetShown(false); }
+
+}  // namespace zw

@@ -1,0 +1,107 @@
+// The display texts of the vehicle type, service and period codes, and the
+// period drop-down of the vehicle editor. Codes are compared as exact texts.
+#include <string>
+
+#include "foundation/localization.h"
+#include "shell/cameracode.h"
+
+namespace zw {
+
+std::string cameracode::GetTypeString(const std::string& pp) {
+  if (pp == "-1") return "None";
+  if (pp == "0" || pp == "1") return localization::GetTextWithKey("PERSO");
+  if (pp == "2") return localization::GetTextWithKey("4X4");
+  if (pp == "3") return localization::GetTextWithKey("MINIVAN");
+  if (pp == "4") return localization::GetTextWithKey("BIGCOMMERCIAL");
+  return "";
+}
+
+std::string cameracode::GetServiceString(const std::string& pp) {
+  if (pp == "-1") return "None";
+  if (pp == "1") return localization::GetTextWithKey("SERVICE1");
+  if (pp == "2") return localization::GetTextWithKey("SERVICE2");
+  if (pp == "3") return localization::GetTextWithKey("SERVICE3");
+  if (pp == "4") return localization::GetTextWithKey("SERVICE4");
+  return "";
+}
+
+namespace {
+struct PeriodKeys {
+  const char* code;
+  const char* name;
+  const char* in_sentence;
+};
+constexpr PeriodKeys kPeriods[] = {
+    {"1", "DAY", "PERIOD_DAY"},       {"2", "WEEK", "PERIOD_WEEK"},         {"3", "WEEK2", "PERIOD_2WEEK"},
+    {"4", "MONTH", "PERIOD_MONTH"},   {"5", "MONTH3", "PERIOD_3MONTHS"},    {"6", "MONTH6", "PERIOD_6MONTHS"},
+    {"7", "YEAR", "PERIOD_YEAR"},
+};
+}  // namespace
+
+std::string cameracode::GetPeriodString(const std::string& pp) const {
+  for (const auto& p : kPeriods) {
+    if (pp == p.code) return localization::GetTextWithKey(p.name);
+  }
+  return "";
+}
+
+std::string cameracode::GetPeriodStringSpecial(const std::string& pp) const {
+  for (const auto& p : kPeriods) {
+    if (pp == p.code) return localization::GetTextWithKey(p.in_sentence);
+  }
+  return "";
+}
+
+void cameracode::PeriodSetting() {
+  SceneObject* period = ui.EditPeriod;
+  if (!period) return;
+  period->ClearOptions();
+  period->AddOption(localization::GetTextWithKey("DEFAULT"));
+  for (int code = 1; code <= periodlimitator && code <= 7; ++code) {
+    period->AddOption(GetPeriodString(std::to_string(code)));
+  }
+}
+
+namespace {
+std::string Bold(const std::string& value) { return "<b>" + value + "</b>"; }
+
+std::string ReplaceAll(std::string text, std::string_view search, const std::string& replace) {
+  if (search.empty()) return text;
+  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + replace.size())) {
+    text.replace(at, search.size(), replace);
+  }
+  return text;
+}
+}  // namespace
+
+void cameracode::ShowTextInBorder(SceneObject* number, const std::string& _productservice,
+                                  const std::string& _productperiod) {
+  if (!number) return;
+  int left = _productmaxservices - _productnrservices;
+  if (platetype == "gift") {
+    _productmaxservices = 1;
+    left = 1;
+  }
+  const std::string nr = Bold(std::to_string(left));
+  const std::string service = Bold(_productservice);
+  const std::string max = Bold(std::to_string(_productmaxservices));
+  const std::string period = Bold(_productperiod);
+  std::string text;
+  if (localization::IsHebrew()) {
+    text = ReplaceAll(localization::GetTextWithKey("RP_1"), "צצצ", nr) + "\n" +
+           localization::GetTextWithKey("RP_2") + "\n" +
+           ReplaceAll(localization::GetTextWithKey("RP_3"), "ללל", service) + "\n" +
+           ReplaceAll(localization::GetTextWithKey("RP_4"), "עעע", max) + "\n" +
+           ReplaceAll(localization::GetTextWithKey("RP_5"), "טטט", period);
+  } else {
+    text = localization::GetTextWithKey("REMAINPERIOD");
+    for (const auto& [placeholder, value] :
+         {std::pair<const char*, const std::string*>{"<nr>", &nr}, {"<type>", &service}, {"<period>", &period},
+          {"<max>", &max}}) {
+      text = ReplaceAll(text, placeholder, *value);
+    }
+  }
+  number->SetText(text);
+}
+
+}  // namespace zw

@@ -1,0 +1,125 @@
+// The error banner, the network error screen and the confirmation popup.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controller_fixture.h"
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "shell/persistent_keys.h"
+
+namespace zw {
+namespace {
+
+class ControllerErrorsTest : public testing::ControllerTest {
+ protected:
+  void SetUp() override { StartApp(); }
+  std::string Banner() { return Find("errormessage")->text(); }
+  bool BannerShown() { return Shown("errormessagebg"); }
+  std::string DeviceLog() {
+    std::string text;
+    return tp.files.Read(devicelog::FileNameFor(tp.clock.LocalNow()), text) ? text : "";
+  }
+};
+
+TEST_F(ControllerErrorsTest, TheBannerShowsFromTheFirstToTheSixthSecond) {
+  controller->pictureunderpressure = true;
+  controller->ShowError("boom", "5_");
+  RunFor(0.9);
+  EXPECT_FALSE(BannerShown());
+  RunFor(0.2);
+  EXPECT_TRUE(BannerShown());
+  EXPECT_EQ(Banner(), "boom");
+  EXPECT_TRUE(controller->pictureunderpressure);
+  RunFor(1.0);
+  EXPECT_FALSE(controller->pictureunderpressure);
+  RunFor(3.8);
+  EXPECT_TRUE(BannerShown());
+  RunFor(0.2);
+  EXPECT_FALSE(BannerShown());
+  EXPECT_EQ(Banner(), "");
+  EXPECT_NE(DeviceLog().find("DisplayError:boom5_"), std::string::npos);
+}
+
+TEST_F(ControllerErrorsTest, AnEmptyMessageStillShowsTheBackgroundAndClearsThePhotoGuard) {
+  controller->pictureunderpressure = true;
+  controller->ShowError("", "1_");
+  RunFor(1.1);
+  EXPECT_TRUE(BannerShown());
+  RunFor(1.0);
+  EXPECT_FALSE(controller->pictureunderpressure);
+}
+
+TEST_F(ControllerErrorsTest, OverlappingMessagesShareTheLabelAndTheFirstToEndClearsIt) {
+  controller->ShowError("first", "8_");
+  RunFor(2.0);
+  controller->ShowError("second", "9_");
+  RunFor(1.1);
+  EXPECT_EQ(Banner(), "second");
+  RunFor(3.0);  // the first display reaches its end at 6 s
+  EXPECT_EQ(Banner(), "");
+  EXPECT_FALSE(BannerShown());
+}
+
+TEST_F(ControllerErrorsTest, HidingInTheFirstSecondKeepsTheMessageFromAppearing) {
+  controller->ShowError("never", "3_");
+  RunFor(0.5);
+  controller->HideError();
+  RunFor(3.0);
+  EXPECT_FALSE(BannerShown());
+  EXPECT_EQ(Banner(), "");
+}
+
+TEST_F(ControllerErrorsTest, TheStatusPartOfAMessageIsNeverShown) {
+  EXPECT_EQ(cameracode::CDisp("FAIL_0016"), "");
+  EXPECT_EQ(cameracode::CDisp(""), "");
+}
+
+TEST_F(ControllerErrorsTest, TheNetworkErrorScreenStaysUntilTheReset) {
+  controller->OnFailConnect();
+  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_EQ(Find("errorscreennetworktext")->text(), localization::GetTextWithKey("FAIL_CONNECT"));
+  RunFor(3.0);
+  EXPECT_TRUE(Shown("errorscreennetwork"));
+  controller->CompleteResetScene();
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+}
+
+TEST_F(ControllerErrorsTest, ThePopupShowsItsTextsAndCancelOnlyCloses) {
+  controller->SetPopup(99, "title", "text");
+  EXPECT_TRUE(Shown("popup"));
+  EXPECT_EQ(Find("popuptitle")->text(), "title");
+  EXPECT_EQ(Find("popuptext")->text(), "text");
+  Remember(keys::kLogin, "kept");
+  app->scene().Click(*Find("popupcancel"));
+  EXPECT_FALSE(Shown("popup"));
+  EXPECT_EQ(bufferme::GetString(keys::kLogin), "kept");
+  EXPECT_EQ(controller->popuptype, 99);
+}
+
+TEST_F(ControllerErrorsTest, AnUnknownPopupTypeOnlyCloses) {
+  Remember(keys::kLogin, "kept");
+  controller->SetPopup(0, "t", "x");
+  app->scene().Click(*Find("popupok"));
+  EXPECT_FALSE(Shown("popup"));
+  EXPECT_EQ(bufferme::GetString(keys::kLogin), "kept");
+}
+
+TEST_F(ControllerErrorsTest, ConfirmingTheLogoutForgetsTheLoginEvenWhenTheLogoutFails) {
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    Remember(key, "x");
+  }
+  controller->SetPopup(99, "LOGOUT", "SURELOGOUT");
+  app->scene().Click(*Find("popupok"));
+  EXPECT_FALSE(Shown("popup"));
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    EXPECT_FALSE(bufferme::HasKey(key)) << key;
+  }
+  RunFor(60);  // the logout request fails: no transport answers
+  EXPECT_TRUE(Shown("loginscreen"));
+  for (const char* key : {keys::kLogin, keys::kLastValidLogin}) EXPECT_FALSE(bufferme::HasKey(key)) << key;
+  EXPECT_NE(DeviceLog().find("LogOut Requested from Popup"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zw
