@@ -23,7 +23,7 @@ const std::set<std::string>& CommonProperties() {
   static const std::set<std::string> p = {"name",    "kind",   "rect",   "anchors",  "offsets",
                                           "pivot",   "scale",  "rotation", "shown",  "color",
                                           "sprite",  "radius", "visible", "components", "children",
-                                          "onClick", "interactable", "comment"};
+                                          "onClick", "interactable", "comment", "stack"};
   return p;
 }
 
@@ -213,6 +213,15 @@ class Builder {
     if (d.contains("radius")) {
       if (d["radius"].is_number()) o.corner_radius = d["radius"].get<float>();
       else Problem(path, "has a \"radius\" that is not a number");
+    }
+    if (d.contains("stack")) {
+      // A list container: the number is the spacing between its stacked children.
+      if (d["stack"].is_number() && d["stack"].get<float>() >= 0) {
+        o.stack.enabled = true;
+        o.stack.spacing = d["stack"].get<float>();
+      } else {
+        Problem(path, "has a \"stack\" that is not a spacing of 0 or more");
+      }
     }
   }
 

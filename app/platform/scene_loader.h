@@ -8,7 +8,8 @@
 // button, input, dropdown, toggle), then layout ("rect": [x, y, w, h] inside
 // the parent, or "anchors": [minX, minY, maxX, maxY] with "offsets":
 // [left, top, right, bottom]; "pivot", "scale", "rotation"), "shown", drawing
-// ("color", "sprite", "radius"), the element's own properties, event handlers
+// ("color", "sprite", "radius"), "stack": spacing (a list container whose
+// children stack downwards), the element's own properties, event handlers
 // ("onClick", "onValueChanged", "onEndEdit", "onSelect": "class.Handler" or
 // {"call": "class.Handler", "arg": "text"}), "components": [{"class": name,
 // field: value, ...}] and "children". Anything unknown is an error.

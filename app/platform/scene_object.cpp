@@ -81,14 +81,41 @@ Component* SceneObject::FindComponent(std::string_view class_name) const {
   return nullptr;
 }
 
+namespace {
+float OwnHeight(const RectLayout& l, float parent_height) {
+  return (l.anchor_max.y - l.anchor_min.y) * parent_height + l.offset_max.y - l.offset_min.y;
+}
+}  // namespace
+
 ScreenRect SceneObject::ResolvedRect() const {
   ScreenRect p{0, 0, scene_.screen_size.x, scene_.screen_size.y};
   if (parent_ && parent_ != &scene_.root()) p = parent_->ResolvedRect();
   const float left = p.x + layout.anchor_min.x * p.w + layout.offset_min.x;
   const float right = p.x + layout.anchor_max.x * p.w + layout.offset_max.x;
-  const float top = p.y + layout.anchor_min.y * p.h + layout.offset_min.y;
-  const float bottom = p.y + layout.anchor_max.y * p.h + layout.offset_max.y;
+  float top = p.y + layout.anchor_min.y * p.h + layout.offset_min.y;
+  float bottom = p.y + layout.anchor_max.y * p.h + layout.offset_max.y;
+  if (parent_ && parent_->stack.enabled) {
+    float shift = -parent_->stack.scroll;
+    for (const auto& sibling : parent_->children_) {
+      if (sibling.get() == this) break;
+      if (sibling->shown_ && !sibling->destroyed_) shift += OwnHeight(sibling->layout, p.h) + parent_->stack.spacing;
+    }
+    top += shift;
+    bottom += shift;
+  }
   return {left, top, right - left, bottom - top};
+}
+
+float SceneObject::StackContentHeight() const {
+  const float h = ResolvedRect().h;
+  float total = 0;
+  int count = 0;
+  for (const auto& child : children_) {
+    if (!child->shown_ || child->destroyed_) continue;
+    total += OwnHeight(child->layout, h);
+    ++count;
+  }
+  return count > 0 ? total + stack.spacing * float(count - 1) : 0;
 }
 
 namespace {

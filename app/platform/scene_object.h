@@ -48,6 +48,15 @@ struct InputFieldData {
   HandlerRef on_select;
 };
 
+// A list container: its shown children stack downwards from its top, each as
+// tall as its own rectangle, `spacing` apart, all moved up by `scroll`. The
+// window clips them to the container and scrolls it by drag or wheel.
+struct StackData {
+  bool enabled = false;
+  float spacing = 0;
+  float scroll = 0;
+};
+
 struct DropdownData {
   std::vector<std::string> options;
   int value = 0;
@@ -90,6 +99,9 @@ class SceneObject {
   RectLayout layout;
   ScreenRect ResolvedRect() const;  // in reference units of the whole screen
   float RectWidth() const { return ResolvedRect().w; }
+  StackData stack;
+  // The height of the stacked children with their spacing (list containers).
+  float StackContentHeight() const;
 
   // Drawing.
   Rgba color{255, 255, 255, 0};  // panel / image fill; alpha 0 draws nothing

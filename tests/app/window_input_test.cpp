@@ -330,6 +330,102 @@ TEST_F(WindowInputTest, ATapSwitchesAToggle) {
   EXPECT_EQ(events, (std::vector<std::string>{"switched on", "switched off"}));
 }
 
+// A list container of ten rows 100 high, 10 apart, in a box 500 high.
+std::string ListScreen() {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) {
+    if (i) rows += ",";
+    rows += R"({"name": "row)" + std::to_string(i) + R"(", "kind": "button", "rect": [0, 0, 800, 100], "color": "#E6EDFB",
+               "onClick": {"call": "recorder.Tapped", "arg": "row)" + std::to_string(i) + R"("}})";
+  }
+  return R"({"objects": [{"name": "Canvas", "kind": "canvas", "components": [{"class": "recorder"}], "children": [
+      {"name": "rows", "kind": "panel", "rect": [100, 200, 800, 500], "stack": 10, "children": [)" + rows + R"(]},
+      {"name": "below", "kind": "button", "rect": [100, 720, 800, 100], "onClick": {"call": "recorder.Tapped", "arg": "below"}}
+    ]}]})";
+}
+
+class WindowListTest : public WindowInputTest {
+ protected:
+  void SetUp() override {
+    scene = std::make_unique<Scene>(platform, registry);
+    const auto problems = LoadScene(*scene, ListScreen());
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    view.Resize(*scene, 540, 960);
+    input = std::make_unique<SdlSceneInput>(*scene, view);
+  }
+  float RowTop(int i) { return scene->Find("row" + std::to_string(i))->ResolvedRect().y; }
+  void Move(float lx, float ly) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = int(lx / 2);
+    e.motion.y = int(ly / 2);
+    input->Handle(e);
+  }
+  void Wheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    input->Handle(e);
+  }
+};
+
+TEST_F(WindowListTest, RowsStackDownwardsAndTheHiddenOnesTakeNoRoom) {
+  SceneObject* rows = scene->Find("rows");
+  EXPECT_FLOAT_EQ(RowTop(0), 200);
+  EXPECT_FLOAT_EQ(RowTop(3), 530);
+  EXPECT_FLOAT_EQ(rows->StackContentHeight(), 1090);
+  scene->Find("row1")->SetShown(false);
+  EXPECT_FLOAT_EQ(RowTop(3), 420);
+  EXPECT_FLOAT_EQ(rows->StackContentHeight(), 980);
+  scene->Find("row1")->SetShown(true);
+  rows->stack.scroll = 150;
+  EXPECT_FLOAT_EQ(RowTop(3), 380);
+
+  std::vector<std::string> problems = LoadScene(*scene, R"({"objects": [{"name": "x", "kind": "panel", "stack": "wide"}]})");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("\"stack\""), std::string::npos);
+}
+
+TEST_F(WindowListTest, RowsOutsideTheContainerTakeNoTaps) {
+  EXPECT_EQ(input->ControlAt({150, 650})->name(), "row4");
+  EXPECT_EQ(input->ControlAt({150, 750})->name(), "below");  // row 5 lies here, cut off by the container
+  EXPECT_EQ(input->ListAt({150, 650})->name(), "rows");
+  EXPECT_EQ(input->ListAt({150, 750}), nullptr);
+}
+
+TEST_F(WindowListTest, ADragScrollsTheListAndTapsNothing) {
+  SceneObject* rows = scene->Find("rows");
+  input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 150, 650));
+  Move(150, 640);  // a small wobble stays a tap
+  EXPECT_FLOAT_EQ(rows->stack.scroll, 0);
+  Move(150, 450);
+  EXPECT_FLOAT_EQ(rows->stack.scroll, 200);
+  EXPECT_EQ(view.pressed, nullptr);
+  input->Handle(Mouse(SDL_MOUSEBUTTONUP, 150, 450));
+  EXPECT_TRUE(events.empty());
+  Tap(150, 450);  // row 4 now lies here
+  EXPECT_EQ(events, std::vector<std::string>{"tap row4"});
+
+  // Dragging the other way stops at the top.
+  input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 150, 300));
+  Move(150, 900);
+  input->Handle(Mouse(SDL_MOUSEBUTTONUP, 150, 900));
+  EXPECT_FLOAT_EQ(rows->stack.scroll, 0);
+}
+
+TEST_F(WindowListTest, TheWheelScrollsTheListUnderThePointerWithinItsContent) {
+  SceneObject* rows = scene->Find("rows");
+  Move(150, 300);
+  Wheel(-1);
+  EXPECT_FLOAT_EQ(rows->stack.scroll, 120);
+  Wheel(-100);
+  EXPECT_FLOAT_EQ(rows->stack.scroll, 590);  // the last row's bottom at the container's bottom
+  EXPECT_FLOAT_EQ(scene->Find("row9")->ResolvedRect().y + 100, 700);
+  Move(150, 760);  // outside the list: the wheel does nothing
+  Wheel(3);
+  EXPECT_FLOAT_EQ(rows->stack.scroll, 590);
+}
+
 TEST_F(WindowInputTest, TheWindowFeedsQueuedEventsToTheSceneAndFollowsItsSize) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);  // no display needed; "offscreen" works too
   SdlWindowOptions options;

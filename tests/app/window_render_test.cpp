@@ -131,6 +131,24 @@ TEST_F(WindowRenderTest, PanelsFillTheirRectanglesWithRoundedCornersAndTurns) {
   EXPECT_TRUE(Near(p.At(300, 1600), kBackground));
 }
 
+TEST_F(WindowRenderTest, ListRowsAreCutAtTheirContainer) {
+  ASSERT_NE(window, nullptr);
+  Scene& s = Show(R"({"name": "rows", "kind": "panel", "rect": [100, 100, 800, 250], "stack": 0, "children": [
+                       {"name": "a", "kind": "panel", "rect": [0, 0, 800, 100], "color": "#FF0000"},
+                       {"name": "b", "kind": "panel", "rect": [0, 0, 800, 100], "color": "#00FF00"},
+                       {"name": "c", "kind": "panel", "rect": [0, 0, 800, 100], "color": "#0000FF"}]})");
+  Pixels p = Capture();
+  EXPECT_TRUE(Near(p.At(500, 150), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(p.At(500, 250), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(p.At(500, 320), {0, 0, 255, 255}));  // the third row's top half
+  EXPECT_TRUE(Near(p.At(500, 380), kBackground));       // its bottom half is cut off
+  s.Find("rows")->stack.scroll = 100;
+  p = Capture();
+  EXPECT_TRUE(Near(p.At(500, 150), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(p.At(500, 250), {0, 0, 255, 255}));
+  EXPECT_TRUE(Near(p.At(500, 120), {0, 255, 0, 255}));  // the first row, scrolled out, is gone
+}
+
 TEST_F(WindowRenderTest, LabelsAlignEachLineAndKeepLineFeeds) {
   ASSERT_NE(window, nullptr);
   Show(R"({"name": "left", "kind": "label", "rect": [0, 100, 1080, 100], "text": "MMM", "align": "left"},
@@ -387,7 +405,7 @@ TEST_F(WindowRenderTest, TheShippedLoginScreenShowsItsFieldsAndLabels) {
     return false;
   };
   int labels = 0;
-  ForEachDrawn(s, [&](SceneObject& o, const Affine& world) {
+  ForEachDrawn(s, [&](SceneObject& o, const Affine& world, const ScreenRect*) {
     if (o.kind() != ObjectKind::Label || o.text().empty() || !world.IsIdentity() || !under_login(o)) return;
     const ScreenRect r = o.ResolvedRect();
     const Rgba background = p.At(r.x + 1, r.y + 1);

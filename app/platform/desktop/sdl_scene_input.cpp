@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/scene.h"
@@ -23,6 +24,9 @@ bool CatchesPointer(const SceneObject& o) {
   }
 }
 
+constexpr float kDragStart = 24;   // layout units the pointer moves before a press becomes a drag
+constexpr float kWheelStep = 120;  // layout units a wheel notch scrolls a list
+
 bool EditableField(const SceneObject& o) {
   return o.kind() == ObjectKind::InputField && o.interactable && !o.destroyed() && o.ShownInTree();
 }
@@ -31,8 +35,8 @@ bool EditableField(const SceneObject& o) {
 
 SceneObject* SdlSceneInput::ControlAt(Vec2 point) {
   std::vector<std::pair<SceneObject*, Affine>> drawn;
-  ForEachDrawn(scene_, [&](SceneObject& o, const Affine& world) {
-    if (CatchesPointer(o)) drawn.emplace_back(&o, world);
+  ForEachDrawn(scene_, [&](SceneObject& o, const Affine& world, const ScreenRect* clip) {
+    if (CatchesPointer(o) && (!clip || Inside(*clip, point))) drawn.emplace_back(&o, world);
   });
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     Affine inverse;
@@ -44,6 +48,16 @@ SceneObject* SdlSceneInput::ControlAt(Vec2 point) {
     return nullptr;  // a surface above every control here
   }
   return nullptr;
+}
+
+SceneObject* SdlSceneInput::ListAt(Vec2 point) {
+  SceneObject* found = nullptr;
+  ForEachDrawn(scene_, [&](SceneObject& o, const Affine& world, const ScreenRect* clip) {
+    if (o.stack.enabled && world.IsIdentity() && Inside(o.ResolvedRect(), point) && (!clip || Inside(*clip, point))) {
+      found = &o;  // the last one drawn lies on top
+    }
+  });
+  return found;
 }
 
 void SdlSceneInput::OpenList(SceneObject& dropdown) {
@@ -72,9 +86,27 @@ void SdlSceneInput::PointerDown(Vec2 point) {
   SceneObject* control = ControlAt(point);
   if (scene_.focused() && control != scene_.focused()) scene_.EndEdit();
   view_.pressed = control;
+  held_ = true;
+  dragging_ = false;
+  down_at_ = point;
+  drag_list_ = ListAt(point);
+  drag_start_scroll_ = drag_list_ ? drag_list_->stack.scroll : 0;
+}
+
+void SdlSceneInput::PointerMove(Vec2 point) {
+  last_at_ = point;
+  if (!held_ || !drag_list_ || drag_list_->destroyed()) return;
+  const float dy = point.y - down_at_.y;
+  if (!dragging_ && std::fabs(dy) < kDragStart) return;
+  // A drag scrolls the list under it and taps nothing.
+  dragging_ = true;
+  view_.pressed = nullptr;
+  drag_list_->stack.scroll = drag_start_scroll_;
+  ScrollStack(*drag_list_, -dy);
 }
 
 void SdlSceneInput::PointerUp(Vec2 point) {
+  last_at_ = point;
   if (pressed_row_ >= 0) {
     SceneObject* dd = view_.open_dropdown;
     const int entry = pressed_row_;
@@ -90,6 +122,12 @@ void SdlSceneInput::PointerUp(Vec2 point) {
   }
   SceneObject* pressed = view_.pressed;
   view_.pressed = nullptr;
+  held_ = false;
+  drag_list_ = nullptr;
+  if (dragging_) {
+    dragging_ = false;
+    return;
+  }
   if (!pressed || pressed->destroyed() || ControlAt(point) != pressed) return;
   if (pressed->kind() == ObjectKind::Dropdown) {
     if (pressed->ShownInTree() && pressed->interactable && !pressed->dropdown.options.empty()) {
@@ -119,7 +157,7 @@ void SdlSceneInput::Backspace() {
 
 void SdlSceneInput::MoveFocus(bool backwards) {
   std::vector<SceneObject*> fields;
-  ForEachDrawn(scene_, [&](SceneObject& o, const Affine&) {
+  ForEachDrawn(scene_, [&](SceneObject& o, const Affine&, const ScreenRect*) {
     if (EditableField(o)) fields.push_back(&o);
   });
   if (fields.empty()) return;
@@ -148,11 +186,20 @@ bool SdlSceneInput::Handle(const SDL_Event& event) {
       if (event.button.button != SDL_BUTTON_LEFT) return false;
       PointerUp(view_.ToLayout(float(event.button.x), float(event.button.y)));
       return true;
+    case SDL_MOUSEMOTION:
+      PointerMove(view_.ToLayout(float(event.motion.x), float(event.motion.y)));
+      return held_;
     case SDL_MOUSEWHEEL:
-      if (!view_.open_dropdown) return false;
-      view_.list_first = std::max(0, view_.list_first - event.wheel.y);
-      view_.list_first = LayOutDropdownList(view_, scene_, *view_.open_dropdown).first;
-      return true;
+      if (view_.open_dropdown) {
+        view_.list_first = std::max(0, view_.list_first - event.wheel.y);
+        view_.list_first = LayOutDropdownList(view_, scene_, *view_.open_dropdown).first;
+        return true;
+      }
+      if (SceneObject* list = ListAt(last_at_)) {
+        ScrollStack(*list, -float(event.wheel.y) * kWheelStep);
+        return true;
+      }
+      return false;
     case SDL_TEXTINPUT:
       TypeText(event.text.text);
       return true;

@@ -9,7 +9,8 @@
 // Keyboard, while a field is focused: text events append to its text,
 // Backspace removes the last character, Enter ends editing, Tab and
 // Shift+Tab move to the next and previous shown field, Escape closes an open
-// list or ends editing.
+// list or ends editing. A list container scrolls by dragging inside it (a
+// press that moves becomes a drag and taps nothing) or by the wheel.
 #pragma once
 
 #include "platform/desktop/sdl_view.h"
@@ -35,7 +36,11 @@ class SdlSceneInput {
 
   // Pointer actions in layout units, as the events carry them.
   void PointerDown(Vec2 point);
+  void PointerMove(Vec2 point);
   void PointerUp(Vec2 point);
+
+  // The topmost shown list container at this point, or nullptr.
+  SceneObject* ListAt(Vec2 point);
 
  private:
   void TypeText(const char* utf8);
@@ -46,6 +51,12 @@ class SdlSceneInput {
   Scene& scene_;
   SdlView& view_;
   int pressed_row_ = -1;  // the open list's row the pointer went down on
+  bool held_ = false;     // the pointer is down
+  bool dragging_ = false; // ... and has moved far enough to scroll
+  Vec2 down_at_;
+  Vec2 last_at_;
+  SceneObject* drag_list_ = nullptr;
+  float drag_start_scroll_ = 0;
 };
 
 }  // namespace zw

@@ -208,7 +208,25 @@ void SdlScenePainter::Draw(Scene& scene, const SdlView& view, double seconds) {
   const SdlCanvas canvas{renderer_, &view};
   caret_found_ = false;
   for (auto& [key, picture] : pictures_) picture.drawn = false;
-  ForEachDrawn(scene, [&](SceneObject& o, const Affine& world) { DrawObject(o, world, canvas, scene); });
+  // The clip rectangle set on the renderer (w < 0: none).
+  ScreenRect clipped{0, 0, -1, -1};
+  ForEachDrawn(scene, [&](SceneObject& o, const Affine& world, const ScreenRect* clip) {
+    const ScreenRect wanted = clip ? *clip : ScreenRect{0, 0, -1, -1};
+    if (wanted.x != clipped.x || wanted.y != clipped.y || wanted.w != clipped.w || wanted.h != clipped.h) {
+      clipped = wanted;
+      if (clip) {
+        const Vec2 a = view.ToPixels({clip->x, clip->y});
+        const Vec2 b = view.ToPixels({clip->x + clip->w, clip->y + clip->h});
+        const SDL_Rect pixels{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(b.x) - std::floor(a.x)),
+                              int(std::ceil(b.y) - std::floor(a.y))};
+        SDL_RenderSetClipRect(renderer_, &pixels);
+      } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+      }
+    }
+    DrawObject(o, world, canvas, scene);
+  });
+  SDL_RenderSetClipRect(renderer_, nullptr);
 
   // The caret of a focused field, unless a component on it draws its own.
   SceneObject* field = scene.focused();

@@ -53,13 +53,23 @@ Affine LocalTransform(const SceneObject& o) {
   return m;
 }
 
-void Visit(SceneObject& o, const Affine& parent, const std::function<void(SceneObject&, const Affine&)>& visit) {
+void Visit(SceneObject& o, const Affine& parent, const ScreenRect* clip, const DrawnVisitor& visit) {
   if (!o.shown() || o.destroyed()) return;
   if (o.kind() == ObjectKind::Canvas && !o.canvas_enabled) return;
   const Affine local = LocalTransform(o);
   const Affine world = local.IsIdentity() ? parent : parent.Then(local);
-  visit(o, world);
-  for (const auto& child : o.children()) Visit(*child, world, visit);
+  visit(o, world, clip);
+  ScreenRect inner;
+  const ScreenRect* child_clip = clip;
+  const bool clips = o.stack.enabled && world.IsIdentity();
+  if (clips) {
+    inner = clip ? Intersection(*clip, o.ResolvedRect()) : o.ResolvedRect();
+    child_clip = &inner;
+  }
+  for (const auto& child : o.children()) {
+    if (clips && child->layout.rotation == 0 && !Overlaps(child->ResolvedRect(), inner)) continue;
+    Visit(*child, world, child_clip, visit);
+  }
 }
 
 }  // namespace
@@ -75,8 +85,23 @@ Affine WorldTransform(const SceneObject& object) {
   return m;
 }
 
-void ForEachDrawn(Scene& scene, const std::function<void(SceneObject&, const Affine&)>& visit) {
-  for (const auto& top : scene.root().children()) Visit(*top, Affine{}, visit);
+void ForEachDrawn(Scene& scene, const DrawnVisitor& visit) {
+  for (const auto& top : scene.root().children()) Visit(*top, Affine{}, nullptr, visit);
+}
+
+void ScrollStack(SceneObject& container, float delta) {
+  const float room = container.StackContentHeight() - container.ResolvedRect().h;
+  container.stack.scroll = std::clamp(container.stack.scroll + delta, 0.0f, std::max(0.0f, room));
+}
+
+bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 void SdlView::Resize(Scene& scene, int width, int height) {

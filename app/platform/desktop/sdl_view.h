@@ -33,8 +33,18 @@ Affine WorldTransform(const SceneObject& object);
 
 // Visits every object that draws, in drawing order (a parent before its
 // children, children in order, top-level canvases in order, a disabled canvas
-// skipped), with its world transform. Hidden subtrees are skipped.
-void ForEachDrawn(Scene& scene, const std::function<void(SceneObject&, const Affine&)>& visit);
+// skipped), with its world transform and the screen rectangle it is clipped
+// to (inside a list container; nullptr when nothing clips it). Hidden
+// subtrees are skipped, and so are list rows wholly outside their container.
+using DrawnVisitor = std::function<void(SceneObject&, const Affine&, const ScreenRect* clip)>;
+void ForEachDrawn(Scene& scene, const DrawnVisitor& visit);
+
+// Scrolls a list container by `delta` layout units (positive: towards the
+// end), within its content.
+void ScrollStack(SceneObject& container, float delta);
+
+bool Overlaps(const ScreenRect& a, const ScreenRect& b);
+ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b);
 
 // The reference layout scaled to fit the window: one layout unit is `scale`
 // pixels; the layout-unit screen is the window in layout units, so anchored
