@@ -60,6 +60,7 @@ Script commands, one a line (NAME may be a path "parent/child"):
   frames N               runs N frames
   seconds S              runs frames until S seconds have passed
   wait-shown NAME S      runs frames until NAME is shown, failing after S seconds
+  wait-hidden NAME S     runs frames until NAME is hidden, failing after S seconds
   expect-shown NAME      fails unless NAME is shown with all its parents
   expect-hidden NAME     fails unless NAME is hidden
   expect-text NAME TEXT  fails unless the label, field or drop-down holds TEXT

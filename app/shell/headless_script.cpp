@@ -16,7 +16,7 @@ const std::map<std::string, Arg>& Verbs() {
   static const std::map<std::string, Arg> verbs = {
       {"click", Arg::Name},           {"call", Arg::Name},          {"type", Arg::NameText},
       {"select", Arg::NameNumber},    {"frames", Arg::Number},      {"seconds", Arg::Number},
-      {"wait-shown", Arg::NameNumber}, {"expect-shown", Arg::Name}, {"expect-hidden", Arg::Name},
+      {"wait-shown", Arg::NameNumber}, {"wait-hidden", Arg::NameNumber}, {"expect-shown", Arg::Name}, {"expect-hidden", Arg::Name},
       {"expect-text", Arg::NameText}, {"dump", Arg::None},          {"screenshot", Arg::Text}};
   return verbs;
 }
@@ -190,15 +190,17 @@ bool ScriptRunner::RunOne(const ScriptCommand& c, std::ostream& out, std::string
     while (now_() < until) frame_();
     return true;
   }
-  if (c.verb == "wait-shown") {
+  if (c.verb == "wait-shown" || c.verb == "wait-hidden") {
+    const bool want = c.verb == "wait-shown";
     const double until = now_() + c.number;
     for (;;) {
       o = Lookup(c.name);
-      if (o && o->ShownInTree()) return true;
+      if (o && o->ShownInTree() == want) return true;
       if (now_() >= until) break;
       frame_();
     }
-    failure = o ? "still hidden after " + c.rest + " seconds" : "no object named " + Quote(c.name);
+    failure = o ? std::string(want ? "still hidden" : "still shown") + " after " + c.rest + " seconds"
+                : "no object named " + Quote(c.name);
     return false;
   }
   if (c.verb == "expect-shown" || c.verb == "expect-hidden") {

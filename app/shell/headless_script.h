@@ -8,6 +8,7 @@
 //   frames N                runs N frames
 //   seconds S               runs frames until S seconds have passed on the clock in use
 //   wait-shown NAME S       runs frames until NAME is shown, failing after S seconds
+//   wait-hidden NAME S      runs frames until NAME is hidden, failing after S seconds
 //   expect-shown NAME       NAME is shown together with all its parents
 //   expect-hidden NAME
 //   expect-text NAME TEXT   the label's text, the field's text or the drop-down's entry is TEXT

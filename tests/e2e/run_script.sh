@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs headless scripts of the application against a fresh reference server
+# on loopback: seeds a demo database with the accounts of this folder,
+# serves it on a free port (with the test dataset under /test), points the
+# application at it and runs the scripts on the real clock, one run of the
+# application each, in one data folder (what a run remembers, the next
+# finds).
+# Usage: run_script.sh SERVER APP SCRIPT...
+set -euo pipefail
+server=$1 app=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$server" seed-demo --db "$work/wash.db" --accounts "$here/accounts.json" >"$work/seed.log" 2>&1 ||
+  { cat "$work/seed.log" >&2; exit 1; }
+"$server" seed-demo --db "$work/test.db" --accounts "$here/accounts.json" >>"$work/seed.log" 2>&1 ||
+  { cat "$work/seed.log" >&2; exit 1; }
+"$server" serve --db "$work/wash.db" --dataset "/test=$work/test.db" --port 0 --bind 127.0.0.1 \
+  --allow-clock-override 2>"$work/server.log" &
+server_pid=$!
+
+port=
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^serving on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/server.log" | head -n 1)
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "the server did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+
+cat >"$work/settings.json" <<JSON
+{"production_api_url": "http://127.0.0.1:$port", "test_api_url": "http://127.0.0.1:$port/test"}
+JSON
+mkdir -p "$work/data"
+status=0
+for script in "$@"; do
+  ${ZW_E2E_WRAP:-} "$app" --headless --data-dir "$work/data" --settings "$work/settings.json" --script "$script" ||
+    { status=$?; echo "failed in $script" >&2; break; }
+done
+if [ "$status" -ne 0 ]; then
+  echo "---- server log" >&2
+  tail -n 40 "$work/server.log" >&2
+fi
+exit "$status"
