@@ -23,6 +23,7 @@ const Known kKnown[] = {
     {"client_key", &BuildSettings::client_key},
     {"client_id", &BuildSettings::client_id},
     {"user_data_key", &BuildSettings::user_data_key},
+    {"camera_folder", &BuildSettings::camera_folder},
 };
 
 int LineOf(std::string_view text, std::size_t byte) {
@@ -80,6 +81,12 @@ std::string ApplySettingsText(BuildSettings& settings, std::string_view text, co
       if (key != k.key) continue;
       if (!value.is_string()) return "the settings file " + path + ": \"" + key + "\" must be a text";
       settings.*(k.member) = value.get<std::string>();
+    }
+    if (key == "camera_rotation") {
+      const bool quarter = value.is_number_integer() && value.get<long long>() % 90 == 0 &&
+                           value.get<long long>() >= 0 && value.get<long long>() < 360;
+      if (!quarter) return "the settings file " + path + ": \"camera_rotation\" must be 0, 90, 180 or 270";
+      settings.camera_rotation = value.get<int>();
     }
     settings.all[key] = value;
   }

@@ -24,6 +24,12 @@ struct BuildSettings {
   std::string client_key;
   std::string client_id;
   std::string user_data_key;  // the second key of the settings store's user-data conversions
+  // The desktop camera: a folder whose images play in a loop as the only
+  // camera ("" for the real devices), and the quarter turns, in degrees
+  // clockwise (0, 90, 180 or 270), by which the captures deliver the scene,
+  // as a phone's sensor lies beside the portrait screen.
+  std::string camera_folder;
+  int camera_rotation = 90;
   // Every key as read, including those later features add (camera_folder, font, ...).
   nlohmann::json all = nlohmann::json::object();
 

@@ -22,6 +22,9 @@ TEST(BuildSettingsTest, TheShippedFileHoldsEverySetting) {
   EXPECT_EQ(s.client_id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_"), std::string::npos);
   EXPECT_EQ(s.user_data_key.size(), 32u);
   EXPECT_NE(s.production_api_url, s.test_api_url);
+  // The real camera devices and the phone sensor's quarter turn unless a run says otherwise.
+  EXPECT_EQ(s.camera_folder, "");
+  EXPECT_EQ(s.camera_rotation, 90);
 }
 
 TEST(BuildSettingsTest, AnOverrideReplacesOnlyTheKeysItNames) {
@@ -31,6 +34,10 @@ TEST(BuildSettingsTest, AnOverrideReplacesOnlyTheKeysItNames) {
   EXPECT_EQ(s.production_api_url, "http://c");
   EXPECT_EQ(s.test_api_url, "http://b");
   EXPECT_EQ(s.Text("camera_folder"), "/tmp/cam");
+  EXPECT_EQ(s.camera_folder, "/tmp/cam");
+  EXPECT_EQ(s.camera_rotation, 90);
+  ASSERT_EQ(ApplySettingsText(s, R"({"camera_rotation": 270})", "override"), "");
+  EXPECT_EQ(s.camera_rotation, 270);
   EXPECT_EQ(s.Text("absent", "fallback"), "fallback");
 }
 
@@ -43,6 +50,9 @@ TEST(BuildSettingsTest, MalformedFilesAreReportedWithPathAndLine) {
       {"{\n  \"production_api_url\": \"x\",\n  oops\n}", "user.json is not valid JSON (line 3)"},
       {"[1, 2]", "user.json does not hold a JSON object"},
       {"{\"client_key\": 5}", "\"client_key\" must be a text"},
+      {"{\"camera_rotation\": 45}", "\"camera_rotation\" must be 0, 90, 180 or 270"},
+      {"{\"camera_rotation\": \"90\"}", "\"camera_rotation\" must be 0, 90, 180 or 270"},
+      {"{\"camera_rotation\": 360}", "\"camera_rotation\" must be 0, 90, 180 or 270"},
   };
   for (const Case& c : cases) {
     BuildSettings s;

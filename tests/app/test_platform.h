@@ -1,6 +1,7 @@
 // The application's platform made of test fakes: a virtual clock, a
 // fixed-advance text measurer, files in a fresh temporary folder, in-memory
-// settings, the real resources, a fake device and scripted HTTP. The build
+// settings, the real resources, a fake device, scripted HTTP, a fake camera
+// and the libturbojpeg codec. The build
 // settings are the shipped ones. While it lives it is the current application context.
 #pragma once
 
@@ -14,6 +15,8 @@
 #include "foundation/build_settings.h"
 #include "platform/directory_resources.h"
 #include "platform/platform.h"
+#include "platform/desktop/turbojpeg_codec.h"
+#include "platform/testing/fake_camera.h"
 #include "platform/testing/fake_device.h"
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/fixed_measurer.h"
@@ -40,6 +43,8 @@ struct TestPlatform {
     platform.resources = &resources;
     platform.device = &device;
     platform.http = &http;
+    platform.camera = &camera;
+    platform.codec = &codec;
     context = std::make_unique<ScopedAppContext>(platform, build);
   }
   ~TestPlatform() {
@@ -58,6 +63,8 @@ struct TestPlatform {
   DirectoryResources resources;
   FakeDevice device;
   ScriptedHttp http{clock};  // refuses every request it has no script for
+  FakeCamera camera;         // no device until the test lists one
+  TurboJpegCodec codec;
   BuildSettings build;
   Platform platform;
   std::unique_ptr<ScopedAppContext> context;

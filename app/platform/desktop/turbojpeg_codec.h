@@ -1,0 +1,25 @@
+// JPEG encoding and decoding with libturbojpeg.
+#pragma once
+
+#include "platform/image_codec.h"
+
+namespace zw {
+
+class TurboJpegCodec : public ImageCodec {
+ public:
+  TurboJpegCodec();
+  ~TurboJpegCodec() override;
+  TurboJpegCodec(const TurboJpegCodec&) = delete;
+  TurboJpegCodec& operator=(const TurboJpegCodec&) = delete;
+
+  [[nodiscard]] bool EncodeJpeg(const std::uint8_t* rgba, int width, int height, int quality,
+                                std::vector<std::uint8_t>& jpeg, std::string& error) override;
+  [[nodiscard]] bool DecodeJpeg(const std::uint8_t* data, std::size_t size, RgbaImage& image,
+                                std::string& error) override;
+
+ private:
+  void* compressor_ = nullptr;
+  void* decompressor_ = nullptr;
+};
+
+}  // namespace zw
