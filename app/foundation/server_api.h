@@ -135,7 +135,7 @@ std::string ReplyStatus(const nlohmann::json& reply);
 struct ServerReply {
   std::string error;   // the broker's final error text; not empty when the network failed
   std::string text;    // the reply body as received
-  nlohmann::json json; // the body parsed as JSON; a discarded value when it is not JSON
+  nlohmann::json json;  // the body parsed as JSON: discarded when it is not JSON, null after a network failure
 
   bool network_failed() const { return !error.empty(); }
   // The body is a JSON object (the envelope every reply should be).
