@@ -12,9 +12,14 @@
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, BlackCheck, WaitToCheckBlack
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
-//   wash/plate_entry.cpp           CheckUponAllButtonsBlack, PlateCleaner, LitGreen, R2L, R2LDrop
-//   wash/plate_lookup.cpp          GetVehiculeInformation
-//   wash/give_service.cpp          QuitButton, GetCarWashes
+//   wash/plate_entry.cpp           PlateValueChanged, CleanThePlate, CheckUponAllButtonsBlack,
+//                                  CheckAValueChanged, PlateCleaner, LitGreen, PressGoButton,
+//                                  ReadPlateAndRequest, R2L, R2LDrop
+//   wash/plate_lookup.cpp          GetVehiculeInformation and the reading of its reply
+//   wash/lookup_result.cpp         what the lookup shows and decides once the product is read
+//   wash/give_service.cpp          _GiveServiceButton, QuitButton, SkipDisplayScreen, FailReset,
+//                                  Check5Min, GetCarWashes
+//   wash/wash_line.cpp             the local list of recent washes
 //   fleet/fleet_buttons.cpp        RemoveButtons
 //   fleet/fleet_vehicles.cpp       _CheckFleetProduct, _TryDelete
 //   fleet/gifts.cpp                _ClickDeleteGift
@@ -78,11 +83,19 @@ class cameracode : public Component {
   void PeriodSetting();
   // Writes the sentence on the washes left of the current product into `number`.
   void ShowTextInBorder(SceneObject* number, const std::string& _productservice, const std::string& _productperiod);
+  // That sentence from its values, each in bold: five lines in Hebrew, the
+  // "REMAINPERIOD" template in any other language.
+  static std::string WashesLeftSentence(int left, int max, const std::string& service, const std::string& period);
 
   // Plate entry (wash/plate_entry.cpp).
+  void PlateValueChanged();
+  void CleanThePlate();
   void CheckUponAllButtonsBlack();
+  void CheckAValueChanged();
   void PlateCleaner();
   void LitGreen();
+  void PressGoButton();
+  void ReadPlateAndRequest();
   void R2L(SceneObject* field);
   void R2LDrop(SceneObject* dropdown);
 
@@ -168,7 +181,12 @@ class cameracode : public Component {
   void ShowHelpPanel();
 
   // Results and local washes (wash/give_service.cpp).
+  Task<> _GiveServiceButton();
+  void GiveServiceButton();
   void QuitButton();
+  void SkipDisplayScreen();
+  Task<> FailReset();
+  std::string Check5Min();
   Task<> GetCarWashes();
 
   // Fleet buttons and test mode (fleet/).
@@ -178,6 +196,7 @@ class cameracode : public Component {
 
   // Personal customer (personal/personal_customer.cpp).
   void SelectPersonalUser();
+  void PersonalScreenSetup();
 
   // ---- State, by concern ----
 
@@ -212,6 +231,14 @@ class cameracode : public Component {
   std::string platetype;
   std::string lastCheckAValueChanged, lastplateLitGreen;
   bool GoButtonPress = false;
+  float foursecondscheck = 0;      // seconds until the next plate re-check; 0: none pending
+  bool validservicebutton = false; // the lookup's leave to start one recording
+  DateTime mylastdate;             // the product's last wash
+  int _CheckFleetProductadder = 0; // repeats of the fleet plate check, reset by each re-check
+
+  // Recording a wash.
+  bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
+  bool _SkipDisplayScreen = false;          // the skip button ends the display at its next check
 
   // Photo.
   bool pictureunderpressure = false;

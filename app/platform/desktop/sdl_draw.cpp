@@ -45,10 +45,75 @@ std::vector<Vec2> RoundedOutline(const SdlCanvas& canvas, const ScreenRect& r, f
   return points;
 }
 
+// Whole window pixels of an unturned rectangle.
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+PixelBox ToPixelBox(const SdlCanvas& canvas, const ScreenRect& r, const Affine& world) {
+  const Vec2 a = canvas.view->ToPixels(world.Apply({r.x, r.y}));
+  const Vec2 b = canvas.view->ToPixels(world.Apply({r.x + r.w, r.y + r.h}));
+  return {int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x)), int(std::lround(b.y))};
+}
+
+// Only moved and scaled, not turned or mirrored: the renderer's own
+// rectangle and copy calls draw it, which are much faster than triangles in
+// the software renderer.
+bool Upright(const Affine& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+void FillPixels(const SdlCanvas& canvas, int x0, int y0, int x1, int y1) {
+  if (x1 <= x0 || y1 <= y0) return;
+  const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderFillRect(canvas.renderer, &r);
+}
+
+// A quarter disc of radius `r` pixels in the corner square at (x, y), with
+// its centre at (cx, cy), as a triangle fan.
+void FillCorner(const SdlCanvas& canvas, float cx, float cy, float r, float start, Rgba color) {
+  const int segments = std::clamp(int(r / 3), 3, 24);
+  std::vector<SDL_Vertex> v;
+  v.reserve(segments + 2);
+  const SDL_Color c{color.r, color.g, color.b, color.a};
+  v.push_back({{cx, cy}, c, {0, 0}});
+  for (int i = 0; i <= segments; ++i) {
+    const float t = start + (kPi / 2) * float(i) / float(segments);
+    v.push_back({{cx + r * std::cos(t), cy + r * std::sin(t)}, c, {0, 0}});
+  }
+  std::vector<int> indices;
+  for (int i = 1; i <= segments; ++i) indices.insert(indices.end(), {0, i, i + 1});
+  SDL_RenderGeometry(canvas.renderer, nullptr, v.data(), int(v.size()), indices.data(), int(indices.size()));
+}
+
+void FillUprightRoundedRect(const SdlCanvas& canvas, const ScreenRect& rect, float radius, const Affine& world,
+                            Rgba color) {
+  const PixelBox p = ToPixelBox(canvas, rect, world);
+  SDL_SetRenderDrawColor(canvas.renderer, color.r, color.g, color.b, color.a);
+  // An opaque fill needs no blending, which the software renderer does pixel by pixel.
+  SDL_SetRenderDrawBlendMode(canvas.renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const int max_r = std::min(p.x1 - p.x0, p.y1 - p.y0) / 2;
+  const int r = std::clamp(int(std::lround(radius * canvas.view->scale * world.UniformScale())), 0, std::max(max_r, 0));
+  if (r < 1) {
+    FillPixels(canvas, p.x0, p.y0, p.x1, p.y1);
+    return;
+  }
+  // A cross of three rectangles and the four rounded corners, none overlapping.
+  FillPixels(canvas, p.x0 + r, p.y0, p.x1 - r, p.y1);
+  FillPixels(canvas, p.x0, p.y0 + r, p.x0 + r, p.y1 - r);
+  FillPixels(canvas, p.x1 - r, p.y0 + r, p.x1, p.y1 - r);
+  const float fr = float(r);
+  FillCorner(canvas, float(p.x0 + r), float(p.y0 + r), fr, kPi, color);
+  FillCorner(canvas, float(p.x1 - r), float(p.y0 + r), fr, kPi * 1.5f, color);
+  FillCorner(canvas, float(p.x1 - r), float(p.y1 - r), fr, 0, color);
+  FillCorner(canvas, float(p.x0 + r), float(p.y1 - r), fr, kPi * 0.5f, color);
+}
+
 }  // namespace
 
 void FillRoundedRect(const SdlCanvas& canvas, const ScreenRect& rect, float radius, const Affine& world, Rgba color) {
   if (color.a == 0 || rect.w <= 0 || rect.h <= 0) return;
+  if (Upright(world)) {
+    FillUprightRoundedRect(canvas, rect, radius, world, color);
+    return;
+  }
   const std::vector<Vec2> outline = RoundedOutline(canvas, rect, radius, world);
   std::vector<SDL_Vertex> vertices;
   vertices.reserve(outline.size() + 1);
@@ -98,6 +163,25 @@ void OutlineRoundedRect(const SdlCanvas& canvas, const ScreenRect& rect, float r
 
 void DrawTexture(const SdlCanvas& canvas, SDL_Texture* texture, const ScreenRect& r, const Affine& world, Rgba color) {
   if (!texture || color.a == 0 || r.w <= 0 || r.h <= 0) return;
+  if (Upright(world)) {
+    const Vec2 a = canvas.view->ToPixels(world.Apply({r.x, r.y}));
+    const Vec2 b = canvas.view->ToPixels(world.Apply({r.x + r.w, r.y + r.h}));
+    const SDL_FRect to{a.x, a.y, b.x - a.x, b.y - a.y};
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (std::fabs(to.w - float(tw)) < 1.5f && std::fabs(to.h - float(th)) < 1.5f) {
+      // Drawn at its own size (text): a plain copy, no stretching.
+      const SDL_Rect exact{int(std::lround(a.x)), int(std::lround(a.y)), tw, th};
+      SDL_RenderCopy(canvas.renderer, texture, nullptr, &exact);
+    } else {
+      SDL_RenderCopyF(canvas.renderer, texture, nullptr, &to);
+    }
+    return;
+  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
   const SDL_Vertex vertices[4] = {Vertex(canvas, world, {r.x, r.y}, color, 0, 0),
                                   Vertex(canvas, world, {r.x + r.w, r.y}, color, 1, 0),
                                   Vertex(canvas, world, {r.x + r.w, r.y + r.h}, color, 1, 1),

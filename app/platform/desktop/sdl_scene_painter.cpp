@@ -15,6 +15,17 @@ namespace {
 
 TextStyle StyleOf(const LabelData& label) { return {label.font_size, label.bold, label.align, label.color}; }
 
+// An opaque plain fill over the whole screen: nothing drawn before it shows.
+bool CoversScreen(const SceneObject& o, const Affine& world, const ScreenRect* clip, const Scene& scene) {
+  if (!o.visible || o.color.a != 255 || o.corner_radius > 0 || !o.sprite.empty() || clip || !world.IsIdentity()) {
+    return false;
+  }
+  if (o.kind() != ObjectKind::Panel && o.kind() != ObjectKind::Image && o.kind() != ObjectKind::Picture) return false;
+  if (o.kind() == ObjectKind::Picture && o.picture) return false;
+  const ScreenRect r = o.ResolvedRect();
+  return r.x <= 0 && r.y <= 0 && r.x + r.w >= scene.screen_size.x && r.y + r.h >= scene.screen_size.y;
+}
+
 bool HasShownChild(const SceneObject& o, std::string_view name) {
   for (const auto& child : o.children()) {
     if (child->name() == name && child->shown()) return true;
@@ -202,15 +213,30 @@ void SdlScenePainter::DrawOpenList(Scene& scene, const SdlView& view, const SdlC
 }
 
 void SdlScenePainter::Draw(Scene& scene, const SdlView& view, double seconds) {
+  // What lies under the last full-screen opaque fill is not drawn at all:
+  // filling the window is most of a frame's work in the software renderer.
+  long index = 0, first = 0;
+  bool covered = false;
+  ForEachDrawn(scene, [&](SceneObject& o, const Affine& world, const ScreenRect* clip) {
+    if (CoversScreen(o, world, clip, scene)) {
+      first = index;
+      covered = true;
+    }
+    ++index;
+  });
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, theme.background.r, theme.background.g, theme.background.b, 255);
-  SDL_RenderClear(renderer_);
+  if (!covered) {
+    SDL_SetRenderDrawColor(renderer_, theme.background.r, theme.background.g, theme.background.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   const SdlCanvas canvas{renderer_, &view};
   caret_found_ = false;
   for (auto& [key, picture] : pictures_) picture.drawn = false;
   // The clip rectangle set on the renderer (w < 0: none).
   ScreenRect clipped{0, 0, -1, -1};
+  index = 0;
   ForEachDrawn(scene, [&](SceneObject& o, const Affine& world, const ScreenRect* clip) {
+    if (index++ < first) return;
     const ScreenRect wanted = clip ? *clip : ScreenRect{0, 0, -1, -1};
     if (wanted.x != clipped.x || wanted.y != clipped.y || wanted.w != clipped.w || wanted.h != clipped.h) {
       clipped = wanted;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace zw {
 namespace {
@@ -153,15 +154,17 @@ std::vector<SdlText::Line> SdlText::Wrap(const Line& line, float max_width, int 
   return out;
 }
 
-SdlText::Picture* SdlText::PictureOf(int which, int pixels, bool bold, const std::string& run) {
-  const std::string key = std::to_string(which) + '|' + std::to_string(pixels) + (bold ? "|b|" : "|r|") + run;
+SdlText::Picture* SdlText::PictureOf(int which, int pixels, bool bold, const std::string& run, Rgba color) {
+  char colour[16];
+  std::snprintf(colour, sizeof(colour), "|%02x%02x%02x|", color.r, color.g, color.b);
+  const std::string key = std::to_string(which) + '|' + std::to_string(pixels) + (bold ? "|b" : "|r") + colour + run;
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.last_used = frame_;
     return &it->second;
   }
   TTF_Font* font = Font(which, pixels, bold);
   if (!font) return nullptr;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{color.r, color.g, color.b, 255});
   if (!surface) return nullptr;  // a run of spaces only, or a font error
   Picture picture;
   picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -197,10 +200,11 @@ float SdlText::DrawLine(const SdlCanvas& canvas, const Line& line, float x, floa
         i = next;
       }
       const std::string run = piece.text.substr(start, i - start);
-      if (Picture* picture = PictureOf(which, pixels, piece.bold, run)) {
+      if (Picture* picture = PictureOf(which, pixels, piece.bold, run, color)) {
         TTF_Font* font = Font(which, pixels, piece.bold);
         const float baseline_shift = font ? float(main_ascent - TTF_FontAscent(font)) * unit : 0;
-        DrawTexture(canvas, picture->texture, {x, y + baseline_shift, picture->w * unit, picture->h * unit}, world, color);
+        DrawTexture(canvas, picture->texture, {x, y + baseline_shift, picture->w * unit, picture->h * unit}, world,
+                    {255, 255, 255, color.a});
       }
       x += advance_sum * unit;
     }

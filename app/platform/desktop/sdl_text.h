@@ -76,7 +76,9 @@ class SdlText {
   int FontOf(std::uint32_t code_point, int pixels);
   float PiecesWidth(const Line& line, int pixels);
   std::vector<Line> Wrap(const Line& line, float max_width, int pixels);
-  Picture* PictureOf(int which, int pixels, bool bold, const std::string& run);
+  // The run drawn in its colour (the software renderer copies pictures that
+  // need no colouring much faster).
+  Picture* PictureOf(int which, int pixels, bool bold, const std::string& run, Rgba color);
   float DrawLine(const SdlCanvas& canvas, const Line& line, float x, float y, float em, int pixels, Rgba color,
                  const Affine& world);
 
