@@ -6,4 +6,6 @@ namespace zw {
 
 void cameracode::SelectPersonalUser() {}
 
+void cameracode::PersonalScreenSetup() {}
+
 }  // namespace zw

@@ -34,7 +34,13 @@ const HandlerTable& cameracode::StaticHandlers() {
                                         .Add("_Focus_Email", &cameracode::_Focus_Email)
                                         .Add("SetAutoInput", &cameracode::SetAutoInput)
                                         .Add("SetManualInput", &cameracode::SetManualInput)
-                                        .Add("ShowHelpPanel", &cameracode::ShowHelpPanel);
+                                        .Add("ShowHelpPanel", &cameracode::ShowHelpPanel)
+                                        .Add("PlateValueChanged", &cameracode::PlateValueChanged)
+                                        .Add("CleanThePlate", &cameracode::CleanThePlate)
+                                        .Add("PressGoButton", &cameracode::PressGoButton)
+                                        .Add("GiveServiceButton", &cameracode::GiveServiceButton)
+                                        .Add("SkipDisplayScreen", &cameracode::SkipDisplayScreen)
+                                        .Add("QuitButton", &cameracode::QuitButton);
   return table;
 }
 

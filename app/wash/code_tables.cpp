@@ -74,6 +74,27 @@ std::string ReplaceAll(std::string text, std::string_view search, const std::str
 }
 }  // namespace
 
+std::string cameracode::WashesLeftSentence(int left, int max, const std::string& service,
+                                           const std::string& period) {
+  const std::string b_nr = Bold(std::to_string(left));
+  const std::string b_service = Bold(service);
+  const std::string b_max = Bold(std::to_string(max));
+  const std::string b_period = Bold(period);
+  if (localization::IsHebrew()) {
+    return ReplaceAll(localization::GetTextWithKey("RP_1"), "צצצ", b_nr) + "\n" + localization::GetTextWithKey("RP_2") +
+           "\n" + ReplaceAll(localization::GetTextWithKey("RP_3"), "ללל", b_service) + "\n" +
+           ReplaceAll(localization::GetTextWithKey("RP_4"), "עעע", b_max) + "\n" +
+           ReplaceAll(localization::GetTextWithKey("RP_5"), "טטט", b_period);
+  }
+  std::string text = localization::GetTextWithKey("REMAINPERIOD");
+  for (const auto& [placeholder, value] :
+       {std::pair<const char*, const std::string*>{"<nr>", &b_nr}, {"<type>", &b_service}, {"<period>", &b_period},
+        {"<max>", &b_max}}) {
+    text = ReplaceAll(text, placeholder, *value);
+  }
+  return text;
+}
+
 void cameracode::ShowTextInBorder(SceneObject* number, const std::string& _productservice,
                                   const std::string& _productperiod) {
   if (!number) return;
@@ -82,26 +103,7 @@ void cameracode::ShowTextInBorder(SceneObject* number, const std::string& _produ
     _productmaxservices = 1;
     left = 1;
   }
-  const std::string nr = Bold(std::to_string(left));
-  const std::string service = Bold(_productservice);
-  const std::string max = Bold(std::to_string(_productmaxservices));
-  const std::string period = Bold(_productperiod);
-  std::string text;
-  if (localization::IsHebrew()) {
-    text = ReplaceAll(localization::GetTextWithKey("RP_1"), "צצצ", nr) + "\n" +
-           localization::GetTextWithKey("RP_2") + "\n" +
-           ReplaceAll(localization::GetTextWithKey("RP_3"), "ללל", service) + "\n" +
-           ReplaceAll(localization::GetTextWithKey("RP_4"), "עעע", max) + "\n" +
-           ReplaceAll(localization::GetTextWithKey("RP_5"), "טטט", period);
-  } else {
-    text = localization::GetTextWithKey("REMAINPERIOD");
-    for (const auto& [placeholder, value] :
-         {std::pair<const char*, const std::string*>{"<nr>", &nr}, {"<type>", &service}, {"<period>", &period},
-          {"<max>", &max}}) {
-      text = ReplaceAll(text, placeholder, *value);
-    }
-  }
-  number->SetText(text);
+  number->SetText(WashesLeftSentence(left, _productmaxservices, _productservice, _productperiod));
 }
 
 }  // namespace zw

@@ -1,11 +1,239 @@
-// Recording a wash and leaving the result screens. The service flow joins
-// with the wash station; until then these entry points do nothing.
+// Recording a wash on the server at once when the lookup finds the vehicle
+// eligible, the result and refusal displays with the skip button, the return
+// to the camera picture (QuitButton), the replay check and the wash-station
+// count of the fleet menu.
+//
+// Only a reply that is a JSON object with a text "code" without "fail" counts
+// as a recorded wash: anything else is shown as a refusal and never reaches
+// the local list of recent washes or the month counter.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/bufferme.h"
+#include "foundation/connection.h"
+#include "foundation/dates.h"
+#include "foundation/devicelog.h"
+#include "foundation/flipfont.h"
+#include "foundation/helper.h"
+#include "foundation/localization.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
+#include "shell/persistent_keys.h"
+#include "wash/plate_lookup.h"
+#include "wash/wash_line.h"
 
 namespace zw {
 
-void cameracode::QuitButton() {}
+namespace {
 
-Task<> cameracode::GetCarWashes() { co_return; }
+using nlohmann::json;
+
+// The replay entry that Check5Min reads. Nothing writes it: the server
+// itself answers a repeated recording with its first reply.
+constexpr const char* k5MinPlate = "5minplate";
+constexpr const char* k5MinTime = "5mintime";
+constexpr const char* k5MinText = "5mintext";
+
+constexpr Rgba kOpaqueWhite{255, 255, 255, 255};
+
+DateTime LocalNow(const cameracode& c) { return c.platform().clock->LocalNow(); }
+
+// "yyyy-mm-dd hh:mm:ss", as the server dates a wash.
+std::string ServerDateText(const DateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
+                t.Second());
+  return text;
+}
+
+// What the recording sent, kept for the result and the local line even when
+// a later lookup overwrites the product record meanwhile.
+struct Recording {
+  std::string plate, inputtype, producttype, productservice, productperiod;
+};
+
+enum class Outcome { Empty, Unreadable, Refused, Recorded };
+
+Outcome OutcomeOf(const std::string& text, const json& reply) {
+  if (text.empty()) return Outcome::Empty;
+  if (!reply.is_object() || !reply.contains("code") || !reply["code"].is_string()) return Outcome::Unreadable;
+  return ServiceStatusIsRefusal(reply["code"].get<std::string>()) ? Outcome::Refused : Outcome::Recorded;
+}
+
+// Waits up to `tenths` times 0.1 seconds, less when the skip button is pressed.
+Task<> WaitOrSkip(const cameracode* c, int tenths) {
+  for (int i = 0; i < tenths && !c->_SkipDisplayScreen; ++i) co_await Seconds(0.1);
+}
+
+}  // namespace
+
+void cameracode::GiveServiceButton() {}
+
+void cameracode::SkipDisplayScreen() { _SkipDisplayScreen = true; }
+
+Task<> cameracode::_GiveServiceButton() {
+  for (SceneObject* o : {ui.service, ui.thumbsup, ui.thumbsdown, ui.failservice, ui.failcountertag, ui.countertag,
+                         ui.failmessage, ui.info_Number}) {
+    Hide(o);
+  }
+  connection::Log("=== Start:" + ServerDateText(LocalNow(*this)) + "  " + companyid);
+  if (_GiveServiceButton_working) co_return;
+
+  Show(ui.extrablackmask);
+  _GiveServiceButton_working = true;
+  const Recording rec{PlateNumber->FieldText(), plateinputtype, producttype, productservice, productperiod};
+  devicelog::Log("_GiveServiceButton:" + rec.plate);
+  CheatOff();
+  _SkipDisplayScreen = false;
+
+  std::string text = Check5Min();
+  if (text.empty()) {
+    FormFields form;
+    form.emplace_back("finger", myuniqueidentifier);
+    form.emplace_back("productid", productid);
+    form.emplace_back("companyid", companyid);
+    form.emplace_back("companyname", productcompanyname);
+    form.emplace_back("servicetype", rec.productservice);
+    form.emplace_back("producttype", rec.producttype);
+    form.emplace_back("serviceprovider", serviceprovider);
+    form.emplace_back("serviceprovidername", serviceprovidername);
+    form.emplace_back("licenseplate", rec.plate);
+    form.emplace_back("inputtype", rec.inputtype);
+    const ServerReply reply = co_await Post("setservice.php", std::move(form));
+    Hide(ui.extrablackmask);
+    if (reply.network_failed()) {
+      OnFailConnect();
+      CheatOn();
+      _GiveServiceButton_working = false;
+      co_return;
+    }
+    text = reply.text;
+  }
+  Hide(ui.extrablackmask);
+  connection::Log("=== After call:" + ServerDateText(LocalNow(*this)));
+
+  const json reply = json::parse(text, nullptr, false);
+  const Outcome outcome = OutcomeOf(text, reply);
+  if (outcome != Outcome::Empty) connection::Log("SET:" + text);
+  if (outcome == Outcome::Refused || outcome == Outcome::Unreadable) {
+    if (outcome == Outcome::Unreadable) devicelog::Log("_GiveServiceButton() unreadable reply");
+    Show(ui.thumbsdown);
+    Show(ui.failservice);
+    Show(ui.failcountertag);
+    Show(ui.failmessage);
+    ui.failmessage->SetText(localization::GetTextWithKey(outcome == Outcome::Refused ? "OTHERLIMIT" : "FAIL_UNKNOW"));
+    PlateCleaner();
+    co_await WaitOrSkip(this, 60);
+    QuitButton();
+  } else if (outcome == Outcome::Recorded) {
+    Show(ui.info_Number);
+    Show(ui.thumbsup);
+    co_await Seconds(2);
+
+    productnrservices = std::to_string(Helper::GetDictionaryInt(reply, "currentservices"));
+    const bool has_gift = reply.contains("gift");
+    const bool gift = has_gift && reply["gift"].is_boolean() && reply["gift"].get<bool>();
+    if (gift) productmaxservices = productnrservices;
+    int max = lookup::ParseInt32(productmaxservices);
+    int left = max - lookup::ParseInt32(productnrservices);
+    if (has_gift) {
+      devicelog::Log("_GiveServiceButton() gift");
+      if (gift) left = max = std::max(max - 1, 0);
+    }
+    devicelog::Log("_GiveServiceButton() fillsceen");
+    const std::string period_text = GetPeriodStringSpecial(rec.productperiod);
+    const std::string service_text = GetServiceString(rec.productservice);
+    ui.info_Number->SetText(WashesLeftSentence(left, max, service_text, period_text));
+
+    // A reply without a readable date still dates the line: the wash is now.
+    std::string date = TextOf(reply, "date");
+    if (!dates::ParseServerTime(date)) date = ServerDateText(LocalNow(*this));
+    washline::StoreNewestWash(washline::FormatWashLine(
+        {date, GetTypeString(rec.producttype), rec.plate, rec.inputtype == "auto", service_text}));
+    bufferme::SetInt(keys::kCurMonthCnt, bufferme::GetInt(keys::kCurMonthCnt, 0) + 1);
+  }
+
+  PlateCleaner();
+  connection::Log("=== Waiting 120:" + ServerDateText(LocalNow(*this)));
+  co_await WaitOrSkip(this, 120);
+  CheatOn();
+  _GiveServiceButton_working = false;
+  Hide(ui.extrablackmask);
+  QuitButton();
+}
+
+void cameracode::QuitButton() {
+  devicelog::Log("QuitButton");
+  selected_vehicule = 0;
+  StopTask("FailReset");
+  Show(ui.picturebutton);
+  GoButtonPress = false;
+  if (ui.buyselect && ui.buyselect->shown()) {
+    ui.buyselect->SetShown(false);
+    return;
+  }
+  CheatOn();
+  Hide(ui.informationscreen);
+  validservicebutton = false;
+  Hide(ui.personalscreen);
+  Hide(ui.errorscreen);
+  Hide(ui.fleetscreen);
+}
+
+Task<> cameracode::FailReset() {
+  CheatOff();
+  ui.info_CompanyName->label.color = kOpaqueWhite;
+  ui.info_ProdType->label.color = kOpaqueWhite;
+  for (int count = 0;;) {
+    if (_SkipDisplayScreen) break;
+    co_await Seconds(0.1);
+    if (++count == 100) break;
+  }
+  CheatOn();
+  QuitButton();
+}
+
+std::string cameracode::Check5Min() {
+  if (bufferme::GetString(k5MinPlate) != PlateNumber->FieldText()) return "";
+  double when = 0;
+  try {
+    when = std::stod(bufferme::GetString(k5MinTime));
+  } catch (...) {
+    when = 0;
+  }
+  if (!std::isfinite(when)) when = 0;
+  const double minutes = LocalNow(*this).SecondsSince(DateTime::FromOADate(when)) / 60.0;
+  if (minutes >= 10) return "";
+  devicelog::Log("Check5Min valid");
+  return bufferme::GetString(k5MinText);
+}
+
+Task<> cameracode::GetCarWashes() {
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("command", "stats");
+  const ServerReply reply = co_await Post("stats.php", std::move(form));
+  if (reply.network_failed()) co_return;
+  devicelog::Log("GetCarWashes() stats received");
+  // Without a readable count the line keeps its previous text.
+  if (!reply.json.is_object() || !reply.json.contains("nrcarwashes") || !reply.json["nrcarwashes"].is_number_integer()) {
+    co_return;
+  }
+  SceneObject* line = ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("line4beta") : nullptr;
+  if (!line) co_return;
+  const std::string count = std::to_string(reply.json["nrcarwashes"].get<long long>());
+  if (SceneObject* text = line->FindInChildren("Text")) {
+    text->SetText(flipfont::Reverse("כנס למפה לראות איפה השטיפות שלנו, אנו עובדים עם:", nullptr, true));
+  }
+  if (SceneObject* text2 = line->FindInChildren("Text2")) {
+    text2->SetText(flipfont::Reverse("תחנות רחיצה " + count, nullptr, true));
+  }
+}
 
 }  // namespace zw

@@ -1,17 +1,97 @@
-// The plate input: the re-check of its text, the go button, the clean-up and
-// the alignment of fields for the reading direction.
+// The plate input: what each change does, the one-second re-check that
+// lights the go button (or starts the fleet check), the go button, the
+// clean-up and the alignment of fields for the reading direction.
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/connection.h"
+#include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "platform/scene.h"
 #include "shell/cameracode.h"
 
 namespace zw {
 
-// The plate-entry watch joins with the plate lookup; nothing to re-check yet.
-void cameracode::CheckUponAllButtonsBlack() {}
+void cameracode::PlateValueChanged() {
+  const std::string& plate = PlateNumber->FieldText();
+  if (!plate.empty()) {
+    std::string lower = plate;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower != plate) PlateNumber->SetFieldTextQuiet(lower);
+  }
+  const bool has_plate = !PlateNumber->FieldText().empty();
+  if (ui.cleanplate->shown() != has_plate) ui.cleanplate->SetShown(has_plate);
+  foursecondscheck = 1;
+  plateinputtype = "manu";
+  RemoveButtons();
+}
+
+void cameracode::CleanThePlate() {
+  lastCheckAValueChanged.clear();
+  PlateNumber->SetFieldTextQuiet("");
+  // As typing would: the clear button goes and the entry counts as typed.
+  PlateValueChanged();
+}
+
+void cameracode::CheckUponAllButtonsBlack() {
+  if (foursecondscheck <= 0) return;
+  foursecondscheck -= static_cast<float>(time().delta);
+  if (foursecondscheck > 0) return;
+  foursecondscheck = 0;
+  if (ui.AddButton->shown() || ui.DeleteButton->shown() || ui.EditButton->shown()) return;
+  if (PlateNumber->FieldText().empty()) return;
+  _CheckFleetProductadder = 0;
+  foursecondscheck = 1;
+  CheckAValueChanged();
+}
+
+void cameracode::CheckAValueChanged() {
+  const std::string& plate = PlateNumber->FieldText();
+  if (PersonalUser && !plate.empty()) {
+    RemoveButtons();
+    LitGreen();
+    return;
+  }
+  if (IsCarwash() && !plate.empty()) {
+    RemoveButtons();
+    LitGreen();
+  }
+  if (!IsFleet()) return;
+  if (!plate.empty()) {
+    if (plate == lastCheckAValueChanged) return;
+    RemoveButtons();
+    StartTask("_CheckFleetProduct", _CheckFleetProduct());
+  }
+  lastCheckAValueChanged = PlateNumber->FieldText();
+}
 
 void cameracode::PlateCleaner() {
   lastCheckAValueChanged.clear();
   if (ui.giftplatenumber_validation) ui.giftplatenumber_validation->SetText(PlateNumber->FieldText());
   PlateNumber->SetFieldTextQuiet("");
+  // The clear button is shown exactly while the field holds a plate.
+  Hide(ui.cleanplate);
+}
+
+void cameracode::PressGoButton() {
+  if (GoButtonPress) return;
+  devicelog::Log("PressGoButton() valid");
+  Hide(ui.picturebutton);
+  Hide(ui.GoButton);
+  GoButtonPress = true;
+  ReadPlateAndRequest();
+}
+
+void cameracode::ReadPlateAndRequest() {
+  if (PersonalUser) {
+    Show(ui.personaltext);
+    connection::Log("GetVehiculeInformation called here");
+    StartTask("GetVehiculeInformation", GetVehiculeInformation());
+    return;
+  }
+  Hide(ui.personaltext);
+  connection::Log("ExtraLogin called here");
+  StartTask("ExtraLogin", ExtraLogin());
 }
 
 void cameracode::LitGreen() {

@@ -1,0 +1,48 @@
+#include "wash/wash_line.h"
+
+#include <vector>
+
+#include "foundation/bufferme.h"
+#include "foundation/flipfont.h"
+#include "shell/persistent_keys.h"
+
+namespace zw::washline {
+
+namespace {
+std::vector<std::string_view> Split(std::string_view text, char at) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(at, start);
+    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return pieces;
+    start = end + 1;
+  }
+}
+
+std::string_view Piece(const std::vector<std::string_view>& pieces, std::size_t i) {
+  return i < pieces.size() ? pieces[i] : std::string_view();
+}
+
+std::string Key(int i) { return std::string(keys::kNewLastWashPrefix) + std::to_string(i); }
+}  // namespace
+
+std::string DataInversed(std::string_view d) {
+  const std::vector<std::string_view> words = Split(d, ' ');
+  const std::vector<std::string_view> date = Split(words.front(), '-');
+  std::string out;
+  out.append(Piece(date, 2)).append("/").append(Piece(date, 1)).append("/").append(Piece(date, 0));
+  out.append(" ").append(Piece(words, 1));
+  return out;
+}
+
+std::string FormatWashLine(const WashLine& wash) {
+  const std::string mode = flipfont::Reverse(wash.photographed ? "צילום" : "הקלדה", nullptr, true);
+  return DataInversed(wash.date) + "   " + wash.vehicle_type + "\n" + wash.plate + " (" + mode + ")" + wash.service;
+}
+
+void StoreNewestWash(const std::string& line) {
+  for (int i = 0; i < 20; ++i) bufferme::SetString(Key(i), bufferme::GetString(Key(i + 1)));
+  bufferme::SetString(Key(20), line);
+}
+
+}  // namespace zw::washline
