@@ -22,6 +22,7 @@
 #include "foundation/localization.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
 #include "shell/persistent_keys.h"
@@ -66,9 +67,15 @@ Outcome OutcomeOf(const std::string& text, const json& reply) {
   return ServiceStatusIsRefusal(reply["code"].get<std::string>()) ? Outcome::Refused : Outcome::Recorded;
 }
 
-// Waits up to `tenths` times 0.1 seconds, less when the skip button is pressed.
+// Waits `tenths` times 0.1 seconds, looking at the skip button before each
+// tenth. The tenths are counted from the start, so that frames that end a
+// little after a tenth do not add up over a long display.
 Task<> WaitOrSkip(const cameracode* c, int tenths) {
-  for (int i = 0; i < tenths && !c->_SkipDisplayScreen; ++i) co_await Seconds(0.1);
+  const double start = c->time().time;
+  for (int i = 1; i <= tenths && !c->_SkipDisplayScreen; ++i) {
+    const double left = start + 0.1 * i - c->time().time;
+    if (left > 0) co_await Seconds(left);
+  }
 }
 
 }  // namespace
@@ -190,11 +197,7 @@ Task<> cameracode::FailReset() {
   CheatOff();
   ui.info_CompanyName->label.color = kOpaqueWhite;
   ui.info_ProdType->label.color = kOpaqueWhite;
-  for (int count = 0;;) {
-    if (_SkipDisplayScreen) break;
-    co_await Seconds(0.1);
-    if (++count == 100) break;
-  }
+  co_await WaitOrSkip(this, 100);
   CheatOn();
   QuitButton();
 }
