@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ struct FailureCase {
   bool cannot_start;
   const char* error;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectionFailureTest : public ConnectionTest, public ::testing::WithParamInterface<FailureCase> {};
 
