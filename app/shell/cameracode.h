@@ -10,7 +10,8 @@
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
 //   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
-//   wash/camera_preview.cpp        VerifyValidation, WebCamStart, BlackCheck, WaitToCheckBlack
+//   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
+//                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
 //   wash/plate_entry.cpp           PlateValueChanged, CleanThePlate, CheckUponAllButtonsBlack,
 //                                  CheckAValueChanged, PlateCleaner, LitGreen, PressGoButton,
@@ -29,11 +30,15 @@
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/texture.h"
+#include "platform/camera.h"
 #include "platform/component_registry.h"
 #include "platform/date_time.h"
 #include "platform/scene_object.h"
@@ -102,8 +107,15 @@ class cameracode : public Component {
   // Camera (wash/camera_preview.cpp).
   Task<> VerifyValidation();
   void WebCamStart(bool dont);
+  Task<> MakeSureWebCamStarted();
   void BlackCheck();
   Task<> WaitToCheckBlack();
+  // Makes `capture` (may be null) the controller's capture, dropping the
+  // previous one, whose picture leaves the preview.
+  void SetWebCam(std::unique_ptr<CameraCapture> capture);
+  // Copies a new frame of the playing capture, turned upright and trimmed to
+  // the preview's shape, into `webcampicture` (each frame, from BlackCheck).
+  void RefreshWebCamPicture();
 
   // Server exchanges (shell/server_switch.cpp).
   static std::string EndpointUrl(std::string_view endpoint);
@@ -205,6 +217,15 @@ class cameracode : public Component {
   DateTime lasttime;
   bool firstfocus = true;
   bool camera_permission_granted = false;
+  // The one live camera capture (none while no device is there) and the
+  // device it was made for. Owned here, so it goes before the platform does.
+  std::unique_ptr<CameraCapture> webcamTexture;
+  CameraDevice selected;
+  std::vector<CameraDevice> devices;
+  int backtoalivecheck = 0;
+  // What the preview surface "Preview3" shows: the capture's frames upright.
+  Texture webcampicture;
+  std::uint64_t webcampicture_frame = 0;  // the capture frame it shows
 
   // Login and company.
   bool extraloginrunning = false;

@@ -8,6 +8,7 @@ ComponentRegistry MakeAppRegistry() {
   RegisterTextComponents(registry);
   RegisterNetworkComponents(registry);
   RegisterShellComponents(registry);
+  RegisterWashComponents(registry);
   RegisterPersonalComponents(registry);
   return registry;
 }

@@ -15,6 +15,8 @@ void RegisterTextComponents(ComponentRegistry& registry);
 void RegisterNetworkComponents(ComponentRegistry& registry);
 // cameracode and the shell's widgets (shell/shell_components.cpp)
 void RegisterShellComponents(ComponentRegistry& registry);
+// nocameramessage, mywebcamtexture (wash/wash_components.cpp)
+void RegisterWashComponents(ComponentRegistry& registry);
 // The layout and animation widgets (personal/personal_components.cpp)
 void RegisterPersonalComponents(ComponentRegistry& registry);
 

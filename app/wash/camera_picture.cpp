@@ -1,0 +1,82 @@
+#include "wash/camera_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/scene.h"
+
+namespace zw {
+
+bool ChooseCameraDevice(const std::vector<CameraDevice>& devices, CameraDevice& chosen) {
+  if (devices.empty()) return false;
+  chosen = devices.front();
+  for (const CameraDevice& d : devices) {
+    if (!d.front_facing) chosen = d;
+  }
+  return true;
+}
+
+std::unique_ptr<CameraCapture> CreateScreenCapture(Scene& scene, const CameraDevice& device) {
+  Camera* camera = scene.platform().camera;
+  if (!camera) return nullptr;
+  return camera->CreateCapture(static_cast<int>(scene.screen_size.x), static_cast<int>(scene.screen_size.y),
+                               device.name);
+}
+
+double FrameBrightness(const CameraFrame& frame) {
+  const std::size_t pixels = frame.PixelCount();
+  // Whole numbers up to 3 * 255 per pixel: exact in 64 bits for any frame.
+  std::uint64_t sum = 0;
+  const std::uint8_t* p = frame.rgba;
+  for (std::size_t i = 0; i < pixels; ++i, p += 4) sum += unsigned(p[0]) + p[1] + p[2];
+  return static_cast<double>(sum) / 3.0 / static_cast<double>(pixels);
+}
+
+bool CopyUprightPicture(const CameraFrame& frame, int rotation_degrees, float aspect, Texture& picture) {
+  if (frame.empty()) return false;
+  const int turn = ((rotation_degrees % 360) + 360) % 360 / 90;
+  const int fw = frame.width, fh = frame.height;
+  const int uw = turn % 2 ? fh : fw;  // the upright picture's size
+  const int uh = turn % 2 ? fw : fh;
+  int x0 = 0, y0 = 0, cw = uw, ch = uh;
+  if (aspect > 0) {
+    if (float(uw) / float(uh) > aspect) {
+      cw = std::max(1, int(std::lround(uh * aspect)));
+      x0 = (uw - cw) / 2;
+    } else {
+      ch = std::max(1, int(std::lround(uw / aspect)));
+      y0 = (uh - ch) / 2;
+    }
+  }
+  if (picture.Format() != TextureFormat::RGBA32) picture = Texture();
+  if (picture.Width() != cw || picture.Height() != ch) picture.Resize(cw, ch);
+  const auto* src = reinterpret_cast<const std::uint8_t*>(frame.rgba);
+  std::uint8_t* dst = picture.MutableBytes();
+  // Upright (ux, uy) comes from frame pixel (fx, fy):
+  //   0: (ux, uy)   90: (uh-1-uy, ux)   180: (uw-1-ux, uh-1-uy)   270: (uy, uw-1-ux)
+  for (int y = 0; y < ch; ++y) {
+    const int uy = y0 + y;
+    std::uint8_t* out = dst + static_cast<std::size_t>(y) * cw * 4;
+    if (turn == 0) {
+      std::memcpy(out, src + (static_cast<std::size_t>(uy) * fw + x0) * 4, static_cast<std::size_t>(cw) * 4);
+      continue;
+    }
+    for (int x = 0; x < cw; ++x, out += 4) {
+      const int ux = x0 + x;
+      int fx = 0, fy = 0;
+      switch (turn) {
+        case 1: fx = uh - 1 - uy; fy = ux; break;
+        case 2: fx = uw - 1 - ux; fy = uh - 1 - uy; break;
+        default: fx = uy; fy = uw - 1 - ux; break;
+      }
+      std::memcpy(out, src + (static_cast<std::size_t>(fy) * fw + fx) * 4, 4);
+    }
+  }
+  picture.Apply();
+  return true;
+}
+
+}  // namespace zw
