@@ -14,6 +14,10 @@
 
 #include "foundation/build_settings.h"
 #include "platform/desktop/curl_transport.h"
+#include "platform/desktop/desktop_settings_page.h"
+#include "platform/desktop/file_camera.h"
+#include "platform/desktop/turbojpeg_codec.h"
+#include "platform/desktop/v4l2_camera.h"
 #include "platform/desktop/desktop_clock.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/sdl_window.h"
@@ -187,6 +191,16 @@ int main(int argc, char** argv) {
   zw::DirectoryResources resources(ZW_RESOURCE_DIR);
   zw::DesktopDevice device(files);
   zw::CurlTransport http;
+  zw::TurboJpegCodec codec;
+  zw::DesktopSettingsPage settings_page;
+  // The build setting camera_folder plays a folder of pictures as the only camera.
+  std::unique_ptr<zw::Camera> camera;
+  if (settings.camera_folder.empty()) {
+    camera = std::make_unique<zw::V4l2Camera>(codec, settings.camera_rotation);
+  } else {
+    camera = std::make_unique<zw::FileCamera>(settings.camera_folder, settings.camera_rotation, clock);
+    if (camera->Devices().empty()) std::cerr << "zelvora-wash: the camera folder " << settings.camera_folder << " is not there\n";
+  }
 
   zw::Platform platform;
   platform.clock = &clock;
@@ -196,6 +210,9 @@ int main(int argc, char** argv) {
   platform.resources = &resources;
   platform.device = &device;
   if (http.ok()) platform.http = &http;
+  platform.camera = camera.get();
+  platform.codec = &codec;
+  platform.app_settings_page = &settings_page;
 
   std::unique_ptr<zw::SdlWindow> window;
   if (!options->headless) {

@@ -1,0 +1,72 @@
+#include "platform/desktop/camera_frames.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zw {
+namespace {
+
+std::uint8_t Clip(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+bool YuyvToRgba(const std::uint8_t* yuyv, std::size_t size, int width, int height, int stride,
+                std::vector<std::uint8_t>& rgba) {
+  rgba.clear();
+  if (!yuyv || width <= 0 || height <= 0 || width % 2 != 0 || stride < width * 2) return false;
+  if (size < static_cast<std::size_t>(stride) * (height - 1) + static_cast<std::size_t>(width) * 2) return false;
+  rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* out = rgba.data();
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = yuyv + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width; x += 2, in += 4) {
+      const int d = in[1] - 128;
+      const int e = in[3] - 128;
+      const int red = 409 * e + 128;
+      const int green = -100 * d - 208 * e + 128;
+      const int blue = 516 * d + 128;
+      for (int k = 0; k < 2; ++k, out += 4) {
+        const int c = 298 * (in[k * 2] - 16);
+        out[0] = Clip((c + red) >> 8);
+        out[1] = Clip((c + green) >> 8);
+        out[2] = Clip((c + blue) >> 8);
+        out[3] = 255;
+      }
+    }
+  }
+  return true;
+}
+
+bool MjpegToRgba(ImageCodec& codec, const std::uint8_t* data, std::size_t size, RgbaImage& image,
+                 std::string& error) {
+  return codec.DecodeJpeg(data, size, image, error);
+}
+
+RgbaImage TurnClockwise(const RgbaImage& image, int degrees) {
+  const int turn = ((degrees % 360) + 360) % 360 / 90;
+  if (turn == 0) return image;
+  const int w = image.width, h = image.height;
+  if (w <= 0 || h <= 0 || image.pixels.size() != static_cast<std::size_t>(w) * h * 4) return {};
+  RgbaImage out;
+  out.width = turn == 2 ? w : h;
+  out.height = turn == 2 ? h : w;
+  out.pixels.resize(image.pixels.size());
+  const std::uint8_t* src = image.pixels.data();
+  std::uint8_t* dst = out.pixels.data();
+  // Output pixel (x, y) takes source pixel:
+  //   90: (y, h-1-x)   180: (w-1-x, h-1-y)   270: (w-1-y, x)
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x, dst += 4) {
+      int sx = 0, sy = 0;
+      switch (turn) {
+        case 1: sx = y; sy = h - 1 - x; break;
+        case 2: sx = w - 1 - x; sy = h - 1 - y; break;
+        default: sx = w - 1 - y; sy = x; break;
+      }
+      std::memcpy(dst, src + (static_cast<std::size_t>(sy) * w + sx) * 4, 4);
+    }
+  }
+  return out;
+}
+
+}  // namespace zw
