@@ -21,6 +21,8 @@
 //   wash/give_service.cpp          _GiveServiceButton, QuitButton, SkipDisplayScreen, FailReset,
 //                                  Check5Min, GetCarWashes
 //   wash/wash_line.cpp             the local list of recent washes
+//   wash/plate_photo.cpp           TakePictureButton, SendPicture, CropTexture, FadeSystem,
+//                                  EndlessSpinResolver, EndOfFoto
 //   fleet/fleet_buttons.cpp        RemoveButtons
 //   fleet/fleet_vehicles.cpp       _CheckFleetProduct, _TryDelete
 //   fleet/gifts.cpp                _ClickDeleteGift
@@ -116,6 +118,16 @@ class cameracode : public Component {
   // Copies a new frame of the playing capture, turned upright and trimmed to
   // the preview's shape, into `webcampicture` (each frame, from BlackCheck).
   void RefreshWebCamPicture();
+
+  // Plate photo (wash/plate_photo.cpp).
+  void TakePictureButton();
+  Task<> TakePictureButtonAndroid();
+  Task<> SendPicture();
+  // The first `endwidth` columns of every row of `source`, as a new image.
+  static Texture CropTexture(const Texture& source, int endwidth);
+  Task<> FadeSystem();
+  Task<> EndlessSpinResolver();
+  void EndOfFoto();
 
   // Server exchanges (shell/server_switch.cpp).
   static std::string EndpointUrl(std::string_view endpoint);

@@ -40,7 +40,8 @@ const HandlerTable& cameracode::StaticHandlers() {
                                         .Add("PressGoButton", &cameracode::PressGoButton)
                                         .Add("GiveServiceButton", &cameracode::GiveServiceButton)
                                         .Add("SkipDisplayScreen", &cameracode::SkipDisplayScreen)
-                                        .Add("QuitButton", &cameracode::QuitButton);
+                                        .Add("QuitButton", &cameracode::QuitButton)
+                                        .Add("TakePictureButton", &cameracode::TakePictureButton);
   return table;
 }
 

@@ -178,6 +178,7 @@ Task<> cameracode::_GiveServiceButton() {
 void cameracode::QuitButton() {
   devicelog::Log("QuitButton");
   selected_vehicule = 0;
+  if (webcamTexture) webcamTexture->Play();
   StopTask("FailReset");
   Show(ui.picturebutton);
   GoButtonPress = false;

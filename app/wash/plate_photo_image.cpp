@@ -1,0 +1,110 @@
+#include "wash/plate_photo_image.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "wash/plate_lookup.h"
+
+namespace zw::photo {
+
+TurnedFrame TurnLeftPart(const CameraFrame& frame) {
+  if (frame.empty()) return {Texture(), std::numeric_limits<double>::infinity()};
+  const int W = frame.width;
+  const int H = frame.height;
+  const int h = static_cast<int>(static_cast<float>(W) * 0.7f);
+  Texture image(H, h);
+  if (h <= 0) return {std::move(image), std::numeric_limits<double>::infinity()};
+  std::uint8_t* dst = image.MutableBytes();
+  const std::uint8_t* src = frame.rgba;
+  std::uint64_t total = 0;
+  for (int i = 0; i < H; ++i) {
+    const std::uint8_t* row = src + static_cast<std::size_t>(i) * W * 4;
+    std::uint8_t* column = dst + static_cast<std::size_t>(i) * 4;
+    for (int k = 0; k < h; ++k) {
+      const std::uint8_t* s = row + static_cast<std::size_t>(k) * 4;
+      total += static_cast<unsigned>(s[0]) + s[1] + s[2];
+      std::memcpy(column + static_cast<std::size_t>(h - 1 - k) * H * 4, s, 4);
+    }
+  }
+  const double brightness = (60.0 + static_cast<double>(total)) / (static_cast<double>(H) * 3.0 * h);
+  return {std::move(image), brightness};
+}
+
+Texture CropColumns(const Texture& source, int endwidth) {
+  if (endwidth < 0) endwidth = 0;
+  Texture out(endwidth, source.Height(), source.Format());
+  const int copied = std::min(endwidth, source.Width());
+  if (copied <= 0) return out;
+  if (source.Format() == TextureFormat::RGBA32) {
+    const std::uint8_t* from = source.Bytes();
+    std::uint8_t* to = out.MutableBytes();
+    for (int y = 0; y < source.Height(); ++y) {
+      std::memcpy(to + static_cast<std::size_t>(y) * endwidth * 4, from + static_cast<std::size_t>(y) * source.Width() * 4,
+                  static_cast<std::size_t>(copied) * 4);
+    }
+  } else {
+    const std::vector<Color> from = source.GetPixels();
+    std::vector<Color> to = out.GetPixels();
+    for (int y = 0; y < source.Height(); ++y) {
+      for (int x = 0; x < copied; ++x) {
+        to[static_cast<std::size_t>(y) * endwidth + x] = from[static_cast<std::size_t>(y) * source.Width() + x];
+      }
+    }
+    (void)out.SetPixels(std::move(to));
+  }
+  out.Apply();
+  return out;
+}
+
+namespace {
+struct Candidate {
+  std::string plate = "ERROR";
+  double score = 0;
+};
+
+bool AbsentOrNull(const nlohmann::json& object, const char* key) {
+  return !object.contains(key) || object[key].is_null();
+}
+}  // namespace
+
+PlateChoice ChoosePlate(const nlohmann::json& reply) {
+  Candidate digits, other;
+  if (reply.is_object() && reply.contains("images") && !reply["images"].is_null()) {
+    const nlohmann::json& images = reply["images"];
+    if (!images.is_array()) return {PlateChoice::Kind::Malformed, ""};
+    for (const nlohmann::json& image : images) {
+      if (!image.is_object()) return {PlateChoice::Kind::Malformed, ""};
+      if (AbsentOrNull(image, "results")) continue;
+      const nlohmann::json& results = image["results"];
+      if (!results.is_array()) return {PlateChoice::Kind::Malformed, ""};
+      for (const nlohmann::json& result : results) {
+        if (!result.is_object()) return {PlateChoice::Kind::Malformed, ""};
+        if (AbsentOrNull(result, "plate") || AbsentOrNull(result, "score")) continue;
+        const nlohmann::json& plate = result["plate"];
+        const nlohmann::json& score = result["score"];
+        if (!plate.is_string() || !score.is_number_float()) return {PlateChoice::Kind::Malformed, ""};
+        const std::string text = plate.get<std::string>();
+        Candidate& candidate = lookup::TryParseInt32(text) ? digits : other;
+        if (score.get<double>() > candidate.score) candidate = {text, score.get<double>()};
+      }
+    }
+  }
+  const Candidate& chosen = digits.plate != "ERROR" ? digits : other;
+  if (chosen.plate == "ERROR") return {PlateChoice::Kind::NoPlate, ""};
+  return {PlateChoice::Kind::Plate, chosen.plate};
+}
+
+std::string CleanLookAlikes(std::string plate) {
+  if (lookup::TryParseInt32(plate)) return plate;
+  static constexpr std::pair<char, char> kLookAlikes[] = {{'B', '8'}, {'o', '0'}, {'O', '0'}, {'i', '1'}, {'I', '1'},
+                                                          {'Z', '2'}, {'z', '2'}, {'s', '5'}, {'S', '5'}, {'T', '7'}};
+  for (const auto& [letter, digit] : kLookAlikes) {
+    for (char& c : plate) {
+      if (c == letter) c = digit;
+    }
+  }
+  return plate;
+}
+
+}  // namespace zw::photo

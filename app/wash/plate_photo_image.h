@@ -1,0 +1,57 @@
+// The pure steps of the plate photo: the turn of the frame's left 70 % with
+// its brightness in one pass, the trim of the turned image, and the choice of
+// one plate among the reader's candidates with its look-alike letters made
+// digits.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/texture.h"
+#include "platform/camera.h"
+
+namespace zw::photo {
+
+// Frames darker or brighter than these (mean of r, g and b over the kept
+// part) are not sent.
+inline constexpr double kDarkest = 30.0;
+inline constexpr double kBrightest = 230.0;
+
+struct TurnedFrame {
+  Texture image;      // H wide, h high: source column k is row h - 1 - k, source row i is column i
+  double brightness;  // (60 + sum of r + g + b) / (H * 3 * h); +infinity for an empty frame
+};
+
+// Keeps the first h = trunc(W * 0.7) columns of a W x H frame, turned a
+// quarter turn anticlockwise, and measures their brightness in the same pass.
+// The sum is kept exactly (a float total drifts on large frames).
+TurnedFrame TurnLeftPart(const CameraFrame& frame);
+
+// A new image `endwidth` wide and as high as `source`, in its format, holding
+// the first `endwidth` columns of every row; columns beyond the source width
+// stay transparent black. A negative width counts as 0.
+Texture CropColumns(const Texture& source, int endwidth);
+
+// The reader's answer read into one plate.
+struct PlateChoice {
+  enum class Kind {
+    Plate,      // `plate` holds the chosen reading
+    NoPlate,    // no reading with a score above 0
+    Malformed,  // "images" is not a list of objects with lists of results,
+                // or a reading's "plate" is no text or its "score" no number with a decimal point
+  };
+  Kind kind = Kind::NoPlate;
+  std::string plate;
+};
+// The best all-digit reading (a 32-bit integer text), else the best other
+// reading; a reading replaces its candidate only with a strictly greater
+// score. Images without "results", and readings without "plate" or "score"
+// (or null), are passed over.
+PlateChoice ChoosePlate(const nlohmann::json& reply);
+
+// A plate that is no integer with its look-alike letters made digits:
+// B->8, o/O->0, i/I->1, Z/z->2, s/S->5, T->7.
+std::string CleanLookAlikes(std::string plate);
+
+}  // namespace zw::photo
