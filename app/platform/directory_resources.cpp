@@ -15,7 +15,12 @@ std::optional<std::string> DirectoryResources::ReadText(std::string_view name) c
 }
 
 std::string DirectoryResources::PathOf(std::string_view file_name) const {
-  return (folder_ / std::filesystem::path(file_name).filename()).string();
+  // Only a file name counts (no way out of the folder); images live in "images".
+  const std::filesystem::path name = std::filesystem::path(file_name).filename();
+  std::error_code ec;
+  const std::filesystem::path image = folder_ / "images" / name;
+  if (std::filesystem::is_regular_file(image, ec)) return image.string();
+  return (folder_ / name).string();
 }
 
 }  // namespace zw

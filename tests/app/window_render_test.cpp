@@ -324,21 +324,22 @@ TEST_F(WindowRenderTest, TogglesButtonsAndTheCameraPicture) {
 TEST_F(WindowRenderTest, SpritesComeFromTheResourcesAndAMissingOneIsReported) {
   ASSERT_NE(window, nullptr);
   const std::filesystem::path folder = testing::MakeTempFolder();
+  std::filesystem::create_directories(folder / "images");
   SDL_Surface* green = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(green, nullptr, SDL_MapRGBA(green->format, 0, 200, 0, 255));
-  ASSERT_EQ(IMG_SavePNG(green, (folder / "green.png").c_str()), 0);
+  ASSERT_EQ(IMG_SavePNG(green, (folder / "images" / "green.png").c_str()), 0);
   SDL_FreeSurface(green);
   DirectoryResources resources(folder.string());
   scene = std::make_unique<Scene>(test.platform, registry);
   ASSERT_TRUE(LoadScene(*scene, R"({"objects": [
       {"name": "icon", "kind": "image", "rect": [100, 100, 300, 300], "sprite": "green.png"},
-      {"name": "tinted", "kind": "image", "rect": [500, 100, 300, 300], "sprite": "green.png", "color": "#FFFFFF80"},
+      {"name": "tinted", "kind": "image", "rect": [500, 100, 300, 300], "sprite": "../../green.png", "color": "#FFFFFF80"},
       {"name": "lost", "kind": "image", "rect": [100, 500, 300, 300], "sprite": "missing.png", "color": "#FF0000"}]})")
                   .empty());
   window->Attach(*scene, &resources);
   const Pixels p = Capture();
   EXPECT_TRUE(Near(p.At(250, 250), {0, 200, 0, 255}));
-  EXPECT_TRUE(Near(p.At(650, 250), {122, 223, 124, 255}, 12));  // half see-through
+  EXPECT_TRUE(Near(p.At(650, 250), {122, 223, 124, 255}, 12));  // half see-through; only the file name counts
   EXPECT_TRUE(Near(p.At(250, 650), {255, 0, 0, 255}));          // its colour instead
   ASSERT_EQ(window->problems().size(), 1u);
   EXPECT_NE(window->problems()[0].find("missing.png"), std::string::npos);
@@ -417,6 +418,30 @@ TEST_F(WindowRenderTest, TheShippedLoginScreenShowsItsFieldsAndLabels) {
     ++labels;
   });
   EXPECT_GT(labels, 3);
+}
+
+TEST_F(WindowRenderTest, EveryImageTheShippedScreenNamesIsInTheResources) {
+  const auto text = test.resources.ReadText("screen");
+  ASSERT_TRUE(text.has_value());
+  const nlohmann::json screen = nlohmann::json::parse(*text, nullptr, false);
+  ASSERT_FALSE(screen.is_discarded());
+  int sprites = 0;
+  std::vector<const nlohmann::json*> stack{&screen};
+  while (!stack.empty()) {
+    const nlohmann::json& at = *stack.back();
+    stack.pop_back();
+    if (at.is_object() && at.contains("sprite") && at["sprite"].is_string()) {
+      const std::string file = at["sprite"].get<std::string>();
+      SDL_Surface* image = IMG_Load(test.resources.PathOf(file).c_str());
+      EXPECT_NE(image, nullptr) << file << ": " << IMG_GetError();
+      SDL_FreeSurface(image);
+      ++sprites;
+    }
+    if (at.is_structured()) {
+      for (const auto& child : at) stack.push_back(&child);
+    }
+  }
+  EXPECT_GT(sprites, 0);
 }
 
 }  // namespace
