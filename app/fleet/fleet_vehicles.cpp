@@ -4,6 +4,16 @@
 
 namespace zw {
 
+void cameracode::CheckFleetProduct() {
+  StartGetMaintenance();
+  if (PersonalUser) return;
+  if (IsFleet()) {
+    StartTask("_CheckFleetProduct", _CheckFleetProduct());
+  } else if (restriction == 1) {
+    StartTask("CompanyCheck", CompanyCheck());
+  }
+}
+
 Task<> cameracode::_CheckFleetProduct() { co_return; }
 
 Task<> cameracode::_TryDelete() { co_return; }

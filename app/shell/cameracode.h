@@ -24,7 +24,7 @@
 //   wash/plate_photo.cpp           TakePictureButton, SendPicture, CropTexture, FadeSystem,
 //                                  EndlessSpinResolver, EndOfFoto
 //   fleet/fleet_buttons.cpp        RemoveButtons
-//   fleet/fleet_vehicles.cpp       _CheckFleetProduct, _TryDelete
+//   fleet/fleet_vehicles.cpp       CheckFleetProduct, _CheckFleetProduct, _TryDelete
 //   fleet/gifts.cpp                _ClickDeleteGift
 //   fleet/test_mode.cpp            CheatOn, CheatOff
 //   personal/personal_customer.cpp SelectPersonalUser
@@ -215,6 +215,8 @@ class cameracode : public Component {
 
   // Fleet buttons and test mode (fleet/).
   void RemoveButtons();
+  // Starts the fleet plate check of a new plate (the company check for a restricted account).
+  void CheckFleetProduct();
   void CheatOn();
   void CheatOff();
 

@@ -60,7 +60,7 @@ void cameracode::CheckAValueChanged() {
   if (!plate.empty()) {
     if (plate == lastCheckAValueChanged) return;
     RemoveButtons();
-    StartTask("_CheckFleetProduct", _CheckFleetProduct());
+    CheckFleetProduct();
   }
   lastCheckAValueChanged = PlateNumber->FieldText();
 }

@@ -105,13 +105,22 @@ TEST_F(PlateLookupTest, AFleetAccountAsksForItsOwnProducts) {
   EXPECT_EQ(lookup->Field("command"), "findplatefleet");
 }
 
-TEST_F(PlateLookupTest, AFleetReCheckNeverLightsTheGoButtonAndRemembersThePlate) {
+TEST_F(PlateLookupTest, AFleetAccountChecksEachNewPlateOnceAndNeverLightsTheGoButton) {
   app.reset();
   StartLoggedIn("type0");
+  RunFor(1);
+  // Each fleet check restarts the maintenance watch, which reads the maintenance file once.
+  const std::size_t reads = tp.http.CountSent("maint.txt");
   app->scene().TypeInto(*Find("PlateNumber"), "7654321");
   RunFor(1.1);
   EXPECT_FALSE(Shown("GoButton"));
   EXPECT_EQ(controller->lastCheckAValueChanged, "7654321");
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), reads + 1);
+  RunFor(3);  // the re-check repeats with the same plate
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), reads + 1);
+  app->scene().TypeInto(*Find("PlateNumber"), "7654322");
+  RunFor(1.1);
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), reads + 2);
   // With an editing button up the re-check stops until the next change.
   Find("FleetButtons/EditButton")->SetShown(true);
   controller->lastCheckAValueChanged = "other";
