@@ -34,6 +34,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& options, std:
   }
   int width = options.width, height = options.height;
   if (width <= 0 || height <= 0) DefaultSize(width, height);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // images scaled smoothly
 
   std::unique_ptr<SdlWindow> w(new SdlWindow());
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
@@ -91,11 +92,21 @@ void SdlWindow::Resize(int width, int height) {
 
 void SdlWindow::UpdateTextInput() {
   // The on-screen keyboard, where there is one, follows the focused field.
-  const bool want = scene_ && scene_->focused();
+  SceneObject* field = scene_ ? scene_->focused() : nullptr;
+  const bool want = field != nullptr;
   if (want == text_input_on_) return;
   text_input_on_ = want;
-  if (want) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  if (!want) {
+    SDL_StopTextInput();
+    return;
+  }
+  // Where the field lies, so that an input method's window opens beside it.
+  const ScreenRect r = field->ResolvedRect();
+  const Vec2 a = view_.ToPixels({r.x, r.y});
+  const Vec2 b = view_.ToPixels({r.x + r.w, r.y + r.h});
+  SDL_Rect pixels{int(a.x), int(a.y), int(b.x - a.x), int(b.y - a.y)};
+  SDL_SetTextInputRect(&pixels);
+  SDL_StartTextInput();
 }
 
 bool SdlWindow::PumpEvents() {
