@@ -28,10 +28,17 @@ std::unique_ptr<CameraCapture> CreateScreenCapture(Scene& scene, const CameraDev
 
 double FrameBrightness(const CameraFrame& frame) {
   const std::size_t pixels = frame.PixelCount();
-  // Whole numbers up to 3 * 255 per pixel: exact in 64 bits for any frame.
+  // Whole numbers up to 3 * 255 a pixel: exact, in 32 bits for blocks of up
+  // to 2^22 pixels (which lets the compiler vectorise), then in 64.
+  constexpr std::size_t kBlock = std::size_t(1) << 22;
   std::uint64_t sum = 0;
   const std::uint8_t* p = frame.rgba;
-  for (std::size_t i = 0; i < pixels; ++i, p += 4) sum += unsigned(p[0]) + p[1] + p[2];
+  for (std::size_t start = 0; start < pixels; start += kBlock) {
+    const std::size_t n = std::min(kBlock, pixels - start);
+    std::uint32_t block = 0;
+    for (std::size_t i = 0; i < n; ++i, p += 4) block += std::uint32_t(p[0]) + p[1] + p[2];
+    sum += block;
+  }
   return static_cast<double>(sum) / 3.0 / static_cast<double>(pixels);
 }
 
@@ -57,22 +64,35 @@ bool CopyUprightPicture(const CameraFrame& frame, int rotation_degrees, float as
   std::uint8_t* dst = picture.MutableBytes();
   // Upright (ux, uy) comes from frame pixel (fx, fy):
   //   0: (ux, uy)   90: (uh-1-uy, ux)   180: (uw-1-ux, uh-1-uy)   270: (uy, uw-1-ux)
-  for (int y = 0; y < ch; ++y) {
-    const int uy = y0 + y;
-    std::uint8_t* out = dst + static_cast<std::size_t>(y) * cw * 4;
-    if (turn == 0) {
-      std::memcpy(out, src + (static_cast<std::size_t>(uy) * fw + x0) * 4, static_cast<std::size_t>(cw) * 4);
-      continue;
-    }
-    for (int x = 0; x < cw; ++x, out += 4) {
-      const int ux = x0 + x;
-      int fx = 0, fy = 0;
-      switch (turn) {
-        case 1: fx = uh - 1 - uy; fy = ux; break;
-        case 2: fx = uw - 1 - ux; fy = uh - 1 - uy; break;
-        default: fx = uy; fy = uw - 1 - ux; break;
+  if (turn == 0 || turn == 2) {
+    for (int y = 0; y < ch; ++y) {
+      const int uy = y0 + y;
+      std::uint8_t* out = dst + static_cast<std::size_t>(y) * cw * 4;
+      if (turn == 0) {
+        std::memcpy(out, src + (static_cast<std::size_t>(uy) * fw + x0) * 4, static_cast<std::size_t>(cw) * 4);
+        continue;
       }
-      std::memcpy(out, src + (static_cast<std::size_t>(fy) * fw + fx) * 4, 4);
+      const std::uint8_t* in = src + (static_cast<std::size_t>(uh - 1 - uy) * fw + (uw - 1 - x0)) * 4;
+      for (int x = 0; x < cw; ++x, out += 4, in -= 4) std::memcpy(out, in, 4);
+    }
+  } else {
+    // A quarter turn reads the frame down its columns: in tiles, so that the
+    // rows a tile touches stay in the cache.
+    constexpr int kTile = 32;
+    for (int ty = 0; ty < ch; ty += kTile) {
+      for (int tx = 0; tx < cw; tx += kTile) {
+        const int ey = std::min(ch, ty + kTile), ex = std::min(cw, tx + kTile);
+        for (int y = ty; y < ey; ++y) {
+          const int uy = y0 + y;
+          std::uint8_t* out = dst + (static_cast<std::size_t>(y) * cw + tx) * 4;
+          for (int x = tx; x < ex; ++x, out += 4) {
+            const int ux = x0 + x;
+            const int fx = turn == 1 ? uh - 1 - uy : uy;
+            const int fy = turn == 1 ? ux : uw - 1 - ux;
+            std::memcpy(out, src + (static_cast<std::size_t>(fy) * fw + fx) * 4, 4);
+          }
+        }
+      }
     }
   }
   picture.Apply();
