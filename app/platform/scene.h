@@ -57,6 +57,8 @@ class Scene {
 
   // Screen size in layout units (the reference layout until a window says otherwise).
   Vec2 screen_size{1080, 1920};
+  // The layout size the screen description is made for; a window scales it to fit.
+  Vec2 reference_size{1080, 1920};
 
   // Runs Created for every component of the subtree in pre-order, then
   // Enabled for those shown in the tree.

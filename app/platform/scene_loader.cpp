@@ -400,6 +400,7 @@ std::vector<std::string> LoadScene(Scene& scene, std::string_view description) {
     const json& r = doc["reference"];
     if (r.is_array() && r.size() == 2 && r[0].is_number() && r[1].is_number()) {
       scene.screen_size = {r[0].get<float>(), r[1].get<float>()};
+      scene.reference_size = scene.screen_size;
     } else {
       problems.push_back("the screen description's \"reference\" is not [width, height]");
     }

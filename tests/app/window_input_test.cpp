@@ -98,7 +98,7 @@ class WindowInputTest : public ::testing::Test {
   void SetUp() override {
     const auto problems = LoadScene(*scene, kScreen);
     ASSERT_TRUE(problems.empty()) << problems.front();
-    view.reference = scene->screen_size;
+    view.reference = scene->reference_size;
     view.Resize(*scene, 540, 960);
     input = std::make_unique<SdlSceneInput>(*scene, view);
   }

@@ -68,7 +68,7 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::Attach(Scene& scene, const Resources* resources) {
   scene_ = &scene;
   view_ = SdlView{};
-  view_.reference = scene.screen_size;
+  view_.reference = scene.reference_size;
   painter_ = std::make_unique<SdlScenePainter>(renderer_, *text_, resources);
   input_ = std::make_unique<SdlSceneInput>(scene, view_);
   FollowSize();
@@ -122,8 +122,15 @@ bool SdlWindow::PumpEvents() {
         case SDL_WINDOWEVENT_SIZE_CHANGED: FollowSize(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: if (on_focus) on_focus(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: if (on_focus) on_focus(false); break;
-        case SDL_WINDOWEVENT_MINIMIZED: if (on_pause) on_pause(true); break;
-        case SDL_WINDOWEVENT_RESTORED: if (on_pause) on_pause(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimized_ = true;
+          if (on_pause) on_pause(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          // Also sent when a maximised window is restored: only a minimised one resumes.
+          if (minimized_ && on_pause) on_pause(false);
+          minimized_ = false;
+          break;
         default: break;
       }
       continue;

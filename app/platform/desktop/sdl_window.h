@@ -47,8 +47,8 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Shows this scene from now on; its current screen size is the reference
-  // layout. REQUIRES: the scene and resources outlive the window or the next Attach.
+  // Shows this scene from now on, its reference layout scaled to the window.
+  // REQUIRES: the scene and resources outlive the window or the next Attach.
   void Attach(Scene& scene, const Resources* resources);
 
   // Handles every waiting event. Returns false once the window was closed.
@@ -89,6 +89,7 @@ class SdlWindow {
   Scene* scene_ = nullptr;
   bool text_input_on_ = false;
   bool closed_ = false;
+  bool minimized_ = false;
 };
 
 }  // namespace zw
