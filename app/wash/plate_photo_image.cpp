@@ -1,5 +1,6 @@
 #include "wash/plate_photo_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -18,13 +19,24 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame) {
   std::uint8_t* dst = image.MutableBytes();
   const std::uint8_t* src = frame.rgba;
   std::uint64_t total = 0;
-  for (int i = 0; i < H; ++i) {
-    const std::uint8_t* row = src + static_cast<std::size_t>(i) * W * 4;
-    std::uint8_t* column = dst + static_cast<std::size_t>(i) * 4;
-    for (int k = 0; k < h; ++k) {
-      const std::uint8_t* s = row + static_cast<std::size_t>(k) * 4;
-      total += static_cast<unsigned>(s[0]) + s[1] + s[2];
-      std::memcpy(column + static_cast<std::size_t>(h - 1 - k) * H * 4, s, 4);
+  // Square tiles keep both the rows read and the rows written in the cache;
+  // every pixel is still read once.
+  constexpr int kTile = 32;
+  for (int i0 = 0; i0 < H; i0 += kTile) {
+    const int i1 = std::min(H, i0 + kTile);
+    for (int k0 = 0; k0 < h; k0 += kTile) {
+      const int k1 = std::min(h, k0 + kTile);
+      for (int i = i0; i < i1; ++i) {
+        const std::uint8_t* row = src + static_cast<std::size_t>(i) * W * 4;
+        std::uint8_t* column = dst + static_cast<std::size_t>(i) * 4;
+        unsigned row_total = 0;
+        for (int k = k0; k < k1; ++k) {
+          const std::uint8_t* s = row + static_cast<std::size_t>(k) * 4;
+          row_total += static_cast<unsigned>(s[0]) + s[1] + s[2];
+          std::memcpy(column + static_cast<std::size_t>(h - 1 - k) * H * 4, s, 4);
+        }
+        total += row_total;
+      }
     }
   }
   const double brightness = (60.0 + static_cast<double>(total)) / (static_cast<double>(H) * 3.0 * h);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image_codec.h"
@@ -254,25 +255,32 @@ TEST_F(PlatePhotoTest, AFleetAccountChecksThePlateInsteadOfLookingItUp) {
 }
 
 TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
-  // A 10 x 3 frame whose pixel (x, y) has red x and green y.
-  std::vector<std::uint8_t> rgba;
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 10; ++x) rgba.insert(rgba.end(), {std::uint8_t(x), std::uint8_t(y), 100, 255});
-  }
-  const CameraFrame frame{10, 3, rgba.data(), 1};
-  const photo::TurnedFrame turned = photo::TurnLeftPart(frame);
-  ASSERT_EQ(turned.image.Width(), 3);
-  ASSERT_EQ(turned.image.Height(), 7);
-  const std::uint8_t* px = turned.image.Bytes();
-  for (int row = 0; row < 7; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      const std::uint8_t* p = px + (row * 3 + col) * 4;
-      EXPECT_EQ(p[0], 6 - row);  // source column
-      EXPECT_EQ(p[1], col);      // source row
+  // Frames whose pixel (x, y) has red x and green y; the larger one spans several tiles of the turn.
+  for (const auto& [width, height] : {std::pair{10, 3}, std::pair{110, 75}}) {
+    SCOPED_TRACE(width);
+    std::vector<std::uint8_t> rgba;
+    double sum = 0;
+    const int kept = static_cast<int>(width * 0.7f);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        rgba.insert(rgba.end(), {std::uint8_t(x), std::uint8_t(y), 100, 255});
+        if (x < kept) sum += x + y + 100;
+      }
     }
+    const photo::TurnedFrame turned = photo::TurnLeftPart(CameraFrame{width, height, rgba.data(), 1});
+    ASSERT_EQ(turned.image.Width(), height);
+    ASSERT_EQ(turned.image.Height(), kept);
+    const std::uint8_t* px = turned.image.Bytes();
+    int wrong = 0;
+    for (int row = 0; row < kept; ++row) {
+      for (int col = 0; col < height; ++col) {
+        const std::uint8_t* p = px + (row * height + col) * 4;
+        wrong += p[0] != kept - 1 - row || p[1] != col || p[2] != 100 || p[3] != 255;  // source column, source row
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_DOUBLE_EQ(turned.brightness, (60.0 + sum) / (3.0 * height * kept));
   }
-  // (60 + sum over x < 7 and y < 3 of x + y + 100) / (3 * 3 * 7)
-  EXPECT_DOUBLE_EQ(turned.brightness, (60.0 + 3 * 21 + 7 * 3 + 21 * 100) / 63.0);
   EXPECT_TRUE(std::isinf(photo::TurnLeftPart(CameraFrame{}).brightness));
 }
 
