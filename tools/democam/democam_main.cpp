@@ -4,7 +4,10 @@
 //   zelvora-democam --out DIR [--plates P1,P2,...] [--frames-per-plate N]
 //                   [--size WxH] [--seed S] [--no-check]
 //
-// The default plates are the first six vehicles of the demo fleet. Each frame
+// The default plates are the demo database's two gift plates, which a car
+// wash may wash at once (8002001 with 3 gifts, 7001002 with 2), then the
+// first two vehicles of the demo fleet, whose month's washes are used up by
+// the demo history (the refusal shows). Each frame
 // is checked by reading it as the server will (the part the application
 // uploads, JPEG-coded, through the plate reader); a frame that does not read
 // as its plate is drawn again with another seed, up to 8 times, and otherwise
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +31,7 @@ namespace {
 
 // The demo fleet's plates as the demo database numbers its vehicles 1, 2, ...
 std::string DemoFleetPlate(int i) { return std::to_string(1000000 + i * 7919 % 8999999) + (i % 3 == 0 ? "1" : ""); }
+const char* const kDemoGiftPlates[] = {"8002001", "7001002"};
 
 struct Arguments {
   std::filesystem::path out;
@@ -89,7 +94,8 @@ bool ParseArguments(int argc, char** argv, Arguments& a, std::string& error) {
   }
   if (a.out.empty()) return error = "--out DIR is required", false;
   if (a.plates.empty()) {
-    for (int i = 1; i <= 6; ++i) a.plates.push_back(DemoFleetPlate(i));
+    a.plates.assign(std::begin(kDemoGiftPlates), std::end(kDemoGiftPlates));
+    for (int i = 1; i <= 2; ++i) a.plates.push_back(DemoFleetPlate(i));
   }
   return true;
 }
