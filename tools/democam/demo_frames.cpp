@@ -24,7 +24,7 @@ cv::Mat DrawDemoFrame(const std::string& digits, cv::Size size, std::uint64_t se
   cv::resize(flat, plate, cv::Size(), width / flat.cols, width / flat.cols, cv::INTER_AREA);
   const double tilt = random.Uniform(-4, 4);
   const cv::Point2f centre(std::clamp(scene.plateCentre.x, float(size.width * 0.36), float(size.width * 0.46)),
-                           std::clamp(scene.plateCentre.y, float(size.height * 0.5), float(size.height * 0.8)));
+                           std::clamp(scene.plateCentre.y, float(size.height * 0.5), float(size.height * 0.62)));
   cv::Mat transform = cv::getRotationMatrix2D(cv::Point2f(plate.cols / 2.0f, plate.rows / 2.0f), tilt, 1.0);
   transform.at<double>(0, 2) += centre.x - plate.cols / 2.0;
   transform.at<double>(1, 2) += centre.y - plate.rows / 2.0;

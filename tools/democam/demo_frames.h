@@ -1,7 +1,8 @@
 // Camera frames for the demo: upright portrait pictures of the back of a car
 // with one plate of the demo database on its bumper, as a phone held upright
 // sees it. The plate sits where the application's photo keeps it (the lower
-// 70 % of the picture, left of the 75 % trim line).
+// 70 % of the picture, left of the 75 % trim line) and the preview, which
+// shows the middle of the picture, shows it.
 #pragma once
 
 #include <cstdint>
