@@ -364,6 +364,8 @@ class cameracode : public Component {
   void FillDropdowns();
   void ShowServerType();
   void ChooseServerUrl();
+  // The personal customer's remembered plate back in the plate field.
+  void RestorePersonalPlate();
   FormFields LoginForm();
   void RefillLoginFields();
   void ReadHourLimits(const nlohmann::json& reply);

@@ -90,9 +90,14 @@ void cameracode::FillDropdowns() {
   for (int i = 1; i <= 20; ++i) ui.EditNumber->AddOption(std::to_string(i));
 }
 
+void cameracode::RestorePersonalPlate() {
+  if (!bufferme::HasKey(keys::kPersonal)) return;
+  PlateNumber->SetFieldTextQuiet(bufferme::GetString(keys::kPersonal));
+  SelectPersonalUser();
+}
+
 void cameracode::Created() {
-  // 1. Numbers and dates are always formatted the "en-US" way here ("." decimal point).
-  // 2.
+  // Numbers and dates are always formatted the "en-US" way here ("." decimal point).
   devicelog::Log("cameracode start-up");
 
   std::vector<std::string> missing = BindScreens();
@@ -102,122 +107,91 @@ void cameracode::Created() {
   }
   bound = true;
 
-  // 3-4.
   Hide(ui.Preview);
   Hide(ui.Preview2);
   Show(ui.Preview3);
   Hide(ui.refreshcam);
   lasttime = Now();
-  // 5.
   RollMonthCounters();
-  // 6-7.
   Show(ui.logonormal);
   pictureunderpressure = false;
   if (ui.SimpleCam) scene().Destroy(ui.SimpleCam);
   ui.SimpleCam = nullptr;
   ui.versionnumber->SetText(VERSIONNUMBER);
-  // 8.
   StartTask("VerifyValidation", VerifyValidation());
-  // 9.
   Hide(ui.subscribescreen);
   for (SceneObject* alert : {ui.alertpasswordmistake, ui.alerttandc, ui.alertphone, ui.alertpassword1,
                              ui.alertcomptype, ui.alertcompanyname, ui.alertloginname}) {
     Hide(alert);
   }
   Hide(ui.maintenance);
-  // 10.
   if (PlainSettings().HasKey(keys::kNextServerUrl)) server_url = PlainSettings().GetString(keys::kNextServerUrl);
-  // 11.
   Hide(ui.eyeclose);
-  // 12-13.
   myself = this;
   PersonalUser = false;
   Hide(ui.cleanplate);
   myuniqueidentifier = platform().device ? platform().device->UniqueIdentifier() : "";
-  // 14.
   Hide(ui.pleasecontact);
   Hide(ui.GoButton);
   Hide(ui.nocameramessage);
-  // 16.
   StartGetMaintenance();
   StartTask("GetDateTime", GetDateTime());
-  // 17.
   Hide(ui.blackmask);
   Hide(ui.extrablackmask);
   Hide(ui.flash);
-  // 18.
   Hide(ui.personaltextbg);
   Hide(ui.errormessagebg);
-  // 19.
   Hide(ui.AllowStats2);
   Hide(ui.topmenu_fleet);
   Hide(ui.topmenu_wash);
-  // 21.
   ShowServerType();
-  // 22.
   ui.directmapaccess->SetShown(!loggedinwith_a);
   ui.personaluser->SetShown(loggedinwith_a);
   ui.date->SetShown(loggedinwith_a);
-  // 23-24.
   Hide(ui.thumbsup);
   Hide(ui.thumbsdown);
   Hide(ui.failcountertag);
   Hide(ui.selectedvehicule);
   Hide(ui.vehiculetoselect);
-  // 26.
   for (SceneObject* o : {ui.grayborderextra, ui.gifttopplatepolice, ui.topplatepolice, ui.howtoaddplate,
                          ui.informationscreen, ui.personalscreen, ui.errorscreen, ui.errorscreennetwork}) {
     Hide(o);
   }
-  // 27.
   Hide(ui.AddExistingButton);
   Hide(ui.GiftPopup);
   Hide(ui.CarTypePopup);
-  // 29.
   FillDropdowns();
-  // 30.
   Hide(ui.fleetscreen);
   Hide(ui.popup);
-  // 31.
   if (bufferme::HasKey(keys::kLogin)) {
     Hide(ui.loginscreen);
     StartTask("ForcedLogin", ForcedLogin());
   }
-  // 32.
-  if (bufferme::HasKey(keys::kPersonal)) {
-    PlateNumber->SetFieldTextQuiet(bufferme::GetString(keys::kPersonal));
-    SelectPersonalUser();
-  }
-  // 33-34.
+  RestorePersonalPlate();
   Hide(ui.GoButton);
   Hide(ui.buyselect);
   Hide(ui.validationcodescreen);
   Hide(ui.validationsceen);
   RemoveButtons();
-  // 35.
   for (SceneObject* d : {ui.EditService, ui.EditPeriod, ui.EditType, ui.EditNumber}) R2LDrop(d);
-  // 36.
   WebCamStart(true);
 }
 
 void cameracode::Update() {
   if (!bound) return;
-  // 1. The test-mode press count lapses after 5 minutes.
+  // The test-mode press count lapses after 5 minutes.
   if (cheatcode > 0) {
     // Through whole milliseconds, so that exactly five minutes compares exactly.
     const double minutes = Now().SecondsSince(DateTime::FromOADate(lastCheatDate)) / 60.0;
     if (minutes > 5.0) cheatcode = 0;
   }
-  // 2-3.
   CheckUponAllButtonsBlack();
   BlackCheck();
-  // 4.
   if (PlateNumber->FieldText().empty()) {
     for (SceneObject* b : {ui.GoButton, ui.AddButton, ui.GiftButton, ui.DeleteGift, ui.AddExistingButton}) {
       if (b->ShownInTree()) b->SetShown(false);
     }
   }
-  // 5.
   const bool label_visible = ui.personaltext->ShownInTree();
   const bool bg_visible = ui.personaltextbg->ShownInTree();
   if (label_visible && !bg_visible) ui.personaltextbg->SetShown(true);
@@ -265,12 +239,10 @@ void cameracode::ResetBigMask() {
 
 void cameracode::CompleteResetScene() {
   if (!bound) return;
-  // 1-2.
   devicelog::Log("CompleteResetScene");
   Hide(ui.pleasecontact);
   ChooseServerUrl();
   ShowServerType();
-  // 3.
   Hide(ui.GiftPopup);
   Hide(ui.CarTypePopup);
   Hide(ui.cleanplate);
@@ -280,21 +252,17 @@ void cameracode::CompleteResetScene() {
   ui.loginpassword->SetFieldTextQuiet("");
   PlateNumber->SetFieldTextQuiet("");
   pictureunderpressure = false;
-  // 4.
   for (SceneObject* o : {ui.maintenance, ui.GoButton, ui.blackmask, ui.flash, ui.personaltextbg, ui.errormessagebg,
                          ui.topmenu_fleet, ui.topmenu_wash}) {
     Hide(o);
   }
-  // 5.
   ui.personaluser->SetShown(loggedinwith_a);
   ui.date->SetShown(loggedinwith_a);
-  // 6.
   for (SceneObject* o : {ui.thumbsup, ui.thumbsdown, ui.failcountertag, ui.selectedvehicule, ui.vehiculetoselect,
                          ui.informationscreen, ui.personalscreen, ui.errorscreen, ui.errorscreennetwork,
                          ui.fleetscreen, ui.popup, ui.subscribescreen}) {
     Hide(o);
   }
-  // 7.
   if (bufferme::HasKey(keys::kLogin)) {
     devicelog::Log("CompleteResetScene start ForcedLogin");
     Hide(ui.loginscreen);
@@ -307,12 +275,7 @@ void cameracode::CompleteResetScene() {
     bufferme::SetString(keys::kPassword, bufferme::GetString(keys::kLastValidPassword));
     StartTask("ForcedLogin", ForcedLogin());
   }
-  // 8.
-  if (bufferme::HasKey(keys::kPersonal)) {
-    PlateNumber->SetFieldTextQuiet(bufferme::GetString(keys::kPersonal));
-    SelectPersonalUser();
-  }
-  // 9-11.
+  RestorePersonalPlate();
   Hide(ui.GoButton);
   Hide(ui.buyselect);
   Hide(ui.validationcodescreen);

@@ -12,37 +12,13 @@
 #include "shell/application.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
+#include "controller_fixture.h"
 #include "test_platform.h"
 
 namespace zw {
 namespace {
 
-class ControllerStartupTest : public ::testing::Test {
- protected:
-  // Values to remember before the application starts, as an earlier run left them.
-  void Remember(const char* key, const std::string& value) { bufferme::SetString(key, value); }
-
-  void StartApp() {
-    app = std::make_unique<Application>(tp.platform, tp.build);
-    const auto problems = app->Start();
-    ASSERT_TRUE(problems.empty()) << problems.front();
-    controller = cameracode::myself;
-    ASSERT_NE(controller, nullptr);
-  }
-  void Frame() {
-    tp.clock.Advance(1.0 / 60);
-    app->Frame();
-  }
-  SceneObject* Find(const char* name) { return app->scene().FindPath(name); }
-  bool Shown(const char* name) {
-    SceneObject* o = Find(name);
-    return o && o->ShownInTree();
-  }
-
-  testing::TestPlatform tp;
-  std::unique_ptr<Application> app;
-  cameracode* controller = nullptr;
-};
+class ControllerStartupTest : public testing::ControllerTest {};
 
 TEST_F(ControllerStartupTest, AFirstStartShowsTheLoginScreenAndCreatesTheMonthCounters) {
   StartApp();
