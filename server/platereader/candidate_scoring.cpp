@@ -37,18 +37,18 @@ std::optional<PlateCandidate> ScoreCandidate(const PlateRegion& region, const Oc
   double score = 0.12 * region.shapeScore + 0.08 * region.colourScore + 0.5 * reading.meanConfidence +
                  0.2 * reading.minConfidence + 0.1 * layout;
   score = std::clamp(score * lengthFactor, 0.0, 1.0);
-  return PlateCandidate{digits, score};
+  return PlateCandidate{digits, score, layout > 0};
 }
 
 std::vector<PlateCandidate> MergeCandidates(std::vector<PlateCandidate> candidates) {
-  std::map<std::string, double> best;
+  std::map<std::string, PlateCandidate> best;
   for (const auto& c : candidates) {
-    auto [it, inserted] = best.emplace(c.plate, c.score);
-    if (!inserted) it->second = std::max(it->second, c.score);
+    auto [it, inserted] = best.emplace(c.plate, c);
+    if (!inserted && c.score > it->second.score) it->second = c;
   }
   std::vector<PlateCandidate> merged;
   merged.reserve(best.size());
-  for (const auto& [plate, score] : best) merged.push_back({plate, score});
+  for (const auto& entry : best) merged.push_back(entry.second);
   std::stable_sort(merged.begin(), merged.end(),
                    [](const PlateCandidate& a, const PlateCandidate& b) { return a.score > b.score; });
   return merged;

@@ -13,6 +13,7 @@ namespace platereader {
 struct PlateCandidate {
   std::string plate;  // digits (and letters for alphanumeric plates) as read
   double score = 0;   // 0 to 1, higher is more certain
+  bool printedLayout = false;  // read with the dashes where plates print them
 };
 
 class PlateReader {

@@ -13,6 +13,7 @@ namespace {
 // the full-size photo.
 constexpr int kSearchSide = 800;
 constexpr std::size_t kMaxRegions = 6;
+constexpr int kSmallestSide = 16;
 // The yellow part of a plate is 4.3 (with the blue strip) to 4.7 times as
 // long as high; perspective shortens it further.
 constexpr double kMinAspect = 2.6;
@@ -110,10 +111,14 @@ std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance to
   std::vector<PlateRegion> regions;
   if (bgr.empty() || bgr.type() != CV_8UC3) return regions;
 
+  // Nothing narrower than this can hold a readable plate.
+  if (std::min(bgr.cols, bgr.rows) < kSmallestSide) return regions;
+
   const double scale = std::min(1.0, double(kSearchSide) / std::max(bgr.cols, bgr.rows));
   cv::Mat small;
   if (scale < 1.0) {
-    cv::resize(bgr, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    const cv::Size size(std::max(1, static_cast<int>(bgr.cols * scale)), std::max(1, static_cast<int>(bgr.rows * scale)));
+    cv::resize(bgr, small, size, 0, 0, cv::INTER_AREA);
   } else {
     small = bgr;
   }

@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Roles, CompanyListTest,
                          ::testing::Values(RoleCase{"administrator", "admin"},
                                            RoleCase{"profile0", "profile0"},
                                            RoleCase{"profile1", "profile1"},
-                                           RoleCase{"profile4", "profile4"}));
+                                           RoleCase{"profile4", "profile4"}),
+                         [](const ::testing::TestParamInfo<RoleCase>& info) { return ParamName(info.param.role); });
 
 TEST_F(AuthTest, CarWashRecordCarriesWashCountsAndIncomeAsNumbers) {
   HttpResult r = Company("wash-device");

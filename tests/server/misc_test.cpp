@@ -116,6 +116,7 @@ TEST_F(MiscTest, OversizedFormsAreRefusedWithACode) {
 
 // Malformed or missing fields: a refusal naming the problem, never a crash.
 struct MalformedCase {
+  const char* name;
   const char* endpoint;
   httplib::Params form;
 };
@@ -128,31 +129,46 @@ class MalformedTest : public ServerFixture, public ::testing::WithParamInterface
   }
 };
 
-TEST_P(MalformedTest, IsRefused) {
+TEST_P(MalformedTest, IsRefusedAndChangesNothing) {
+  const size_t products_before = AllProducts().size();
   HttpResult r = Post(GetParam().endpoint, GetParam().form);
   EXPECT_EQ(r.status, 200) << r.body;
   EXPECT_NE(r.code().find("FAIL"), std::string::npos) << r.body;
+  EXPECT_EQ(AllProducts().size(), products_before);
+  EXPECT_TRUE(Outbox().empty());
+  EXPECT_EQ(Post("getcompany.php", {{"finger", "fleet-device"}}).code(), "OK");  // still serving
 }
+
+const std::string kLongText(60 * 1024, '7');
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, MalformedTest,
     ::testing::Values(
-        MalformedCase{"getproducts.php", {{"finger", "fleet-device"}, {"command", "findplatefleet"}}},
-        MalformedCase{"getproducts.php", {{"finger", "fleet-device"}, {"companyid", "abc"}}},
-        MalformedCase{"getproducts.php", {{"finger", "fleet-device"}, {"companyid", "99999999999999999999999"}}},
-        MalformedCase{"getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "12 34"}}},
-        MalformedCase{"getproducts.php", {{"finger", "wash-device"}, {"command", "nonsense"}}},
-        MalformedCase{"setproduct.php", {{"finger", "fleet-device"}, {"command", "explode"}, {"companyid", "2"}}},
-        MalformedCase{"setservice.php", {{"finger", "wash-device"}}},
-        MalformedCase{"setservice.php", {{"finger", "wash-device"}, {"productid", "-1"}, {"companyid", "2"},
+        MalformedCase{"FleetCheckWithoutPlate", "getproducts.php", {{"finger", "fleet-device"}, {"command", "findplatefleet"}}},
+        MalformedCase{"StockWithTextCompany", "getproducts.php", {{"finger", "fleet-device"}, {"companyid", "abc"}}},
+        MalformedCase{"StockWithHugeCompany", "getproducts.php", {{"finger", "fleet-device"}, {"companyid", "99999999999999999999999"}}},
+        MalformedCase{"FindPlateWithSpace", "getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "12 34"}}},
+        MalformedCase{"FindPlateHuge", "getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", kLongText}}},
+        MalformedCase{"FindPlateNotUtf8", "getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "12\xff\xfe"}}},
+        MalformedCase{"UnknownProductsCommand", "getproducts.php", {{"finger", "wash-device"}, {"command", "nonsense"}}},
+        MalformedCase{"UnknownSetProductCommand", "setproduct.php", {{"finger", "fleet-device"}, {"command", "explode"}, {"companyid", "2"}}},
+        MalformedCase{"SaveWithHugeCategory", "setproduct.php", {{"finger", "fleet-device"}, {"companyid", "2"}, {"licenseplate", "1234567"}, {"category", kLongText}}},
+        MalformedCase{"SaveWithFractionCode", "setproduct.php", {{"finger", "fleet-device"}, {"companyid", "2"}, {"licenseplate", "1234567"}, {"maxservices", "2.5"}}},
+        MalformedCase{"GiftWithoutCount", "setproduct.php", {{"finger", "fleet-device"}, {"companyid", "2"}, {"licenseplate", "1234567"}, {"command", "specialservice"}, {"servicetype", "1"}, {"producttype", "1"}}},
+        MalformedCase{"WashWithoutFields", "setservice.php", {{"finger", "wash-device"}}},
+        MalformedCase{"WashOfNegativeProduct", "setservice.php", {{"finger", "wash-device"}, {"productid", "-1"}, {"companyid", "2"},
                                          {"serviceprovider", "3"}, {"licenseplate", "1"}, {"inputtype", "auto"}}},
-        MalformedCase{"getservices.php", {{"finger", "fleet-device"}, {"command", "type0"}}},
-        MalformedCase{"customproduct.php", {{"licenseplate", ""}}},
-        MalformedCase{"customproduct.php", {{"licenseplate", "1234567"}, {"command", "drop"}}},
-        MalformedCase{"datetime.php", {{"command", "tomorrow"}}},
-        MalformedCase{"admindata.php", {{"finger", "fleet-device"}}},
-        MalformedCase{"modifycompany.php", {{"finger", "fleet-device"}, {"command", "delete"}}},
-        MalformedCase{"authenticate.php", {{"username", "washadmin"}, {"password", "password123"}}}));
+        MalformedCase{"HistoryWithoutCompany", "getservices.php", {{"finger", "fleet-device"}, {"command", "type0"}}},
+        MalformedCase{"CustomWithEmptyPlate", "customproduct.php", {{"licenseplate", ""}}},
+        MalformedCase{"CustomUnknownCommand", "customproduct.php", {{"licenseplate", "1234567"}, {"command", "drop"}}},
+        MalformedCase{"UnknownClockCommand", "datetime.php", {{"command", "tomorrow"}}},
+        MalformedCase{"ClockSetWithoutDate", "datetime.php", {{"command", "set"}}},
+        MalformedCase{"SmsWithoutCommand", "admindata.php", {{"finger", "fleet-device"}}},
+        MalformedCase{"ModifyWithOtherCommand", "modifycompany.php", {{"finger", "fleet-device"}, {"command", "delete"}}},
+        MalformedCase{"LoginWithoutDevice", "authenticate.php", {{"username", "washadmin"}, {"password", "password123"}}},
+        MalformedCase{"LoginWithHugeDevice", "authenticate.php", {{"finger", kLongText}, {"username", "washadmin"}, {"password", "password123"}}},
+        MalformedCase{"AccountWithoutDevice", "createaccount.php", {{"username", "someone"}, {"password", "password123"}}}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zserver::testing

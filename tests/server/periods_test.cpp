@@ -37,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{PeriodCode::kMonth, {2023, 12, 31, 8, 0, 0}, "2023-12-01 00:00:00", "2024-01-01 00:00:00"},
         PeriodCase{PeriodCode::kThreeMonths, {2024, 5, 20, 8, 0, 0}, "2024-04-01 00:00:00", "2024-07-01 00:00:00"},
         PeriodCase{PeriodCode::kSixMonths, {2024, 12, 20, 8, 0, 0}, "2024-07-01 00:00:00", "2025-01-01 00:00:00"},
-        PeriodCase{PeriodCode::kYear, {2024, 6, 1, 8, 0, 0}, "2024-01-01 00:00:00", "2025-01-01 00:00:00"}));
+        PeriodCase{PeriodCode::kYear, {2024, 6, 1, 8, 0, 0}, "2024-01-01 00:00:00", "2025-01-01 00:00:00"}),
+    [](const ::testing::TestParamInfo<PeriodCase>& info) {
+      const CivilTime& t = info.param.now;
+      return "Code" + std::to_string(static_cast<int>(info.param.code)) + "_" + std::to_string(t.year) + "_" +
+             std::to_string(t.month) + "_" + std::to_string(t.day);
+    });
 
 TEST(StatisticRanges, YesterdayAndLastMonthCrossTheYear) {
   CivilTime new_year{2024, 1, 1, 9, 0, 0};

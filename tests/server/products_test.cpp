@@ -227,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"maxservices", "21"}, BadValue{"maxservices", "x"},
                       BadValue{"licenseplate", "12ab34"}, BadValue{"licenseplate", "1234567890123"},
                       BadValue{"licenseplate", ""}, BadValue{"phonenumber", "05-abc"},
-                      BadValue{"category", "a-very-long-category-name-that-goes-on-and-on-and-on-beyond-64-chars"}));
+                      BadValue{"category", "a-very-long-category-name-that-goes-on-and-on-and-on-beyond-64-chars"}),
+    [](const ::testing::TestParamInfo<BadValue>& info) {
+      return ParamName(std::string(info.param.field) + "_" + std::to_string(info.index));
+    });
 
 TEST_F(ProductsTest, AlphanumericCompaniesTakeLettersInLowerCase) {
   WithStore([&](Store& store) {

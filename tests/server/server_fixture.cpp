@@ -1,10 +1,18 @@
 #include "server_fixture.h"
 
+#include <cctype>
+
 #include "auth/password_hash.h"
 #include "endpoints/dataset.h"
 #include "util/text.h"
 
 namespace zserver::testing {
+
+std::string ParamName(std::string_view text) {
+  std::string name;
+  for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name.empty() ? std::string("empty") : name;
+}
 
 void ServerFixture::SetUp() {
   dir_ = std::filesystem::temp_directory_path() / ("zserver-test-" + RandomHex(8));
@@ -102,6 +110,16 @@ std::vector<OutboxMessage> ServerFixture::Outbox() {
   std::vector<OutboxMessage> out;
   WithStore([&](Store& store) {
     auto r = store.ListOutbox(0);
+    ASSERT_TRUE(r.ok());
+    out = r.value();
+  });
+  return out;
+}
+
+std::vector<ProductRecord> ServerFixture::AllProducts() {
+  std::vector<ProductRecord> out;
+  WithStore([&](Store& store) {
+    auto r = store.ListProducts();
     ASSERT_TRUE(r.ok());
     out = r.value();
   });

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "domain/records.h"
 #include "http/wash_server.h"
@@ -29,6 +30,9 @@ struct HttpResult {
                : std::string();
   }
 };
+
+// A test name made of `text`: letters and digits kept, anything else "_".
+std::string ParamName(std::string_view text);
 
 class ServerFixture : public ::testing::Test {
  protected:
@@ -49,6 +53,7 @@ class ServerFixture : public ::testing::Test {
                   std::optional<int64_t> company, const std::string& role = "administrator");
   int64_t AddProduct(ProductRecord product);
   std::vector<OutboxMessage> Outbox();
+  std::vector<ProductRecord> AllProducts();
   std::optional<ProductRecord> Product(int64_t id);
   void WithStore(const std::function<void(Store&)>& work);
 

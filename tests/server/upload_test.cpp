@@ -6,6 +6,8 @@
 #ifdef ZELVORA_HAVE_PLATEREADER
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "photo_generator.h"
 #endif
 
 namespace zserver::testing {
@@ -76,7 +78,68 @@ TEST_F(UploadTest, MissingPhotoIsRefusedNamingTheField) {
   EXPECT_EQ(r.json["field"], "bindata");
 }
 
+TEST_F(UploadTest, ABrokenOrMisleadingPhotoIsRefusedWithoutACrash) {
+  const std::string good = Jpeg(640, 480);
+  std::string lying = good.substr(0, 2);  // SOI, then a frame header claiming 4096 x 4096
+  const unsigned char sof[] = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x10, 0x00, 0x10, 0x00, 0x03,
+                               0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+  lying.append(reinterpret_cast<const char*>(sof), sizeof sof);
+  lying.append(4000, '\x55');
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"a PNG signature", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0')},
+      {"only the start marker", good.substr(0, 2)},
+      {"the header cut short", good.substr(0, 40)},
+      {"a header claiming 4096 x 4096 over garbage", lying},
+      {"the data cut in half", good.substr(0, good.size() / 2)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    HttpResult r = Upload(bytes);
+    EXPECT_EQ(r.status, 200) << what;
+    // Either refused, or read as a photo without a plate: never a crash.
+    if (r.code() == "OK") {
+      EXPECT_TRUE(r.json["images"][0]["results"].empty()) << what << ": " << r.body;
+    } else {
+      EXPECT_NE(r.code().find("FAIL"), std::string::npos) << what << ": " << r.body;
+    }
+  }
+  EXPECT_EQ(Upload(good).code(), "OK");  // the readers are all still there
+}
+
+TEST_F(UploadTest, AnUnknownUserIsRefusedAsJson) {
+  httplib::MultipartFormDataItems items = {
+      {"finger", "wash-device", "", ""},
+      {"username", "nobody", "", ""},
+      {"password", "password123", "", ""},
+      {"bindata", Jpeg(64, 64), "bindata.dat", "application/octet-stream"},
+  };
+  auto r = client_->Post("/api/vorindel/licenseupload.php", items);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(nlohmann::json::parse(r->body, nullptr, false)["code"], "ERROR incorrect usename");
+}
+
 #ifdef ZELVORA_HAVE_PLATEREADER
+TEST_F(UploadTest, AGeneratedPlatePhotoIsReadExactly) {
+  plategen::PhotoOptions options;
+  options.plateShare = 1.0;
+  options.allowTurns = false;
+  options.plate = "8164372";
+  const cv::Mat photo = plategen::GeneratePhoto(11, 2, options).bgr;
+  // The application sends its frame turned a quarter turn, coded at quality 70.
+  cv::Mat turned;
+  cv::rotate(photo, turned, cv::ROTATE_90_CLOCKWISE);
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", turned, jpeg, {cv::IMWRITE_JPEG_QUALITY, 70}));
+  HttpResult r = Upload(std::string(jpeg.begin(), jpeg.end()));
+  ASSERT_EQ(r.code(), "OK") << r.body;
+  const auto& results = r.json["images"][0]["results"];
+  ASSERT_FALSE(results.empty()) << r.body;
+  EXPECT_EQ(results[0]["plate"], "8164372");
+  // The score travels with a decimal point, as a double.
+  EXPECT_NE(r.body.find("\"score\":"), std::string::npos);
+  EXPECT_TRUE(results[0]["score"].is_number_float());
+}
+
 TEST_F(UploadTest, APhotoIsReadAndAnsweredInTheImagesShape) {
   cv::Mat image(720, 1280, CV_8UC3, cv::Scalar(90, 90, 90));
   cv::rectangle(image, cv::Rect(480, 320, 330, 70), cv::Scalar(0, 210, 240), cv::FILLED);

@@ -1,22 +1,29 @@
-// "zelvora-server seed-demo --db FILE --accounts FILE": a demo database with a
-// car-wash station, a fleet of 36 vehicles with its default product, gifts,
-// personal products of company "1", prices and a wash history. The accounts
-// and their passwords come from the accounts file.
+// "zelvora-server seed-demo --db FILE --accounts FILE": a demo database with
+// two car-wash stations, a fleet of 36 vehicles with its default product, a
+// second fleet, gifts, personal products of company "1", prices and a wash
+// history. The accounts and their passwords come from the accounts file.
+// Seeding a database that holds the demo already changes nothing; seeding one
+// that holds anything else is refused.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "admin/demo_data.h"
 #include "auth/password_hash.h"
-#include "clock/clock.h"
 #include "cli/serve_command.h"
+#include "clock/clock.h"
 #include "domain/prices.h"
 #include "endpoints/validation.h"
 #include "storage/repository.h"
 
 namespace zserver {
 namespace {
+
+constexpr const char* kSeededKey = "seeded_by";
+constexpr const char* kSeededValue = "seed-demo";
 
 struct DemoAccount {
   std::string username, password, company, role;
@@ -35,8 +42,9 @@ Result<std::vector<DemoAccount>> ReadAccounts(const std::string& path) {
   text << in.rdbuf();
   nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("accounts") ||
-      !parsed["accounts"].is_array())
-    return Error{path + " is not an accounts file"};
+      !parsed["accounts"].is_array() || parsed["accounts"].empty())
+    return Error{path + " is not an accounts file: {\"accounts\": [{\"username\", \"password\", "
+                        "\"company\", \"role\"}, ...]}"};
   std::vector<DemoAccount> accounts;
   for (const auto& entry : parsed["accounts"]) {
     auto text_of = [&](const char* key) {
@@ -46,156 +54,206 @@ Result<std::vector<DemoAccount>> ReadAccounts(const std::string& path) {
     };
     DemoAccount a{text_of("username"), text_of("password"), text_of("company"), text_of("role")};
     if (a.role.empty()) a.role = "administrator";
-    if (!IsValidUserName(a.username) || a.password.size() < kMinPasswordLength ||
-        !IsKnownRole(a.role) || (a.company != "admin" && a.company != "station" && a.company != "fleet"))
-      return Error{"invalid account entry for '" + a.username + "' in " + path};
+    // The entry is named by its user name only: its password never goes to the console.
+    if (!IsValidUserName(a.username))
+      return Error{"an account's user name is not 3 to 32 of a-z 0-9 . _ - in " + path};
+    if (a.password.size() < kMinPasswordLength)
+      return Error{"the password of '" + a.username + "' has fewer than 8 characters"};
+    if (!IsKnownRole(a.role)) return Error{"unknown role for '" + a.username + "'"};
+    if (a.company != "admin" && a.company != "station" && a.company != "fleet")
+      return Error{"the company of '" + a.username + "' must be admin, station or fleet"};
     accounts.push_back(a);
   }
   return accounts;
 }
 
-std::string FleetPlate(int i) { return std::to_string(1000000 + i * 7919 % 8999999) + (i % 3 == 0 ? "1" : ""); }
+struct Failure {
+  std::string error;
+  bool Set(const std::string& e) {
+    error = e;
+    return false;
+  }
+};
+
+template <typename T>
+bool Take(Result<T> result, T& out, Failure& failure) {
+  if (!result) return failure.Set(result.error());
+  out = std::move(result.value());
+  return true;
+}
+
+bool Check(Status status, Failure& failure) { return status ? true : failure.Set(status.error()); }
+
+// "yyyy-mm-dd hh:mm:00", `days_ago` days before `today` at the given time.
+std::string DayAt(const CivilTime& today, int days_ago, int hour, int minute) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{year_month_day{year{today.year}, month{static_cast<unsigned>(today.month)},
+                                                    day{static_cast<unsigned>(today.day)}}} -
+                            days{days_ago}};
+  CivilTime t{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+              static_cast<int>(static_cast<unsigned>(date.day())), hour, minute, 0};
+  return FormatCivil(t);
+}
+
+bool SeedCompanies(Store& store, std::map<std::string, int64_t>& ids, Failure& failure) {
+  for (const DemoCompany& demo : DemoCompanies()) {
+    CompanyRecord c;
+    c.type = demo.type;
+    c.name = demo.name;
+    c.displayname = demo.displayname;
+    c.phonenumber = demo.phone;
+    c.parameters = demo.gifts ? "gift" : "";
+    int64_t id = 0;
+    if (!Take(store.InsertCompany(c), id, failure)) return false;
+    ids[demo.key] = id;
+    if (!c.IsFleet()) continue;
+    ProductRecord def;
+    def.company_id = id;
+    def.plate = kDefaultPlate;
+    def.servicetype = "2";
+    def.producttype = "1";
+    def.period = "4";
+    def.maxservices = "3";
+    int64_t ignored = 0;
+    if (!Take(store.InsertProduct(def), ignored, failure)) return false;
+  }
+  ids["admin"] = kAdminCompanyId;
+  return true;
+}
+
+bool SeedVehicles(Store& store, const std::map<std::string, int64_t>& ids,
+                  std::vector<ProductRecord>& vehicles, Failure& failure) {
+  for (const DemoVehicle& demo : DemoVehicles()) {
+    ProductRecord p;
+    p.company_id = ids.at(demo.company);
+    p.plate = demo.plate;
+    p.category = demo.category;
+    p.phonenr = demo.phone;
+    p.email = demo.email;
+    p.servicetype = demo.servicetype;
+    p.producttype = demo.producttype;
+    p.period = demo.period;
+    p.maxservices = demo.maxservices;
+    p.service1 = demo.personal[0];
+    p.service2 = demo.personal[1];
+    p.service3 = demo.personal[2];
+    p.service4 = demo.personal[3];
+    if (!Take(store.InsertProduct(p), p.id, failure)) return false;
+    vehicles.push_back(p);
+  }
+  for (const DemoGift& demo : DemoGifts()) {
+    ProductRecord gift;
+    gift.company_id = ids.at(demo.company);
+    gift.plate = demo.plate;
+    gift.platetype = kGiftPlateType;
+    gift.servicetype = demo.servicetype;
+    gift.producttype = "1";
+    gift.gift_left = demo.washes;
+    gift.gift_text = "Demo gift";
+    int64_t ignored = 0;
+    if (!Take(store.InsertProduct(gift), ignored, failure)) return false;
+  }
+  return true;
+}
+
+// Washes of the last 60 days at the two stations, none today, so that every
+// demo plate may be washed at once; each vehicle a wash about every 16 days,
+// which leaves most of them washes in the current period.
+bool SeedHistory(Store& store, const std::map<std::string, int64_t>& ids,
+                 const std::vector<ProductRecord>& vehicles, const PriceTable& prices,
+                 Failure& failure) {
+  const CivilTime today = ToLocalCivil(SystemTimeSource()());
+  int n = 0;
+  for (size_t v = 0; v < vehicles.size(); ++v) {
+    const ProductRecord& p = vehicles[v];
+    if (p.company_id == kAdminCompanyId || v == 0) continue;  // the first vehicle is never washed
+    for (int days_ago = 1; days_ago <= 60; ++days_ago) {
+      if ((days_ago + static_cast<int>(v) * 5) % 16 != 0) continue;
+      ServiceRecord s;
+      s.product_id = p.id;
+      s.owner_company_id = p.company_id;
+      const bool at_harbor = (++n % 5) == 0;
+      s.provider_company_id = ids.at(at_harbor ? "second-station" : "station");
+      s.provider_name = at_harbor ? "Harbor Wash" : "Zelvora Demo Wash";
+      s.plate = p.plate;
+      s.servicetype = p.servicetype == "0" ? "2" : p.servicetype;
+      s.producttype = p.producttype == "0" ? "1" : p.producttype;
+      s.inputtype = n % 2 ? "auto" : "manu";
+      // Yesterday's washes early in the morning: more than 12 hours ago at any time today.
+      s.creationdate = days_ago == 1 ? DayAt(today, 1, 6 + n % 3, n % 60)
+                                     : DayAt(today, days_ago, 7 + n % 11, (n * 7) % 60);
+      s.price = prices.WashPrice(s.servicetype, s.producttype);
+      int64_t ignored = 0;
+      if (!Take(store.InsertService(s), ignored, failure)) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
 int SeedDemoCommand(const std::vector<std::string>& args) {
   std::string db, accounts_path;
-  for (size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--db") db = args[i + 1];
-    else if (args[i] == "--accounts") accounts_path = args[i + 1];
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool has_value = i + 1 < args.size();
+    if (args[i] == "--db" && has_value) db = args[++i];
+    else if (args[i] == "--accounts" && has_value) accounts_path = args[++i];
+    else return Fail("usage: zelvora-server seed-demo --db FILE --accounts FILE");
   }
   if (db.empty() || accounts_path.empty())
     return Fail("usage: zelvora-server seed-demo --db FILE --accounts FILE");
   if (!InitSodium()) return Fail("libsodium cannot be initialised");
   auto accounts = ReadAccounts(accounts_path);
   if (!accounts) return Fail(accounts.error());
+  auto repo = OpenSqliteRepository(db);
+  if (!repo) return Fail(repo.error());
+
+  bool seeded_before = false;
+  Failure failure;
+  Status looked = repo.value()->Transact([&](Store& store) {
+    std::optional<std::string> marker;
+    if (!Take(store.GetSetting(kSeededKey), marker, failure)) return false;
+    seeded_before = marker && *marker == kSeededValue;
+    std::vector<CompanyRecord> companies;
+    if (!Take(store.ListCompanies(), companies, failure)) return false;
+    if (!seeded_before && companies.size() > 1)
+      return failure.Set("the database holds other data; seed an empty or a new file");
+    return false;  // nothing to write here
+  });
+  if (!looked) return Fail(looked.error());
+  if (!failure.error.empty()) return Fail(failure.error);
+  if (seeded_before) {
+    std::printf("%s holds the demo already; nothing changed\n", db.c_str());
+    return 0;
+  }
+
   std::vector<std::string> hashes;
   for (const DemoAccount& a : accounts.value()) {
     auto hash = HashPassword(a.password, HashCost::Interactive());
     if (!hash) return Fail(hash.error());
     hashes.push_back(hash.value());
   }
-  auto repo = OpenSqliteRepository(db);
-  if (!repo) return Fail(repo.error());
 
-  std::string error;
   Status status = repo.value()->Transact([&](Store& store) {
-    auto fail = [&](const std::string& e) { error = e; return false; };
-    auto companies = store.ListCompanies();
-    if (!companies) return fail(companies.error());
-    if (companies->size() > 1) return fail("the database holds companies already");
-
-    CompanyRecord station;
-    station.type = "type1";
-    station.name = "Zelvora_Demo_Wash";
-    station.displayname = "Zelvora Demo Wash";
-    station.phonenumber = "035550100";
-    auto station_id = store.InsertCompany(station);
-    CompanyRecord second = station;
-    second.name = second.displayname = "Harbor Wash";
-    auto second_id = store.InsertCompany(second);
-    CompanyRecord fleet;
-    fleet.type = "type0";
-    fleet.name = "Demo_Fleet";
-    fleet.displayname = "Demo Fleet";
-    fleet.phonenumber = "035550200";
-    fleet.parameters = "gift";
-    auto fleet_id = store.InsertCompany(fleet);
-    if (!station_id || !second_id || !fleet_id) return fail("cannot insert the companies");
-    std::map<std::string, int64_t> company_ids = {
-        {"admin", kAdminCompanyId}, {"station", station_id.value()}, {"fleet", fleet_id.value()}};
-
+    std::map<std::string, int64_t> ids;
+    if (!SeedCompanies(store, ids, failure)) return false;
     for (size_t i = 0; i < accounts->size(); ++i) {
       const DemoAccount& a = accounts.value()[i];
-      auto id = store.InsertUser(UserRecord{0, a.username, hashes[i], company_ids[a.company], a.role});
-      if (!id) return fail(id.error());
+      int64_t ignored = 0;
+      if (!Take(store.InsertUser(UserRecord{0, a.username, hashes[i], ids.at(a.company), a.role}),
+                ignored, failure))
+        return false;
     }
-
-    ProductRecord def;
-    def.company_id = fleet_id.value();
-    def.plate = kDefaultPlate;
-    def.servicetype = "2";
-    def.producttype = "1";
-    def.period = "4";
-    def.maxservices = "3";
-    if (!store.InsertProduct(def)) return fail("cannot insert the default product");
-
     std::vector<ProductRecord> vehicles;
-    const char* categories[] = {"sales", "service", "management", "delivery"};
-    for (int i = 1; i <= 36; ++i) {
-      ProductRecord p;
-      p.company_id = fleet_id.value();
-      p.plate = FleetPlate(i);
-      p.category = categories[i % 4];
-      p.phonenr = "05" + std::to_string(20000000 + i * 131);
-      // Most vehicles follow the default product; some have their own plan.
-      if (i % 5 == 0) { p.servicetype = "3"; p.producttype = "2"; p.maxservices = "4"; }
-      if (i % 7 == 0) { p.period = "2"; p.maxservices = "1"; }
-      auto id = store.InsertProduct(p);
-      if (!id) return fail(id.error());
-      p.id = id.value();
-      vehicles.push_back(p);
-    }
-
-    const std::pair<const char*, const char*> personal[] = {
-        {"7001001", "0521110001"}, {"7001002", ""}, {"70010031", "0521110003"}, {"7001004", ""}};
-    for (int i = 0; i < 4; ++i) {
-      ProductRecord p;
-      p.company_id = kAdminCompanyId;
-      p.plate = personal[i].first;
-      p.phonenr = personal[i].second;
-      if (i == 1) p.email = "customer2@example.com";
-      p.service1 = 3 + i;
-      p.service2 = i;
-      p.service3 = 1;
-      p.service4 = i % 2;
-      if (!store.InsertProduct(p)) return fail("cannot insert a personal product");
-    }
-
-    // Gifts of the fleet: one on a plate it does not hold, one on a personal product.
-    for (const auto& [plate, count] : {std::pair<std::string, int64_t>{"8002001", 3},
-                                       std::pair<std::string, int64_t>{"7001002", 2}}) {
-      ProductRecord gift;
-      gift.company_id = fleet_id.value();
-      gift.plate = plate;
-      gift.platetype = kGiftPlateType;
-      gift.servicetype = "1";
-      gift.producttype = "1";
-      gift.gift_left = count;
-      gift.gift_text = "Demo gift";
-      if (!store.InsertProduct(gift)) return fail("cannot insert a gift");
-    }
-
-    PriceTable prices = PriceTable::Defaults();
-    if (!SavePrices(store, prices)) return fail("cannot save the prices");
-
-    // Wash history of the last 60 days, never today, so that the demo plates can
-    // be washed at once.
-    int64_t now = SystemTimeSource()();
-    int n = 0;
-    for (int day = 60; day >= 1; --day) {
-      for (int v = 0; v < 36; v += 1 + (day % 4)) {
-        const ProductRecord& p = vehicles[static_cast<size_t>((v + day) % 36)];
-        ServiceRecord s;
-        s.product_id = p.id;
-        s.owner_company_id = p.company_id;
-        bool at_harbor = (++n % 5) == 0;
-        s.provider_company_id = at_harbor ? second_id.value() : station_id.value();
-        s.provider_name = at_harbor ? "Harbor Wash" : "Zelvora Demo Wash";
-        s.plate = p.plate;
-        s.servicetype = p.servicetype == "0" ? "2" : p.servicetype;
-        s.producttype = p.producttype == "0" ? "1" : p.producttype;
-        s.inputtype = n % 2 ? "auto" : "manu";
-        s.creationdate = FormatLocal(now - day * 86400 - (n % 600) * 60);
-        s.price = prices.WashPrice(s.servicetype, s.producttype);
-        if (!store.InsertService(s)) return fail("cannot insert a wash");
-      }
-    }
-    return true;
+    if (!SeedVehicles(store, ids, vehicles, failure)) return false;
+    const PriceTable prices = PriceTable::Defaults();
+    if (!Check(SavePrices(store, prices), failure)) return false;
+    if (!SeedHistory(store, ids, vehicles, prices, failure)) return false;
+    return Check(store.SetSetting(kSeededKey, kSeededValue), failure);
   });
   if (!status) return Fail(status.error());
-  if (!error.empty()) return Fail(error);
-  std::printf("demo database written to %s\n", db.c_str());
+  if (!failure.error.empty()) return Fail(failure.error);
+  std::printf("demo database written to %s (%zu accounts)\n", db.c_str(), accounts->size());
   return 0;
 }
 

@@ -53,14 +53,52 @@ size_t BodyLimitFor(const std::string& path) {
   return EndsWith(path, kUploadEndpoint) ? kMaxPhotoBytes + kMultipartOverhead : kMaxFormBytes;
 }
 
-Form BuildForm(const httplib::Request& request) {
+// The fields of the URL's query.
+Form QueryForm(const httplib::Request& request) {
   Form form;
   for (const auto& [name, value] : request.params) form.Add(name, value);
-  for (const auto& [name, part] : request.files) {
-    if (part.filename.empty()) form.Add(name, part.content);
-    else form.AddFile(name, part.content);
-  }
   return form;
+}
+
+// Reads a POST body into `form`: URL-encoded fields, or the fields and files
+// of a multipart form. The body is read here rather than by cpp-httplib,
+// which as packaged refuses URL-encoded bodies above 8 KiB with an empty
+// reply. False when the body is larger than `limit` or cannot be read.
+bool ReadBody(const httplib::Request& request, const httplib::ContentReader& reader, size_t limit,
+              Form& form) {
+  size_t total = 0;
+  if (request.is_multipart_form_data()) {
+    std::vector<httplib::MultipartFormData> parts;
+    bool read = reader(
+        [&](const httplib::MultipartFormData& header) {
+          parts.push_back(header);
+          return true;
+        },
+        [&](const char* data, size_t length) {
+          total += length;
+          if (total > limit || parts.empty()) return false;
+          parts.back().content.append(data, length);
+          return true;
+        });
+    if (!read) return false;
+    for (auto& part : parts) {
+      if (part.filename.empty()) form.Add(part.name, part.content);
+      else form.AddFile(part.name, std::move(part.content));
+    }
+  } else {
+    std::string body;
+    bool read = reader([&](const char* data, size_t length) {
+      if (body.size() + length > limit) return false;
+      body.append(data, length);
+      return true;
+    });
+    if (!read) return false;
+    httplib::Params fields;
+    httplib::detail::parse_query_text(body, fields);
+    for (const auto& [name, value] : fields) form.Add(name, value);
+  }
+  for (const auto& [name, value] : request.params) form.Add(name, value);
+  return true;
 }
 
 void Send(httplib::Response& response, const Reply& reply) {
@@ -134,14 +172,12 @@ void WashServer::RegisterRoutes() {
     Dataset* dataset = dataset_ptr.get();
     for (const Route& route : kRoutes) {
       std::string path = dataset->base_path + "/api/vorindel/" + route.name;
-      auto handler = [dataset, route, log](const httplib::Request& request,
-                                           httplib::Response& response) {
+      auto serve = [dataset, route, log](const httplib::Request& request, httplib::Response& response,
+                                         const Form& form, bool form_read) {
         auto started = std::chrono::steady_clock::now();
         Reply reply;
-        Form form = BuildForm(request);
-        if (!route.get && !EndsWith(request.path, kUploadEndpoint) &&
-            request.body.size() > kMaxFormBytes) {
-          reply = Reply::Refusal(status::kTooLarge, "the form is too large");
+        if (!form_read) {
+          reply = Reply::Refusal(status::kTooLarge, "the request is too large or unreadable");
           reply.http_status = 413;
         } else {
           reply = route.handler(*dataset, form);
@@ -156,8 +192,18 @@ void WashServer::RegisterRoutes() {
                        ms);
         }
       };
-      if (route.get) http_->Get(path, handler);
-      else http_->Post(path, handler);
+      if (route.get) {
+        http_->Get(path, [serve](const httplib::Request& request, httplib::Response& response) {
+          serve(request, response, QueryForm(request), true);
+        });
+      } else {
+        http_->Post(path, [serve](const httplib::Request& request, httplib::Response& response,
+                                  const httplib::ContentReader& reader) {
+          Form form;
+          bool read = ReadBody(request, reader, BodyLimitFor(request.path), form);
+          serve(request, response, form, read);
+        });
+      }
     }
   }
 }

@@ -6,6 +6,8 @@
 #include "platereader/plate_reader.h"
 #endif
 
+#include <exception>
+
 namespace zserver {
 
 #ifdef ZELVORA_HAVE_PLATEREADER
@@ -26,38 +28,65 @@ ReaderPool::~ReaderPool() = default;
 
 bool ReaderPool::Available() { return true; }
 
+namespace {
+
+// Decodes without ever throwing: OpenCV reports some broken files by throwing.
+cv::Mat DecodeJpeg(const std::string& jpeg) {
+  try {
+    const cv::Mat bytes(1, static_cast<int>(jpeg.size()), CV_8UC1,
+                        const_cast<char*>(jpeg.data()));
+    return cv::imdecode(bytes, cv::IMREAD_COLOR);
+  } catch (const std::exception&) {
+    return cv::Mat();
+  }
+}
+
+}  // namespace
+
+// Hands a reader back to the pool however the read ends.
+class ReaderPool::Lease {
+ public:
+  Lease(Impl& pool, std::unique_ptr<platereader::PlateReader> reader)
+      : pool_(pool), reader_(std::move(reader)) {}
+  ~Lease() {
+    {
+      std::lock_guard<std::mutex> lock(pool_.mutex);
+      if (reader_) pool_.idle.push_back(std::move(reader_));
+      else --pool_.made;  // this one could not be made: let another try
+    }
+    pool_.returned.notify_one();
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  std::unique_ptr<platereader::PlateReader>& reader() { return reader_; }
+
+ private:
+  Impl& pool_;
+  std::unique_ptr<platereader::PlateReader> reader_;
+};
+
 Result<std::vector<PlateResult>> ReaderPool::ReadJpeg(const std::string& jpeg) {
-  std::vector<unsigned char> bytes(jpeg.begin(), jpeg.end());
-  cv::Mat image = cv::imdecode(bytes, cv::IMREAD_COLOR);
+  cv::Mat image = DecodeJpeg(jpeg);
   if (image.empty() || image.type() != CV_8UC3) return Error{"the photo cannot be decoded"};
 
-  std::unique_ptr<platereader::PlateReader> reader;
+  std::unique_ptr<platereader::PlateReader> idle;
   {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     impl_->returned.wait(lock, [&] { return !impl_->idle.empty() || impl_->made < impl_->size; });
     if (!impl_->idle.empty()) {
-      reader = std::move(impl_->idle.back());
+      idle = std::move(impl_->idle.back());
       impl_->idle.pop_back();
     } else {
       ++impl_->made;
     }
   }
-  if (!reader) {
+  Lease lease(*impl_, std::move(idle));
+  if (!lease.reader()) {
     std::string error;
-    reader = platereader::PlateReader::Create(error);
-    if (!reader) {
-      std::lock_guard<std::mutex> lock(impl_->mutex);
-      --impl_->made;
-      impl_->returned.notify_one();
-      return Error{"the plate reader cannot start: " + error};
-    }
+    lease.reader() = platereader::PlateReader::Create(error);
+    if (!lease.reader()) return Error{"the plate reader cannot start: " + error};
   }
-  std::vector<platereader::PlateCandidate> candidates = reader->Read(image);
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->idle.push_back(std::move(reader));
-  }
-  impl_->returned.notify_one();
+  std::vector<platereader::PlateCandidate> candidates = lease.reader()->Read(image);
   std::vector<PlateResult> results;
   for (const auto& c : candidates) results.push_back({c.plate, c.score});
   return results;

@@ -30,6 +30,7 @@ class ReaderPool {
 
  private:
   struct Impl;
+  class Lease;
   std::unique_ptr<Impl> impl_;
 };
 

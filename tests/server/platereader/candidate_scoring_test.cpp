@@ -1,0 +1,85 @@
+// From what Tesseract read to scored candidates.
+#include <gtest/gtest.h>
+
+#include "candidate_scoring.h"
+
+namespace platereader {
+namespace {
+
+PlateRegion GoodRegion() {
+  PlateRegion region;
+  region.shapeScore = 0.9;
+  region.colourScore = 0.9;
+  return region;
+}
+
+TEST(CandidateScoring, DigitsOfDropsEverythingElse) {
+  EXPECT_EQ(DigitsOf("12-345-67"), "1234567");
+  EXPECT_EQ(DigitsOf(" a-b "), "");
+  EXPECT_EQ(DigitsOf("\xff\xfe" "9"), "9");
+}
+
+TEST(CandidateScoring, OnlyThePrintedLayoutsCount) {
+  EXPECT_TRUE(HasPlateLayout("12-345-67"));
+  EXPECT_TRUE(HasPlateLayout("123-45-678"));
+  for (const char* text : {"1234567", "123-456-7", "12-345-678", "-12-345-67", "12-34a-67", ""})
+    EXPECT_FALSE(HasPlateLayout(text)) << text;
+}
+
+struct ReadingCase {
+  const char* text;
+  double mean;
+  double least;
+  bool kept;
+};
+
+class ScoreCandidateTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ScoreCandidateTest, KeepsOnlyPlausiblePlates) {
+  const ReadingCase& c = GetParam();
+  const auto candidate = ScoreCandidate(GoodRegion(), OcrReading{c.text, c.mean, c.least});
+  ASSERT_EQ(candidate.has_value(), c.kept);
+  if (!candidate) return;
+  EXPECT_EQ(candidate->plate, DigitsOf(c.text));
+  EXPECT_GE(candidate->score, 0.0);
+  EXPECT_LE(candidate->score, 1.0);
+  EXPECT_EQ(candidate->printedLayout, HasPlateLayout(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ScoreCandidateTest,
+    ::testing::Values(ReadingCase{"12-345-67", 0.95, 0.9, true}, ReadingCase{"123-45-678", 0.95, 0.9, true},
+                      ReadingCase{"12345", 0.9, 0.8, true}, ReadingCase{"1234", 0.99, 0.99, false},
+                      ReadingCase{"123456789", 0.99, 0.99, false}, ReadingCase{"12-345-67", 0.3, 0.1, false},
+                      ReadingCase{"", 0.0, 0.0, false}),
+    [](const ::testing::TestParamInfo<ReadingCase>& info) {
+      std::string name;
+      for (char ch : std::string(info.param.text)) name += ch == '-' ? '_' : ch;
+      return "Text" + name + "Mean" + std::to_string(static_cast<int>(info.param.mean * 100));
+    });
+
+TEST(CandidateScoring, FullPlatesInTheirLayoutScoreAboveShortOrBareOnes) {
+  const OcrReading laid{"12-345-67", 0.9, 0.8};
+  const OcrReading bare{"1234567", 0.9, 0.8};
+  const OcrReading shortened{"12-345", 0.9, 0.8};
+  const double laidScore = ScoreCandidate(GoodRegion(), laid)->score;
+  EXPECT_GT(laidScore, ScoreCandidate(GoodRegion(), bare)->score);
+  EXPECT_GT(laidScore, ScoreCandidate(GoodRegion(), shortened)->score);
+}
+
+TEST(CandidateScoring, MergeKeepsTheBestOfEachPlateBestFirst) {
+  const auto merged = MergeCandidates({{"1111111", 0.4, false},
+                                       {"2222222", 0.9, true},
+                                       {"1111111", 0.7, true},
+                                       {"3333333", 0.5, false}});
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].plate, "2222222");
+  EXPECT_EQ(merged[1].plate, "1111111");
+  EXPECT_DOUBLE_EQ(merged[1].score, 0.7);
+  EXPECT_TRUE(merged[1].printedLayout);
+  EXPECT_EQ(merged[2].plate, "3333333");
+  EXPECT_TRUE(MergeCandidates({}).empty());
+}
+
+}  // namespace
+}  // namespace platereader
