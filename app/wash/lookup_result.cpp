@@ -95,6 +95,8 @@ void ShowRefusal(cameracode& c, const std::string& log_text) {
   Show(c.ui.failservice);
   Show(c.ui.failcountertag);
   Hide(c.ui.countertag);
+  // A recording hides the reason's label; a refusal always shows its reason.
+  Show(c.ui.failmessage);
   c.StartTask("FailReset", c.FailReset());
 }
 

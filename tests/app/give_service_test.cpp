@@ -204,6 +204,18 @@ TEST_F(GiveServiceTest, ASecondVehicleMadeEligibleWhileAResultIsShownIsNotRecord
   EXPECT_EQ(controller->productid, "777");
 }
 
+TEST_F(GiveServiceTest, ARefusalAfterARecordingStillShowsItsReason) {
+  EligibleLookup("1234567", ScriptedReply::Ok(kRecorded));
+  RunFor(16);
+  ASSERT_FALSE(controller->_GiveServiceButton_working);
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply({Product({{"lastdate", "2026-03-15 09:59:00"}})})));
+  TypeAndGo("1234567");
+  RunFor(1);
+  EXPECT_TRUE(Shown("informationscreen/thumbsdown"));
+  EXPECT_TRUE(Shown("informationscreen/failmessage"));
+  EXPECT_EQ(Find("informationscreen/failmessage")->text(), Text("MINTIMELIMIT"));
+}
+
 TEST_F(GiveServiceTest, ALookupRefusalEndsAfterTenSecondsOrAtTheSkip) {
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "skipped" : "timed");
