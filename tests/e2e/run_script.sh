@@ -39,8 +39,17 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+# With ZW_E2E_DEMOCAM (the demo camera frame maker) and ZW_E2E_PLATES, the
+# application's camera plays frames of those plates.
+camera_folder=""
+if [ -n "${ZW_E2E_DEMOCAM:-}" ]; then
+  camera_folder="$work/camera"
+  "$ZW_E2E_DEMOCAM" --out "$camera_folder" --plates "${ZW_E2E_PLATES:-8002001}" --frames-per-plate 1 \
+    >"$work/democam.log" 2>&1 || { cat "$work/democam.log" >&2; exit 1; }
+fi
 cat >"$work/settings.json" <<JSON
-{"production_api_url": "http://127.0.0.1:$port", "test_api_url": "http://127.0.0.1:$port/test"}
+{"production_api_url": "http://127.0.0.1:$port", "test_api_url": "http://127.0.0.1:$port/test",
+ "camera_folder": "$camera_folder"}
 JSON
 mkdir -p "$work/data"
 status=0
