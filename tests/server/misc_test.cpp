@@ -57,6 +57,21 @@ TEST_F(LockedClockTest, SetAndResetAreRefusedWithoutTheOverride) {
   EXPECT_EQ(Post("datetime.php", {{"command", "gettime"}}).code(), "OK");
 }
 
+class TestDatasetClockTest : public ServerFixture {
+  void Configure(ServerOptions& options) override {
+    options.allow_clock_override = false;
+    options.datasets[1].allow_clock_override = true;
+  }
+};
+
+TEST_F(TestDatasetClockTest, OnlyTheDatasetAllowedMovesItsClock) {
+  const httplib::Params set = {{"command", "set"}, {"day", "1"}, {"month", "6"}, {"year", "2031"}};
+  EXPECT_EQ(Post("datetime.php", set).code(), "FAIL_0009");
+  EXPECT_EQ(Post("datetime.php", set, "/test").code(), "OK");
+  EXPECT_EQ(Post("datetime.php", {{"command", "gettime"}}, "/test").json["time"].get<std::string>().substr(0, 10),
+            "2031-06-01");
+}
+
 TEST_F(MiscTest, PricesAreSixteenAndMultipliersTenNumbers) {
   HttpResult r = Get("buyservice.php?command=get");
   ASSERT_EQ(r.code(), "OK") << r.body;

@@ -92,6 +92,20 @@ TEST_F(ProductsTest, FindPlateWithoutLoginSeesOnlyPersonalProductsWithoutContact
   EXPECT_EQ(r.json["products"][0]["phonenr"], "");
 }
 
+TEST_F(ProductsTest, FindPlateOfAFleetSeesItsOwnVehiclesOnly) {
+  Gift(fleet_id_, "6060606", 2);
+  Vehicle(other_fleet_, "6060607");
+  Vehicle(fleet_id_, "6060608");
+  // Its own gift is no vehicle of its own: the plate may still be added.
+  EXPECT_EQ(Find("6060606", "fleet-device").code(), "FAIL_0021");
+  EXPECT_EQ(Find("6060607", "fleet-device").code(), "FAIL_0021");
+  HttpResult own = Find("6060608", "fleet-device");
+  ASSERT_EQ(own.code(), "OK");
+  EXPECT_EQ(own.json["products"].size(), 1u);
+  // A car wash sees the gift, which it may wash.
+  EXPECT_EQ(Find("6060606").json["products"][0]["platetype"], "gift");
+}
+
 TEST_F(ProductsTest, FleetCheckOfItsOwnPlateAnswersItsProducts) {
   Vehicle(fleet_id_, "1234567");
   Vehicle(other_fleet_, "7777777");

@@ -19,7 +19,8 @@ void StopOnSignal(int) {
 void PrintServeUsage() {
   std::fprintf(stderr,
                "usage: zelvora-server serve --db FILE --port N [--bind 127.0.0.1]\n"
-               "         [--dataset /test=FILE]... [--photos DIR] [--allow-clock-override]\n"
+               "         [--dataset /test=FILE]... [--photos DIR]\n"
+               "         [--allow-clock-override | --allow-clock-override=/test|/ ...]\n"
                "         [--threads N] [--smtp URL --smtp-from ADDRESS]\n"
                "  SMTP login: ZELVORA_SMTP_USER and ZELVORA_SMTP_PASSWORD in the environment\n");
 }
@@ -30,6 +31,7 @@ int ServeCommand(const std::vector<std::string>& args) {
   ServerOptions options;
   options.port = -1;
   std::string db;
+  std::vector<std::string> override_bases;  // "/" stands for the production dataset
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
@@ -38,6 +40,7 @@ int ServeCommand(const std::vector<std::string>& args) {
     else if (a == "--bind") options.bind = next();
     else if (a == "--photos") options.photos_dir = next();
     else if (a == "--allow-clock-override") options.allow_clock_override = true;
+    else if (a.rfind("--allow-clock-override=", 0) == 0) override_bases.push_back(a.substr(a.find('=') + 1));
     else if (a == "--threads") options.threads = static_cast<int>(ParseInt(next()).value_or(8));
     else if (a == "--smtp") options.smtp_url = next();
     else if (a == "--smtp-from") options.smtp_from = next();
@@ -60,6 +63,19 @@ int ServeCommand(const std::vector<std::string>& args) {
     return 2;
   }
   options.datasets.insert(options.datasets.begin(), DatasetOptions{"", db});
+  for (const std::string& base : override_bases) {
+    bool found = false;
+    for (DatasetOptions& d : options.datasets) {
+      if (d.base_path == base || (base == "/" && d.base_path.empty())) {
+        d.allow_clock_override = true;
+        found = true;
+      }
+    }
+    if (!found) {
+      std::fprintf(stderr, "--allow-clock-override=%s names no dataset\n", base.c_str());
+      return 2;
+    }
+  }
   if (const char* user = std::getenv("ZELVORA_SMTP_USER")) options.smtp_username = user;
   if (const char* password = std::getenv("ZELVORA_SMTP_PASSWORD")) options.smtp_password = password;
 

@@ -28,12 +28,13 @@ nlohmann::json ProductList(const std::vector<ProductView>& views, bool hide_cont
 }
 
 // Which of the plate's products a lookup may see: a car wash or the
-// administrator sees all; a fleet its own; a device without a login only the
-// personal products, without their contact details.
+// administrator sees all; a fleet its own vehicles (its gifts are no vehicle
+// of its own: the plate may still be added); a device without a login only
+// the personal products, without their contact details.
 bool Visible(const std::optional<SessionUser>& session, const ProductRecord& p) {
   if (!session || !session->company) return p.company_id == kAdminCompanyId && !p.IsGift();
   if (session->IsSuperAdmin() || session->IsCarWash()) return true;
-  return p.company_id == session->company->id;
+  return p.company_id == session->company->id && !p.IsGift();
 }
 
 TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {

@@ -131,7 +131,7 @@ Result<std::unique_ptr<WashServer>> WashServer::Create(ServerOptions options) {
     auto repo = OpenSqliteRepository(d.db_path);
     if (!repo) return Error{repo.error()};
     auto dataset = std::make_unique<Dataset>(d.base_path, std::move(repo.value()), o.time,
-                                             o.allow_clock_override, o.hash_cost);
+                                             o.allow_clock_override || d.allow_clock_override, o.hash_cost);
     dataset->photos = server->photos_.get();
     dataset->readers = server->readers_.get();
     dataset->mail = server->mail_.get();

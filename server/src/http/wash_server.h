@@ -25,6 +25,7 @@ class MailSender;
 struct DatasetOptions {
   std::string base_path;  // "" or "/test"
   std::string db_path;
+  bool allow_clock_override = false;  // this dataset only
 };
 
 struct ServerOptions {
@@ -32,7 +33,7 @@ struct ServerOptions {
   int port = 0;  // 0 picks a free port
   std::vector<DatasetOptions> datasets;
   std::string photos_dir;  // empty: photos are not kept
-  bool allow_clock_override = false;
+  bool allow_clock_override = false;  // every dataset
   int threads = 8;
   TimeSource time = SystemTimeSource();
   HashCost hash_cost = HashCost::Interactive();
