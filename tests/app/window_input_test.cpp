@@ -72,7 +72,11 @@ constexpr const char* kScreen = R"({
       {"name": "secret", "kind": "input", "rect": [500, 1650, 400, 100], "contentType": "password",
        "children": [{"name": "Text", "kind": "label", "anchors": [0, 0, 1, 1]},
                     {"name": "Placeholder", "kind": "label", "anchors": [0, 0, 1, 1], "text": "Password"}]},
-      {"name": "hiddenfield", "kind": "input", "rect": [100, 1800, 300, 100], "shown": false},
+      {"name": "code", "kind": "input", "rect": [100, 1780, 300, 60], "contentType": "alphanumeric",
+       "children": [{"name": "Text", "kind": "label", "anchors": [0, 0, 1, 1]}]},
+      {"name": "mail", "kind": "input", "rect": [500, 1780, 400, 60], "contentType": "email",
+       "children": [{"name": "Text", "kind": "label", "anchors": [0, 0, 1, 1]}]},
+      {"name": "hiddenfield", "kind": "input", "rect": [100, 1850, 300, 60], "shown": false},
       {"name": "kind", "kind": "dropdown", "rect": [100, 400, 800, 100], "options": ["A", "B", "C", "D"],
        "onValueChanged": "recorder.Chosen", "children": [{"name": "Label", "kind": "label", "anchors": [0, 0, 1, 1]}]},
       {"name": "count", "kind": "dropdown", "rect": [100, 520, 800, 100], "onValueChanged": "recorder.Chosen",
@@ -227,6 +231,8 @@ TEST_F(WindowInputTest, TypingGoesIntoTheFocusedFieldWithItsContentRules) {
     const char* shown;  // what its text label shows
   } cases[] = {
       {"pin", "1a2-b34567", "1234", "1234"},  // digits only, four at most
+      {"code", "a-1 B_2", "a1B2", "a1B2"},    // letters and digits
+      {"mail", "a b@c,d.il", "ab@cd.il", "ab@cd.il"},
       {"secret", "abc", "abc", "***"},
   };
   for (const Case& c : cases) {
@@ -256,13 +262,14 @@ TEST_F(WindowInputTest, APressOutsideTheFocusedFieldEndsItsEditing) {
 TEST_F(WindowInputTest, TabMovesThroughTheShownFieldsBothWays) {
   TapCentre("name");
   std::vector<std::string> order;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     Key(SDLK_TAB);
     order.push_back(FocusedName());
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"pin", "secret", "name"}));  // the hidden field is skipped
+  // In drawing order, the hidden field skipped, round to the first again.
+  EXPECT_EQ(order, (std::vector<std::string>{"pin", "secret", "code", "mail", "name"}));
   Key(SDLK_TAB, KMOD_LSHIFT);
-  EXPECT_EQ(FocusedName(), "secret");
+  EXPECT_EQ(FocusedName(), "mail");
 }
 
 TEST_F(WindowInputTest, AFieldFocusedByCodeTakesTheTyping) {
