@@ -309,6 +309,13 @@ TEST_F(WindowInputTest, ADropDownOpensItsListAndARowChoosesTheEntry) {
   TapCentre("kind");
   Key(SDLK_ESCAPE);
   EXPECT_EQ(view.open_dropdown, nullptr);
+
+  // The application may destroy the drop-down while its list is open.
+  TapCentre("kind");
+  ASSERT_EQ(view.open_dropdown, kind);
+  scene->Destroy(kind);
+  Tap(150, 700);
+  EXPECT_EQ(view.open_dropdown, nullptr);
 }
 
 TEST_F(WindowInputTest, ALongListScrollsWithTheWheel) {
@@ -418,6 +425,23 @@ TEST_F(WindowListTest, ADragScrollsTheListAndTapsNothing) {
   Move(150, 900);
   input->Handle(Mouse(SDL_MOUSEBUTTONUP, 150, 900));
   EXPECT_FLOAT_EQ(rows->stack.scroll, 0);
+}
+
+TEST_F(WindowListTest, ARowDestroyedWhilePressedIsLetGo) {
+  // The application rebuilds its rows between the press and the release.
+  input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 150, 250));
+  ASSERT_EQ(view.pressed, scene->Find("row0"));
+  scene->Destroy(scene->Find("row0"));
+  input->Handle(Mouse(SDL_MOUSEBUTTONUP, 150, 250));
+  EXPECT_EQ(view.pressed, nullptr);
+  EXPECT_TRUE(events.empty());  // row 1 now lies there, but it was not pressed
+  // The whole list goes in the middle of a drag.
+  input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 150, 250));
+  scene->Destroy(scene->Find("rows"));
+  Move(150, 100);
+  Wheel(-1);
+  input->Handle(Mouse(SDL_MOUSEBUTTONUP, 150, 100));
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(WindowListTest, TheWheelScrollsTheListUnderThePointerWithinItsContent) {

@@ -73,7 +73,7 @@ void SdlSceneInput::PointerDown(Vec2 point) {
   pressed_row_ = -1;
   view_.pressed = nullptr;
   if (SceneObject* dd = view_.open_dropdown) {
-    if (!dd->destroyed() && dd->ShownInTree()) {
+    if (dd->ShownInTree()) {
       const DropdownListLayout list = LayOutDropdownList(view_, scene_, *dd);
       for (int i = 0; i < int(list.rows.size()); ++i) {
         if (Inside(list.rows[i], point)) pressed_row_ = list.first + i;
@@ -95,7 +95,7 @@ void SdlSceneInput::PointerDown(Vec2 point) {
 
 void SdlSceneInput::PointerMove(Vec2 point) {
   last_at_ = point;
-  if (!held_ || !drag_list_ || drag_list_->destroyed()) return;
+  if (!held_ || !drag_list_) return;
   const float dy = point.y - down_at_.y;
   if (!dragging_ && std::fabs(dy) < kDragStart) return;
   // A drag scrolls the list under it and taps nothing.
@@ -128,7 +128,7 @@ void SdlSceneInput::PointerUp(Vec2 point) {
     dragging_ = false;
     return;
   }
-  if (!pressed || pressed->destroyed() || ControlAt(point) != pressed) return;
+  if (!pressed || ControlAt(point) != pressed) return;
   if (pressed->kind() == ObjectKind::Dropdown) {
     if (pressed->ShownInTree() && pressed->interactable && !pressed->dropdown.options.empty()) {
       scene_.Click(*pressed);
@@ -176,7 +176,17 @@ void SdlSceneInput::MoveFocus(bool backwards) {
   if (!next->input.on_select.empty()) scene_.Invoke(next->input.on_select, next, {});
 }
 
+void SdlSceneInput::ForgetGone() {
+  if (view_.pressed && !InTree(scene_, view_.pressed)) view_.pressed = nullptr;
+  if (view_.open_dropdown && !InTree(scene_, view_.open_dropdown)) {
+    view_.open_dropdown = nullptr;
+    pressed_row_ = -1;
+  }
+  if (drag_list_ && !InTree(scene_, drag_list_)) drag_list_ = nullptr;
+}
+
 bool SdlSceneInput::Handle(const SDL_Event& event) {
+  ForgetGone();
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return false;

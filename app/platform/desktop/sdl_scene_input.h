@@ -30,6 +30,10 @@ class SdlSceneInput {
   // True when the event was meant for the scene.
   bool Handle(const SDL_Event& event);
 
+  // Lets go of a pressed control, an open list or a dragged list that the
+  // application has destroyed since; before every event and every drawing.
+  void ForgetGone();
+
   // The control a tap at this point (layout units) reaches, or nullptr when
   // nothing takes it or something drawn above blocks it.
   SceneObject* ControlAt(Vec2 point);

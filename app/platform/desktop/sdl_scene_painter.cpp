@@ -181,8 +181,9 @@ void SdlScenePainter::DrawObject(SceneObject& o, const Affine& world, const SdlC
 }
 
 void SdlScenePainter::DrawOpenList(Scene& scene, const SdlView& view, const SdlCanvas& canvas) {
+  // REQUIRES: the window let go of a destroyed list (SdlSceneInput::ForgetGone).
   SceneObject* dd = view.open_dropdown;
-  if (!dd || dd->destroyed() || !dd->ShownInTree()) return;
+  if (!dd || !dd->ShownInTree()) return;
   const Affine none;
   FillRoundedRect(canvas, {0, 0, scene.screen_size.x, scene.screen_size.y}, 0, none, theme.backdrop);
   const DropdownListLayout list = LayOutDropdownList(view, scene, *dd);

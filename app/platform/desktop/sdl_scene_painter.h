@@ -39,7 +39,8 @@ class SdlScenePainter {
   SdlScenePainter(const SdlScenePainter&) = delete;
   SdlScenePainter& operator=(const SdlScenePainter&) = delete;
 
-  // Clears the window and draws the whole scene; `seconds` drives the caret blink.
+  // Clears the window and draws the whole scene; `seconds` drives the caret
+  // blink. REQUIRES: the view names no destroyed object.
   void Draw(Scene& scene, const SdlView& view, double seconds);
 
   SdlTheme theme;

@@ -144,6 +144,18 @@ DropdownListLayout LayOutDropdownList(const SdlView& view, const Scene& scene, c
   return out;
 }
 
+bool InTree(Scene& scene, const SceneObject* object) {
+  if (!object) return false;
+  std::vector<SceneObject*> stack{&scene.root()};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (o == object) return !o->destroyed();
+    for (const auto& child : o->children()) stack.push_back(child.get());
+  }
+  return false;
+}
+
 bool IsControl(const SceneObject& object) {
   switch (object.kind()) {
     case ObjectKind::Button:

@@ -77,6 +77,10 @@ struct DropdownListLayout {
 };
 DropdownListLayout LayOutDropdownList(const SdlView& view, const Scene& scene, const SceneObject& dropdown);
 
+// Whether the object is still part of the scene's tree (not freed, not
+// destroyed). Finds it by address only, never reading a freed object.
+bool InTree(Scene& scene, const SceneObject* object);
+
 // True for the kinds that take a tap.
 bool IsControl(const SceneObject& object);
 

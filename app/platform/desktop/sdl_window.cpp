@@ -142,6 +142,7 @@ bool SdlWindow::PumpEvents() {
 }
 
 void SdlWindow::Draw() {
+  if (input_) input_->ForgetGone();
   if (scene_ && painter_) {
     painter_->Draw(*scene_, view_, SDL_GetTicks64() / 1000.0);
   } else {
@@ -152,6 +153,7 @@ void SdlWindow::Draw() {
 }
 
 bool SdlWindow::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error) {
+  if (input_) input_->ForgetGone();
   if (scene_ && painter_) painter_->Draw(*scene_, view_, 0.0);
   width = height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
