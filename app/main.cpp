@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "foundation/build_settings.h"
+#include "platform/scene_object.h"
 #include "platform/desktop/curl_transport.h"
 #include "platform/desktop/desktop_settings_page.h"
 #include "platform/desktop/file_camera.h"
@@ -70,6 +71,8 @@ Script commands, one a line (NAME may be a path "parent/child"):
   expect-text NAME TEXT  fails unless the label, field or drop-down holds TEXT
   dump                   prints the scene tree with shown states and texts
   screenshot FILE        saves the window as drawn (when there is a window)
+  tap NAME               with the window: a press and release at the object's centre
+  keys TEXT              with the window: TEXT typed into the focused field
 )";
 
 struct Options {
@@ -286,6 +289,10 @@ int main(int argc, char** argv) {
     app.Frame();  // the first frame follows the start-up
     zw::ScriptRunner runner(app, run_frame, [&] { return clock.Seconds(); },
                             window ? std::function<bool(const std::string&)>(take_screenshot) : nullptr);
+    if (window) {
+      runner.SetWindowInput({[&](const zw::SceneObject& o) { return window->PushTap(o); },
+                             [&](const std::string& text) { return window->PushText(text); }});
+    }
     const bool passed = runner.Run(commands, std::cout, std::cerr);
     report_window_problems();
     if (!passed) return 1;

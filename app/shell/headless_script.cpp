@@ -17,7 +17,8 @@ const std::map<std::string, Arg>& Verbs() {
       {"click", Arg::Name},           {"call", Arg::Name},          {"type", Arg::NameText},
       {"select", Arg::NameNumber},    {"frames", Arg::Number},      {"seconds", Arg::Number},
       {"wait-shown", Arg::NameNumber}, {"wait-hidden", Arg::NameNumber}, {"expect-shown", Arg::Name}, {"expect-hidden", Arg::Name},
-      {"expect-text", Arg::NameText}, {"dump", Arg::None},          {"screenshot", Arg::Text}};
+      {"expect-text", Arg::NameText}, {"dump", Arg::None},          {"screenshot", Arg::Text},
+      {"tap", Arg::Name},             {"keys", Arg::Text}};
   return verbs;
 }
 
@@ -130,6 +131,31 @@ bool ScriptRunner::RunOne(const ScriptCommand& c, std::ostream& out, std::string
     return o != nullptr;
   };
   SceneObject* o = nullptr;
+  if (c.verb == "tap") {
+    if (!need(o)) return false;
+    if (!window_input_.tap) {
+      failure = "tap needs the window (leave out --headless)";
+      return false;
+    }
+    if (!o->ShownInTree() || !window_input_.tap(*o)) {
+      failure = "the object is not on the window";
+      return false;
+    }
+    frame_();  // the frame whose events carry the press and the release
+    return true;
+  }
+  if (c.verb == "keys") {
+    if (!window_input_.keys) {
+      failure = "keys needs the window (leave out --headless)";
+      return false;
+    }
+    if (!window_input_.keys(c.rest)) {
+      failure = "the window did not take the text";
+      return false;
+    }
+    frame_();
+    return true;
+  }
   if (c.verb == "click") {
     if (!need(o)) return false;
     if (!scene.Click(*o)) {

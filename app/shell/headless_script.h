@@ -14,6 +14,9 @@
 //   expect-text NAME TEXT   the label's text, the field's text or the drop-down's entry is TEXT
 //   dump                    prints the scene tree with shown states and texts
 //   screenshot FILE         saves the window as drawn (when there is a window)
+//   tap NAME                with a window: a press and release of the pointer at the
+//                           object's centre, through the window's own input
+//   keys TEXT               with a window: TEXT typed on the keyboard into the focused field
 //
 // NAME may be a path "parent/child". Blank lines and lines starting with "#"
 // are skipped.
@@ -52,6 +55,13 @@ class ScriptRunner {
   ScriptRunner(Application& app, std::function<void()> frame, std::function<double()> now,
                std::function<bool(const std::string&)> screenshot);
 
+  // The window's own input, for "tap" and "keys"; without it those fail.
+  struct WindowInput {
+    std::function<bool(const SceneObject&)> tap;
+    std::function<bool(const std::string&)> keys;
+  };
+  void SetWindowInput(WindowInput input) { window_input_ = std::move(input); }
+
   // Runs the commands in order. Returns true when every expectation held;
   // otherwise prints the failing line, the object and what it held to `err`.
   bool Run(const std::vector<ScriptCommand>& commands, std::ostream& out, std::ostream& err);
@@ -64,6 +74,7 @@ class ScriptRunner {
   std::function<void()> frame_;
   std::function<double()> now_;
   std::function<bool(const std::string&)> screenshot_;
+  WindowInput window_input_;
 };
 
 }  // namespace zw

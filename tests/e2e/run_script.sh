@@ -52,9 +52,19 @@ cat >"$work/settings.json" <<JSON
  "camera_folder": "$camera_folder"}
 JSON
 mkdir -p "$work/data"
+# With ZW_E2E_WINDOW=1 the application opens its window on a virtual X
+# display instead of running headless.
+mode=(--headless)
+wrap=(${ZW_E2E_WRAP:-})
+if [ "${ZW_E2E_WINDOW:-}" = 1 ]; then
+  mode=(--window-size 540x960)
+  wrap=(xvfb-run -a -s "-screen 0 1080x1920x24")
+  # The X and GL libraries that the window loads keep memory to the end.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+fi
 status=0
 for script in "$@"; do
-  ${ZW_E2E_WRAP:-} "$app" --headless --data-dir "$work/data" --settings "$work/settings.json" --script "$script" ||
+  "${wrap[@]}" "$app" "${mode[@]}" --data-dir "$work/data" --settings "$work/settings.json" --script "$script" ||
     { status=$?; echo "failed in $script" >&2; break; }
 done
 if [ "$status" -ne 0 ]; then

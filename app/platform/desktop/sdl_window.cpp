@@ -1,5 +1,10 @@
 #include "platform/desktop/sdl_window.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/scene_object.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -187,6 +192,43 @@ bool SdlWindow::Screenshot(const std::string& path, std::string& error) {
 
 std::vector<std::string> SdlWindow::problems() const {
   return painter_ ? painter_->problems() : std::vector<std::string>{};
+}
+
+bool SdlWindow::PushTap(const SceneObject& object) {
+  if (!window_) return false;
+  const ScreenRect r = object.ResolvedRect();
+  if (r.w <= 0 || r.h <= 0) return false;
+  const Vec2 at = view_.ToPixels({r.x + r.w / 2, r.y + r.h / 2});
+  const std::uint32_t id = SDL_GetWindowID(window_);
+  for (const std::uint32_t type : {std::uint32_t(SDL_MOUSEBUTTONDOWN), std::uint32_t(SDL_MOUSEBUTTONUP)}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = id;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = int(at.x);
+    event.button.y = int(at.y);
+    if (SDL_PushEvent(&event) < 0) return false;
+  }
+  return true;
+}
+
+bool SdlWindow::PushText(const std::string& utf8) {
+  if (!window_) return false;
+  // A text event holds at most 31 bytes: cut between characters.
+  std::size_t start = 0;
+  while (start < utf8.size()) {
+    std::size_t end = std::min(utf8.size(), start + sizeof(SDL_TextInputEvent::text) - 1);
+    while (end > start && end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(window_);
+    std::memcpy(event.text.text, utf8.data() + start, end - start);
+    if (SDL_PushEvent(&event) < 0) return false;
+    start = end;
+  }
+  return true;
 }
 
 }  // namespace zw

@@ -27,6 +27,7 @@ namespace zw {
 
 class Resources;
 class Scene;
+class SceneObject;
 
 struct SdlWindowOptions {
   std::string title = "Zelvora Wash";
@@ -63,6 +64,13 @@ class SdlWindow {
   bool Capture(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error);
   // Resizes the window (as the user would) and follows it.
   void Resize(int width, int height);
+
+  // Input as a user gives it, put on SDL's event queue for the next
+  // PumpEvents: a press and release of the primary button at the centre of
+  // the object as drawn, and typed text. False when the object has no area
+  // on the window or SDL refuses the event.
+  bool PushTap(const SceneObject& object);
+  bool PushText(const std::string& utf8);
 
   // Told when the window gains or loses the focus, and when it is minimised
   // or restored (paused: true when minimised).
