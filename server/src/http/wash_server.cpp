@@ -145,6 +145,9 @@ void WashServer::RegisterRoutes() {
   int threads = options_.threads;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_->set_payload_max_length(kMaxPhotoBytes + kMultipartOverhead);
+  // Replies are small: without this, delayed acknowledgements hold each
+  // reply on a kept-alive connection for tens of milliseconds.
+  http_->set_tcp_nodelay(true);
   bool log = options_.log_requests;
 
   // Oversized bodies are refused before they are read.
