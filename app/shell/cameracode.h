@@ -26,7 +26,10 @@
 //   fleet/fleet_buttons.cpp        RemoveButtons
 //   fleet/fleet_vehicles.cpp       CheckFleetProduct, _CheckFleetProduct, _TryDelete
 //   fleet/gifts.cpp                _ClickDeleteGift
-//   fleet/test_mode.cpp            CheatOn, CheatOff
+//   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
+//   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
+//                                  SetStatsValue
+//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _SendSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/registration.cpp      CompanyCheck
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
@@ -219,6 +222,22 @@ class cameracode : public Component {
   void CheckFleetProduct();
   void CheatOn();
   void CheatOff();
+  // Counts a press of the test-mode button; the fifth within the time turns the mode on.
+  void CheatButton();
+
+  // Top menus and statistics (fleet/top_menus.cpp).
+  void SetTopMenuLogout();
+  void RemoveMenuLogout();
+  void Line0();
+  void Line1();
+  Task<> FetchAndShowData();
+  void SetStatsValue(float val, const std::string& id, bool ismoney);
+  // The text of a statistic: `val` truncated toward zero; money as "₪" and the
+  // digits, with "`" before the last three from 1000 up.
+  static std::string StatText(float val, bool ismoney);
+  // SMS to all the fleet's cars (fleet/sms_all_cars.cpp).
+  void SendSMSToAllCars();
+  Task<> _SendSMSToAllCars();
 
   // Personal customer (personal/personal_customer.cpp).
   void SelectPersonalUser();
@@ -255,6 +274,7 @@ class cameracode : public Component {
   int restriction = 0;
   bool giftallowed = false;
   bool AllowStats = false;
+  bool CompanyCheckRunning = false;  // the company check task runs
 
   // Plate and product record.
   std::string plateinputtype = "auto";

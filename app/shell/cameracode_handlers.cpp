@@ -6,6 +6,12 @@ namespace zw {
 const HandlerTable& cameracode::StaticHandlers() {
   static const HandlerTable table = HandlerTable()
                                         .Add("StartApp", &cameracode::StartApp)
+                                        .Add("SetTopMenuLogout", &cameracode::SetTopMenuLogout)
+                                        .Add("RemoveMenuLogout", &cameracode::RemoveMenuLogout)
+                                        .Add("Line0", &cameracode::Line0)
+                                        .Add("Line1", &cameracode::Line1)
+                                        .Add("SendSMSToAllCars", &cameracode::SendSMSToAllCars)
+                                        .Add("CheatButton", &cameracode::CheatButton)
                                         .Add("CompleteResetScene", &cameracode::CompleteResetScene)
                                         .Add("LoginCLick", &cameracode::LoginCLick)
                                         .Add("ChangeLogin", &cameracode::ChangeLogin)

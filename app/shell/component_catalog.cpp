@@ -9,6 +9,7 @@ ComponentRegistry MakeAppRegistry() {
   RegisterNetworkComponents(registry);
   RegisterShellComponents(registry);
   RegisterWashComponents(registry);
+  RegisterFleetComponents(registry);
   RegisterPersonalComponents(registry);
   return registry;
 }

@@ -17,6 +17,8 @@ void RegisterNetworkComponents(ComponentRegistry& registry);
 void RegisterShellComponents(ComponentRegistry& registry);
 // nocameramessage, mywebcamtexture (wash/wash_components.cpp)
 void RegisterWashComponents(ComponentRegistry& registry);
+// convasswitcher, carstock, washhistory, HistoryBar (fleet/fleet_components.cpp)
+void RegisterFleetComponents(ComponentRegistry& registry);
 // The layout and animation widgets (personal/personal_components.cpp)
 void RegisterPersonalComponents(ComponentRegistry& registry);
 

@@ -1,0 +1,145 @@
+#include "fleet/carstock.h"
+
+#include <iostream>
+#include <string>
+
+#include "fleet/convasswitcher.h"
+#include "fleet/list_rows.h"
+#include "foundation/devicelog.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "shell/cameracode.h"
+#include "shell/exchange.h"
+
+namespace zw {
+
+carstock* carstock::myself = nullptr;
+
+namespace {
+
+constexpr const char* kDefaultMarker = "<<default>>";
+
+// The company's default product: the first record marked "<<default>>";
+// failing that, the reply's "default" object; null when there is neither.
+nlohmann::json FindDefault(const nlohmann::json& reply, const nlohmann::json& products) {
+  for (const auto& record : products) {
+    if (TextOf(record, "productidentifier").find(kDefaultMarker) != std::string::npos) return record;
+  }
+  if (reply.contains("default") && reply["default"].is_object()) return reply["default"];
+  return nullptr;
+}
+
+// The record's value of `key`, the default product's when it is "0".
+std::string Defaulted(const nlohmann::json& record, const nlohmann::json& def, const char* key) {
+  std::string value = TextOf(record, key);
+  if (value == "0" && def.is_object()) return TextOf(def, key);
+  return value;
+}
+
+}  // namespace
+
+const HandlerTable& carstock::StaticHandlers() {
+  static const HandlerTable table = HandlerTable()
+                                        .Add("Display", &carstock::Display)
+                                        .Add("Close", &carstock::Close)
+                                        .Add("CloseToMain", &carstock::CloseToMain)
+                                        .Add("ClickAddNewPlate", &carstock::ClickAddNewPlate);
+  return table;
+}
+
+void carstock::Created() {
+  if (SceneObject* empty = object().FindInChildren("emptylist")) empty->SetShown(false);
+  myself = this;
+  object().SetShown(false);
+}
+
+void carstock::Enabled() { ClearFilter(); }
+
+void carstock::Destroyed() {
+  if (myself == this) myself = nullptr;
+}
+
+void carstock::ClearFilter() {
+  if (CarPlateTitleField) CarPlateTitleField->SetFieldTextQuiet("");
+}
+
+void carstock::Close() {
+  ClearFilter();
+  object().SetShown(false);
+}
+
+void carstock::CloseToMain() {
+  Close();
+  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
+}
+
+void carstock::ClickAddNewPlate() {
+  if (cameracode* controller = cameracode::myself) {
+    controller->StartTask("PanelHowToAddPlate", controller->PanelHowToAddPlate());
+  }
+  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
+}
+
+std::string carstock::GetTypeString(const std::string& pp) { return listrows::TypeText(pp); }
+std::string carstock::GetServiceString(const std::string& pp) { return listrows::ServiceText(pp); }
+
+void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
+
+Task<> carstock::_GetLastCars() {
+  FormFields fields;
+  fields.emplace_back("finger", cameracode::myuniqueidentifier);
+  fields.emplace_back("companyid", cameracode::serviceprovider);
+  ServerForm form(fields);
+  const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetProducts), std::move(form));
+  if (reply.network_failed()) co_return;
+  std::clog << "RECEIVED:" << reply.text << "\n";
+  if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
+      !reply.json["products"].is_array()) {
+    devicelog::Log("_GetLastCars() unreadable reply, the list is kept");
+    co_return;
+  }
+  injson = reply.json;
+  Display();
+}
+
+void carstock::Display() {
+  if (!injson.is_object()) return;
+  CarPlateTitleField = object().FindInChildren("CarPlateTitleField");
+  listrows::DestroyRows(object(), "HistoryBar");
+  static const nlohmann::json kNone = nlohmann::json::array();
+  const nlohmann::json& products =
+      injson.contains("products") && injson["products"].is_array() ? injson["products"] : kNone;
+  const nlohmann::json def = FindDefault(injson, products);
+  SceneObject* empty = object().FindInChildren("emptylist");
+  SceneObject* content = object().FindInChildren("CarbarContent");
+  if (empty) empty->SetShown(true);
+  if (!content) return;
+  const std::string filter = CarPlateTitleField ? CarPlateTitleField->FieldText() : "";
+  int number = 1;
+  bool plain = true;
+  for (const auto& record : products) {
+    if (!record.is_object()) continue;
+    const std::string plate = TextOf(record, "productidentifier");
+    if (!listrows::PassesFilter(plate, filter) || plate.find(kDefaultMarker) != std::string::npos) continue;
+    if (empty && empty->shown()) empty->SetShown(false);
+    SceneObject* row = scene().Instantiate("carbar", *content);
+    if (!row) return;
+    if (plain) {
+      plain = false;
+    } else {
+      listrows::Whiten(*row, {"CarCarType", "CarServiceType", "CarPlate", "CarCategory", "CarNumber", "iconedit",
+                              "icondelete", "CarCarNumber"});
+      plain = true;
+    }
+    listrows::SetCell(*row, "CarCarNumber", std::to_string(number++));
+    listrows::SetCellReversed(*row, "CarCarType", GetTypeString(Defaulted(record, def, "producttype")), 100);
+    listrows::SetCellReversed(*row, "CarServiceType", GetServiceString(Defaulted(record, def, "servicetype")), 100);
+    listrows::SetCell(*row, "CarPlate", plate);
+    listrows::SetCell(*row, "CarNumber",
+                      TextOf(record, "currentservices") + "/" + Defaulted(record, def, "maxservices"));
+    listrows::SetCellReversed(*row, "CarCategory", TextOf(record, "category"), 250);
+    row->layout.scale = Vec2{1, 1};
+  }
+}
+
+}  // namespace zw

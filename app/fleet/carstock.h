@@ -1,0 +1,55 @@
+// The car stock list of a fleet company: loads the company's products and
+// builds one row per vehicle from the row template "carbar", filtered by the
+// plate typed into "CarPlateTitleField". The company's default product is
+// never a row; its values stand in for a vehicle's "0" type, service and
+// maximum.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/component_registry.h"
+#include "platform/task.h"
+
+namespace zw {
+
+class SceneObject;
+
+class carstock : public Component {
+  ZW_COMPONENT("carstock")
+
+ public:
+  static carstock* myself;
+  SceneObject* CarPlateTitleField = nullptr;  // bound at each build
+  nlohmann::json injson;                      // the last product list read; null: none yet
+
+  void Created() override;
+  void Enabled() override;
+  void Destroyed() override;
+  static const HandlerTable& StaticHandlers();
+  const HandlerTable* Handlers() const override { return &StaticHandlers(); }
+
+  // Starts `_GetLastCars`.
+  void GetLastCars();
+  // Asks the server for the company's products. A network failure, a reply
+  // that is no JSON object, a refusal or a reply without a "products" list
+  // keeps the rows and `injson` as they are.
+  Task<> _GetLastCars();
+  // Rebuilds every row from `injson` (nothing when there is none yet).
+  void Display();
+  // Clears the filter and hides the list.
+  void Close();
+  // Close, then back to the main canvas (the list's close button).
+  void CloseToMain();
+  // Explains on the main screen how to add a plate, and goes back there.
+  void ClickAddNewPlate();
+
+  static std::string GetTypeString(const std::string& pp);
+  static std::string GetServiceString(const std::string& pp);
+
+ private:
+  void ClearFilter();
+};
+
+}  // namespace zw

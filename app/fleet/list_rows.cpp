@@ -1,0 +1,79 @@
+#include "fleet/list_rows.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "foundation/flipfont.h"
+#include "foundation/localization.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace zw::listrows {
+
+std::string TypeText(const std::string& pp) {
+  if (pp == "-1") return "None";
+  if (pp == "0" || pp == "1") return localization::GetTextWithKeyOnly("PERSO");
+  if (pp == "2") return localization::GetTextWithKeyOnly("4X4");
+  if (pp == "3") return localization::GetTextWithKeyOnly("MINIVAN");
+  if (pp == "4") return localization::GetTextWithKeyOnly("BIGCOMMERCIAL");
+  return "";
+}
+
+std::string ServiceText(const std::string& pp) {
+  if (pp == "-1") return "None";
+  if (pp == "1") return localization::GetTextWithKeyOnly("SERVICE1");
+  if (pp == "2") return localization::GetTextWithKeyOnly("SERVICE2");
+  if (pp == "3") return localization::GetTextWithKeyOnly("SERVICE3");
+  if (pp == "4") return localization::GetTextWithKeyOnly("SERVICE4");
+  return "";
+}
+
+SceneObject* CellLabel(SceneObject& row, std::string_view cell) {
+  SceneObject* c = row.FindInChildren(cell);
+  return c ? c->FindInChildren("Text") : nullptr;
+}
+
+void SetCell(SceneObject& row, std::string_view cell, std::string text) {
+  if (SceneObject* label = CellLabel(row, cell)) label->SetText(std::move(text));
+}
+
+void SetCellReversed(SceneObject& row, std::string_view cell, const std::string& text, int width) {
+  SceneObject* label = CellLabel(row, cell);
+  if (!label) return;
+  flipfont::forcedwidth = width;
+  std::string shown = flipfont::Reverse(text, label, false);
+  flipfont::forcedwidth = 600;
+  label->SetText(std::move(shown));
+  label->label.align = TextAlign::MiddleCenter;
+}
+
+void Whiten(SceneObject& row, std::initializer_list<std::string_view> cells) {
+  for (std::string_view cell : cells) {
+    if (SceneObject* c = row.FindInChildren(cell)) c->color = Rgba{255, 255, 255, 255};
+  }
+}
+
+namespace {
+void CollectRows(SceneObject& o, std::string_view row_class, std::vector<SceneObject*>& out) {
+  for (const auto& child : o.children()) {
+    if (child->destroyed()) continue;
+    if (child->FindComponent(row_class)) {
+      out.push_back(child.get());
+    } else {
+      CollectRows(*child, row_class, out);
+    }
+  }
+}
+}  // namespace
+
+void DestroyRows(SceneObject& list, std::string_view row_class) {
+  std::vector<SceneObject*> rows;
+  CollectRows(list, row_class, rows);
+  for (SceneObject* row : rows) list.scene().Destroy(row);
+}
+
+bool PassesFilter(const std::string& plate, const std::string& filter) {
+  return filter.empty() || plate.find(filter) != std::string::npos;
+}
+
+}  // namespace zw::listrows

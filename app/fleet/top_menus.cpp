@@ -1,0 +1,134 @@
+// The two top menus: the fleet menu, and the wash menu with the station's
+// statistics and the wash lines recorded on this device.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "foundation/bufferme.h"
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "platform/scene.h"
+#include "shell/cameracode.h"
+
+namespace zw {
+
+namespace {
+constexpr int kWashLines = 20;
+constexpr const char* kWashLineKey = "newlastwash_";
+
+void SetLineText(SceneObject* menu, const char* line, const char* key) {
+  SceneObject* l = menu ? menu->FindInChildren(line) : nullptr;
+  if (SceneObject* text = l ? l->FindInChildren("Text") : nullptr) text->SetText(localization::GetTextWithKey(key));
+}
+
+// `val` truncated toward zero, held within the 32-bit range.
+long long Truncated(float val) {
+  if (std::isnan(val)) return 0;
+  const double t = std::trunc(static_cast<double>(val));
+  if (t >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (t <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<long long>(t);
+}
+}  // namespace
+
+std::string cameracode::StatText(float val, bool ismoney) {
+  const long long v = Truncated(val);
+  std::string digits = std::to_string(v);
+  if (!ismoney) return digits;
+  if (v >= 1000) digits.insert(digits.size() - 3, "`");
+  return "\u20aa" + digits;
+}
+
+void cameracode::SetStatsValue(float val, const std::string& id, bool ismoney) {
+  SceneObject* stat = ui.AllowStats ? ui.AllowStats->FindInChildren(id) : nullptr;
+  if (!stat && ui.AllowStats2) stat = ui.AllowStats2->FindInChildren(id);
+  SceneObject* number = stat ? stat->FindInChildren("Number") : nullptr;
+  if (!number) {
+    devicelog::Log("SetStatsValue: the screen has no statistic " + id);
+    return;
+  }
+  number->SetText(StatText(val, ismoney));
+}
+
+void cameracode::SetTopMenuLogout() {
+  if (IsFleet()) {
+    Show(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsbutton") : nullptr);
+    Show(ui.topmenu_fleet);
+    SetLineText(ui.topmenu_fleet, "line0", "LOGOUT");
+    SetLineText(ui.topmenu_fleet, "line1", "SHOWMAP");
+  } else if (ui.topmenu_wash) {
+    ui.topmenu_wash->SetShown(true);
+    StartTask("FetchAndShowData", FetchAndShowData());
+    SetLineText(ui.topmenu_wash, "line0", "LOGOUT");
+    std::vector<SceneObject*> old;
+    std::vector<SceneObject*> stack{ui.topmenu_wash};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      for (const auto& c : o->children()) {
+        if (c->destroyed()) continue;
+        if (c->FindComponent("washline_tag")) {
+          old.push_back(c.get());
+        } else {
+          stack.push_back(c.get());
+        }
+      }
+    }
+    for (SceneObject* o : old) scene().Destroy(o);
+    SceneObject* content = ui.topmenu_wash->FindPath("linescroll/Content");
+    bool plain = true;
+    for (int n = kWashLines; n >= 1 && content; --n) {
+      const std::string key = kWashLineKey + std::to_string(n);
+      if (!bufferme::HasKey(key)) continue;
+      const std::string value = bufferme::GetString(key);
+      if (value.empty()) continue;
+      SceneObject* row = scene().Instantiate("washline", *content);
+      if (!row) break;
+      if (SceneObject* text = row->FindInChildren("Text")) text->SetText(value);
+      row->layout.scale = Vec2{1, 1};
+      row->layout.rotation = 0;
+      if (!plain) row->color = Rgba{255, 255, 255, 255};
+      plain = !plain;
+    }
+  }
+  if (ui.line0) ui.line0->SetShown(cheatactive);
+}
+
+void cameracode::RemoveMenuLogout() {
+  Hide(ui.topmenu_fleet);
+  Hide(ui.topmenu_wash);
+}
+
+void cameracode::Line0() { SetPopup(99, localization::GetTextWithKey("LOGOUT"), localization::GetTextWithKey("SURELOGOUT")); }
+
+void cameracode::Line1() {
+  if (IsCarwash()) return;
+  Hide(ui.topmenu_fleet);
+  // The map belongs to the web links; bound by name like the menu's other entries.
+  if (!scene().Invoke(HandlerRef{std::string(kClassName), "OpenMap", ""}, &object(), {})) {
+    devicelog::Log("Line1: no map to open");
+  }
+}
+
+Task<> cameracode::FetchAndShowData() {
+  extraloginnothingelse = true;
+  devicelog::Log("ExtraLogin called here");
+  StartTask("ExtraLogin", ExtraLogin());
+  while (extraloginrunning) co_await NextFrame();
+  StartTask("CompanyCheck", CompanyCheck());
+  while (CompanyCheckRunning) co_await NextFrame();
+  SetStatsValue(static_cast<float>(stats.washes_today), "washes_today", false);
+  SetStatsValue(static_cast<float>(stats.washes_yesterday), "washes_yesterday", false);
+  SetStatsValue(static_cast<float>(stats.washes_thismonth), "washes_thismonth", false);
+  SetStatsValue(static_cast<float>(stats.washes_lastmonth), "washes_lastmonth", false);
+  if (AllowStats) {
+    SetStatsValue(stats.income_today, "income_today", true);
+    SetStatsValue(stats.income_yesterday, "income_yesterday", true);
+    SetStatsValue(stats.income_thismonth, "income_thismonth", true);
+    SetStatsValue(stats.income_lastmonth, "income_lastmonth", true);
+  }
+  if (ui.AllowStats2) ui.AllowStats2->SetShown(AllowStats);
+}
+
+}  // namespace zw

@@ -1,0 +1,122 @@
+#include "fleet/washhistory.h"
+
+#include <string>
+
+#include "fleet/convasswitcher.h"
+#include "fleet/list_rows.h"
+#include "foundation/devicelog.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "shell/cameracode.h"
+#include "shell/exchange.h"
+#include "wash/wash_line.h"
+
+namespace zw {
+
+washhistory* washhistory::myself = nullptr;
+
+const HandlerTable& washhistory::StaticHandlers() {
+  static const HandlerTable table = HandlerTable()
+                                        .Add("Display", &washhistory::Display)
+                                        .Add("Close", &washhistory::Close)
+                                        .Add("CloseToMain", &washhistory::CloseToMain);
+  return table;
+}
+
+void washhistory::Created() {
+  if (SceneObject* empty = object().FindInChildren("emptylist")) empty->SetShown(false);
+  myself = this;
+  object().SetShown(false);
+}
+
+void washhistory::Enabled() { ClearFilter(); }
+
+void washhistory::Destroyed() {
+  if (myself == this) myself = nullptr;
+}
+
+void washhistory::ClearFilter() {
+  if (HistoryPlateTitleField) HistoryPlateTitleField->SetFieldTextQuiet("");
+}
+
+void washhistory::Close() {
+  ClearFilter();
+  object().SetShown(false);
+}
+
+void washhistory::CloseToMain() {
+  Close();
+  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
+}
+
+std::string washhistory::DataInversed(std::string_view d) { return washline::DataInversed(d); }
+std::string washhistory::GetTypeString(const std::string& pp) { return listrows::TypeText(pp); }
+std::string washhistory::GetServiceString(const std::string& pp) { return listrows::ServiceText(pp); }
+
+void washhistory::GetLastServices() { StartTask("_GetLastServices", _GetLastServices()); }
+
+Task<> washhistory::_GetLastServices() {
+  FormFields fields;
+  fields.emplace_back("finger", cameracode::myuniqueidentifier);
+  fields.emplace_back("command", "type0");
+  fields.emplace_back("companyid", cameracode::serviceprovider);
+  ServerForm form(fields);
+  const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetServices), std::move(form));
+  if (reply.network_failed()) co_return;
+  if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
+      !reply.json["services"].is_array()) {
+    devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
+    co_return;
+  }
+  injson = reply.json;
+  Display();
+}
+
+void washhistory::Display() {
+  StopTask("_Display");
+  StartTask("_Display", _Display());
+}
+
+Task<> washhistory::_Display() {
+  if (!injson.is_object()) co_return;
+  HistoryPlateTitleField = object().FindInChildren("HistoryPlateTitleField");
+  listrows::DestroyRows(object(), "HistoryBar");
+  // A copy: the reply may be replaced while the rows are built over frames.
+  const nlohmann::json services =
+      injson.contains("services") && injson["services"].is_array() ? injson["services"] : nlohmann::json::array();
+  bool plain = true;
+  SceneObject* content = object().FindInChildren("HistorybarContent");
+  SceneObject* empty = object().FindInChildren("emptylist");
+  if (empty) empty->SetShown(true);
+  if (!content) co_return;
+  int batch = 0;
+  for (const auto& record : services) {
+    if (!record.is_object()) continue;
+    const std::string plate = TextOf(record, "productidentifier");
+    const std::string filter = HistoryPlateTitleField ? HistoryPlateTitleField->FieldText() : "";
+    if (!listrows::PassesFilter(plate, filter)) continue;
+    if (batch == kRowsPerFrame) {
+      batch = 0;
+      co_await NextFrame();
+    }
+    ++batch;
+    if (empty && empty->shown()) empty->SetShown(false);
+    SceneObject* row = scene().Instantiate("historybar", *content);
+    if (!row) co_return;
+    if (plain) {
+      plain = false;
+    } else {
+      listrows::Whiten(*row, {"HistoryDate", "HistoryWashType", "HistoryCarType", "HistoryPlate",
+                              "HistoryServiceProvider"});
+      plain = true;
+    }
+    listrows::SetCell(*row, "HistoryDate", DataInversed(TextOf(record, "creationdate")));
+    listrows::SetCellReversed(*row, "HistoryWashType", GetServiceString(TextOf(record, "servicetype")), 100);
+    listrows::SetCellReversed(*row, "HistoryCarType", GetTypeString(TextOf(record, "producttype")), 100);
+    listrows::SetCell(*row, "HistoryPlate", plate);
+    listrows::SetCellReversed(*row, "HistoryServiceProvider", TextOf(record, "serviceprovidername"), 170);
+    row->layout.scale = Vec2{1, 1};
+  }
+}
+
+}  // namespace zw
