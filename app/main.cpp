@@ -16,6 +16,7 @@
 #include "platform/scene_object.h"
 #include "platform/desktop/curl_transport.h"
 #include "platform/desktop/desktop_settings_page.h"
+#include "platform/desktop/sdl_browser.h"
 #include "platform/desktop/file_camera.h"
 #include "platform/desktop/turbojpeg_codec.h"
 #include "platform/desktop/v4l2_camera.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
   zw::CurlTransport http;
   zw::TurboJpegCodec codec;
   zw::DesktopSettingsPage settings_page;
+  zw::SdlBrowser browser;
   // The build setting camera_folder plays a folder of pictures as the only camera.
   std::unique_ptr<zw::Camera> camera;
   if (settings.camera_folder.empty()) {
@@ -216,6 +218,9 @@ int main(int argc, char** argv) {
   platform.camera = camera.get();
   platform.codec = &codec;
   platform.app_settings_page = &settings_page;
+  platform.browser = &browser;
+  // The desktop has no location service: the map opens without the position.
+  std::fprintf(stderr, "zelvora-wash: no location service on this desktop; the map opens without the position\n");
 
   std::unique_ptr<zw::SdlWindow> window;
   if (!options->headless) {

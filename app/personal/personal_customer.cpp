@@ -1,11 +1,183 @@
-// Personal-customer mode. It joins with the personal screens; until then the
-// entry does nothing.
+// Personal-customer mode: entering it, the personal screen's own controls,
+// the use of a wash with or without a validation code, and the updates of the
+// product's phone number and e-mail address.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "platform/scene.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
 
 namespace zw {
 
-void cameracode::SelectPersonalUser() {}
+namespace {
 
-void cameracode::PersonalScreenSetup() {}
+constexpr const char* kCustomProduct = "customproduct.php";
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// "licenseplate", then the fields of a use of service `srvnr` ("1" to "4"),
+// with the validation code between them when there is one.
+FormFields UseForm(const std::string& plate, const std::string* code, const std::string& srvnr) {
+  FormFields form;
+  form.emplace_back("licenseplate", plate);
+  if (code) form.emplace_back("code", *code);
+  form.emplace_back("servicetype", srvnr);
+  for (const char* n : {"1", "2", "3", "4"}) {
+    if (srvnr == n) form.emplace_back(std::string("service") + n, "1");
+  }
+  return form;
+}
+
+// Digits, with an optional leading "+", 6 to 20 of them.
+bool IsPlausiblePhone(const std::string& text) {
+  const std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+  const std::size_t digits = text.size() - start;
+  if (digits < 6 || digits > 20) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                     [](unsigned char c) { return std::isdigit(c); });
+}
+
+// One "@" with text before it and a dotted domain after it, no spaces.
+bool IsPlausibleEmail(const std::string& text) {
+  const std::size_t at = text.find('@');
+  if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos) return false;
+  if (text.size() > 254 || text.find(' ') != std::string::npos) return false;
+  const std::size_t dot = text.find('.', at + 2);
+  return dot != std::string::npos && dot + 1 < text.size();
+}
+
+}  // namespace
+
+void cameracode::SelectPersonalUser() {
+  Show(ui.personaltext);
+  StartTask("GetPrices", GetPrices());
+  PersonalUser = true;
+  StartApp();
+}
+
+void cameracode::PersonalScreenSetup() {
+  if (selected_vehicule != 0) {
+    Show(ui.selectedvehicule);
+    Hide(ui.vehiculetoselect);
+  } else {
+    selectedproduct = 1;
+    Hide(ui.selectedvehicule);
+    Show(ui.vehiculetoselect);
+  }
+  UpdateBuyButtons();
+  ui.vehiculetype->SetText(GetTypeString(std::to_string(selectedproduct)));
+}
+
+void cameracode::VehiculeSelect() {
+  selectedproduct = selected_vehicule = ui.EditPersonalType->dropdown.value + 1;
+  StartTask("GetVehiculeInformation", GetVehiculeInformation());
+}
+
+void cameracode::PersonalUseServiceButton(int srvnr) {
+  const std::string* counts[] = {&productservice1, &productservice2, &productservice3, &productservice4};
+  if (srvnr < 1 || srvnr > 4) return;
+  if (companyid != "1" || *counts[srvnr - 1] == "0") return;
+  StartTask("PersonalUseService", PersonalUseService(srvnr));
+}
+
+Task<> cameracode::PersonalUseService(int srvnr) {
+  saved_srvnr = std::to_string(srvnr);
+  devicelog::Log("PersonalUseService " + saved_srvnr);
+  FormFields form = UseForm(ui.personal_PlateNr->text(), nullptr, saved_srvnr);
+  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  if (r.network_failed()) {
+    OnFailConnect();
+    co_return;
+  }
+  if (!r.is_object()) {
+    // An unreadable reply changes nothing; the counts on screen stay as they are.
+    devicelog::Log("PersonalUseService unreadable reply");
+    ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "40_");
+    co_return;
+  }
+  if (!Contains(r.text, "Code requested")) {
+    ReadPlateAndRequest();
+    co_return;
+  }
+  if (Contains(r.text, "email")) ui.validationcodetext->SetText("Verify your email and type the received code here:");
+  if (Contains(r.text, "phone")) ui.validationcodetext->SetText("Verify your phone and type the received code here:");
+  ui.validationcode->SetFieldTextQuiet("");
+  Show(ui.validationcodescreen);
+}
+
+Task<> cameracode::PersonalUseServiceWithCode() {
+  const std::string code = ui.validationcode->FieldText();
+  FormFields form = UseForm(ui.personal_PlateNr->text(), &code, saved_srvnr);
+  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  if (r.network_failed()) {
+    OnFailConnect();
+    co_return;
+  }
+  // The repeated lookup shows the counts as the server now has them; a
+  // refused code is said as well, so that unchanged counts are not taken for
+  // a used wash.
+  if (!r.is_object() || r.refused()) {
+    devicelog::Log("PersonalUseServiceWithCode refused: " + r.status());
+    ShowError(localization::GetTextWithKey("CODE_REFUSED"), "41_");
+  }
+  Hide(ui.validationcodescreen);
+  ReadPlateAndRequest();
+}
+
+void cameracode::SendValidationCode() {
+  // Without a use request there is nothing the code could confirm.
+  if (saved_srvnr.empty()) return;
+  StartTask("PersonalUseServiceWithCode", PersonalUseServiceWithCode());
+}
+
+void cameracode::QuitValidationCode() { Hide(ui.validationcodescreen); }
+
+void cameracode::Phonenumberchanged() { StartTask("_Phonenumberchanged", _Phonenumberchanged()); }
+
+void cameracode::Emailchanged() { StartTask("_Emailchanged", _Emailchanged()); }
+
+Task<> cameracode::_Phonenumberchanged() {
+  const std::string phone = ui.phonenr->FieldText();
+  if (!IsPlausiblePhone(phone)) {
+    ShowError(localization::GetTextWithKey("PHONE_INVALID"), "42_");
+    co_return;
+  }
+  FormFields form;
+  form.emplace_back("licenseplate", ui.personal_PlateNr->text());
+  form.emplace_back("command", "updatephone");
+  form.emplace_back("phonenumber", phone);
+  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  ReportContactUpdate(r, "_Phonenumberchanged");
+}
+
+Task<> cameracode::_Emailchanged() {
+  const std::string email = ui.email->FieldText();
+  if (!IsPlausibleEmail(email)) {
+    ShowError(localization::GetTextWithKey("EMAIL_INVALID"), "43_");
+    co_return;
+  }
+  FormFields form;
+  form.emplace_back("licenseplate", ui.personal_PlateNr->text());
+  form.emplace_back("command", "updateemail");
+  form.emplace_back("email", email);
+  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  ReportContactUpdate(r, "_Emailchanged");
+}
+
+void cameracode::ReportContactUpdate(const ServerReply& r, const char* flow) {
+  if (r.network_failed()) {
+    OnFailConnect();
+    return;
+  }
+  // A refused or unreadable answer is said: the field would otherwise look saved.
+  if (!r.is_object() || r.refused()) {
+    devicelog::Log(std::string(flow) + " not saved: " + r.status());
+    ShowError(localization::GetTextWithKey("CONTACT_NOT_SAVED"), "44_");
+  }
+}
 
 }  // namespace zw

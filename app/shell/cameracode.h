@@ -31,6 +31,8 @@
 //                                  SetStatsValue
 //   fleet/sms_all_cars.cpp         SendSMSToAllCars, _SendSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
+//   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
+//   personal/web_links.cpp         the map and the web links
 //   personal/registration.cpp      CompanyCheck
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
@@ -242,6 +244,43 @@ class cameracode : public Component {
   // Personal customer (personal/personal_customer.cpp).
   void SelectPersonalUser();
   void PersonalScreenSetup();
+  void VehiculeSelect();
+  void PersonalUseService0() { PersonalUseServiceButton(1); }
+  void PersonalUseService1() { PersonalUseServiceButton(2); }
+  void PersonalUseService2() { PersonalUseServiceButton(3); }
+  void PersonalUseService3() { PersonalUseServiceButton(4); }
+  // Starts the use of service `srvnr` (1 to 4) when the product has washes of it.
+  void PersonalUseServiceButton(int srvnr);
+  Task<> PersonalUseService(int srvnr);
+  Task<> PersonalUseServiceWithCode();
+  void SendValidationCode();
+  void QuitValidationCode();
+  void Phonenumberchanged();
+  void Emailchanged();
+  Task<> _Phonenumberchanged();
+  Task<> _Emailchanged();
+  // Says a refused or unreadable answer to a phone or e-mail update.
+  void ReportContactUpdate(const ServerReply& r, const char* flow);
+
+  // Prices and the order screen (personal/prices.cpp).
+  Task<> GetPrices();
+  void UpdateBuyButtons();
+  void PersonalBuyService0() { PersonalBuyService(1); }
+  void PersonalBuyService1() { PersonalBuyService(2); }
+  void PersonalBuyService2() { PersonalBuyService(3); }
+  void PersonalBuyService3() { PersonalBuyService(4); }
+  void PersonalBuyService(int srvnr);
+  void ChangeNumberOfOrders();
+
+  // Map and web links (personal/web_links.cpp).
+  void OpenMap();
+  Task<> _OpenMap();
+  void GotoZelvoraWebsite();
+  void Show_terms();
+  void Show_privacy();
+  void PrivacyPolicy();
+  // Opens `address` in the system browser (said in the log when there is none).
+  void OpenAddress(const std::string& address);
 
   // ---- State, by concern ----
 
@@ -302,6 +341,11 @@ class cameracode : public Component {
   bool PersonalUser = false;
   int selected_vehicule = -1;
   int selectedproduct = 1;
+  std::string saved_srvnr;  // service ("1" to "4") of the use in progress
+  // Price list of the order screen: 16 prices and 10 quantity factors; empty
+  // until a price list is received.
+  std::vector<float> DisplayPrices, DisplayMultipliers;
+  int selectedservice = 0;
 
   // Gifts.
   int giftcartype = 1;

@@ -21,6 +21,7 @@
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/fixed_measurer.h"
 #include "platform/testing/memory_settings.h"
+#include "platform/testing/recording_browser.h"
 #include "platform/testing/scripted_http.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -45,6 +46,7 @@ struct TestPlatform {
     platform.http = &http;
     platform.camera = &camera;
     platform.codec = &codec;
+    platform.browser = &browser;
     context = std::make_unique<ScopedAppContext>(platform, build);
   }
   ~TestPlatform() {
@@ -65,6 +67,7 @@ struct TestPlatform {
   ScriptedHttp http{clock};  // refuses every request it has no script for
   FakeCamera camera;         // no device until the test lists one
   TurboJpegCodec codec;
+  RecordingBrowser browser;
   BuildSettings build;
   Platform platform;
   std::unique_ptr<ScopedAppContext> context;
