@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Names, AccountValidationTest,
                                            AccountCase{"with space", "password123", "FAIL_0033"},
                                            AccountCase{"a23456789012345678901234567890123", "password123", "FAIL_0033"},
                                            AccountCase{"fine_name-1.x", "short", "FAIL_0033"},
+                                           AccountCase{"logout", "password123", "FAIL_0033"},
                                            AccountCase{"fine_name-1.x", "password123", "OK"}),
                          [](const ::testing::TestParamInfo<AccountCase>& info) {
                            return std::to_string(info.index) + "_" + ParamName(info.param.username) + "_" +

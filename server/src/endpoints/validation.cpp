@@ -94,6 +94,8 @@ bool IsValidEmail(const std::string& email) {
 
 bool IsValidUserName(const std::string& name) {
   if (name.size() < 3 || name.size() > 32) return false;
+  // The login request with this name is the logout: such a user could never log in.
+  if (name == "logout") return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
   });

@@ -41,7 +41,8 @@ bool IsValidPhone(const std::string& phone);
 // E-mail: at most 254, one "@" with text on both sides, no spaces; may be empty.
 bool IsValidEmail(const std::string& email);
 
-// User names: lower-case letters, digits, ".", "_", "-", 3 to 32 characters.
+// User names: lower-case letters, digits, ".", "_", "-", 3 to 32 characters;
+// never "logout".
 bool IsValidUserName(const std::string& name);
 inline constexpr size_t kMinPasswordLength = 8;
 inline constexpr size_t kMaxPasswordLength = 256;

@@ -190,8 +190,8 @@ void WashServer::RegisterRoutes() {
           double ms = std::chrono::duration<double, std::milli>(
                           std::chrono::steady_clock::now() - started).count();
           std::string finger = form.Has("finger") ? form.Get("finger") : std::string("-");
-          std::fprintf(stderr, "%s%s device=%s status=%s %.1fms\n", dataset->base_path.c_str(),
-                       route.name, SafeForLog(finger).c_str(), SafeForLog(reply.code, 40).c_str(),
+          std::fprintf(stderr, "%s%s%s device=%s status=%s %.1fms\n", dataset->base_path.c_str(),
+                       dataset->base_path.empty() ? "" : "/", route.name, SafeForLog(finger).c_str(), SafeForLog(reply.code, 40).c_str(),
                        ms);
         }
       };
