@@ -1,8 +1,58 @@
-// The fleet plate check and the vehicle editor's requests. They join with
-// the fleet screens; until then these entry points do nothing.
+// The fleet plate check: what the server knows about the plate in the input
+// for this company decides which fleet buttons are offered (add, relink,
+// edit, delete, gift, remove gift).
+//
+// A reply that is no JSON object, has no readable "code", or succeeds without
+// a "products" list of objects, ends the check with the "FAIL_UNKNOW"
+// message (tag 11_), the buttons hidden and nothing stored.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/connection.h"
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "foundation/server_api_tags.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
 
 namespace zw {
+
+namespace {
+
+using nlohmann::json;
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return pieces;
+    start = end + 1;
+  }
+}
+
+// "ownerid" counts only as the JSON integer 1 (the text "1" does not).
+bool OwnerIsOne(const json& reply) {
+  const auto it = reply.find("ownerid");
+  return it != reply.end() && it->is_number_integer() && it->get<long long>() == 1;
+}
+
+bool ProductsReadable(const json& reply) {
+  const auto it = reply.find("products");
+  if (it == reply.end() || !it->is_array()) return false;
+  for (const json& p : *it) {
+    if (!p.is_object()) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void cameracode::CheckFleetProduct() {
   StartGetMaintenance();
@@ -14,8 +64,146 @@ void cameracode::CheckFleetProduct() {
   }
 }
 
-Task<> cameracode::_CheckFleetProduct() { co_return; }
+bool cameracode::CheckMyCompanyPresence(const std::string& gft) const {
+  if (gft.empty()) return false;
+  for (const std::string& entry : Split(gft, '#')) {
+    if (entry.empty()) continue;
+    const std::vector<std::string> fields = Split(entry, ';');
+    if (fields.size() >= 3 && fields[1] == serviceprovider) return true;
+  }
+  return false;
+}
 
-Task<> cameracode::_TryDelete() { co_return; }
+Task<> cameracode::_CheckFleetProduct() {
+  connection::Log("_CheckFleetProduct");
+  ++_CheckFleetProductadder;
+  for (SceneObject* b : {ui.AddButton, ui.AddExistingButton, ui.GiftButton, ui.DeleteGift, ui.EditButton,
+                         ui.DeleteButton}) {
+    Hide(b);
+  }
+  const bool fleet = IsFleet();
+  const std::string plate = PlateNumber->FieldText();
+  connection::Log("LP:" + plate);
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  if (fleet) form.emplace_back("companyid", serviceprovider);
+  form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
+  form.emplace_back("licenseplate", plate);
+  connection::Log("StartCoroutine");
+  const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+  connection::Log("_CheckFleetProduct after wait");
+  pictureunderpressure = false;
+
+  if (reply.network_failed()) {
+    ShowError(localization::GetTextWithKey(tag::kPlateCheckNetwork.message_key),
+              std::string(tag::kPlateCheckNetwork.tag));
+    _CheckFleetProductadder = 0;
+    co_return;
+  }
+  connection::Log("CHECK:" + reply.text);
+  const json& r = reply.json;
+  const bool readable = r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
+  const std::string code = reply.status();
+  const bool refused = readable && StatusIsRefusal(code);
+  if (!readable || (!refused && !ProductsReadable(r))) {
+    devicelog::Log("_CheckFleetProduct() unreadable reply");
+    ShowError(localization::GetTextWithKey(tag::kPlateCheckRefused.message_key),
+              std::string(tag::kPlateCheckRefused.tag));
+    _CheckFleetProductadder = 0;
+    co_return;
+  }
+
+  auto gift_only_when_allowed = [this] {
+    if (giftallowed) {
+      Show(ui.GiftButton);
+    } else {
+      Hide(ui.DeleteGift);
+      Hide(ui.GiftButton);
+    }
+  };
+
+  if (refused) {
+    if (Contains(code, status::kLoginLapsed)) {
+      if (_CheckFleetProductadder > 3) {
+        _CheckFleetProductadder = 0;
+        co_return;
+      }
+      // The re-login takes the flag and, once logged in, runs the check
+      // again: one check follows each re-login, so a login that keeps lapsing
+      // ends after three re-logins instead of doubling the checks each round.
+      icamefromcheckfleet = true;
+      connection::Log("ExtraLogin called here");
+      StartTask("ExtraLogin", ExtraLogin());
+      co_return;
+    }
+    if (Contains(code, status::kNoProduct)) {
+      PlateExitsAlready = false;
+      gift_only_when_allowed();
+      Show(ui.AddButton);
+      Hide(ui.AddExistingButton);
+      Hide(ui.EditButton);
+      Hide(ui.DeleteButton);
+      if (TextOf(r, "extracode") == "EXISTING") {
+        Hide(ui.AddExistingButton);
+        if (OwnerIsOne(r)) Show(ui.AddExistingButton);
+        PlateExitsAlready = true;
+        gift_only_when_allowed();
+        Hide(ui.AddButton);
+        Hide(ui.EditButton);
+        Hide(ui.DeleteButton);
+      }
+    } else {
+      PlateExitsAlready = true;
+      if (Contains(code, status::kProductExists)) {
+        ShowError(localization::GetTextWithKey(tag::kPlateCheckExists.message_key),
+                  std::string(tag::kPlateCheckExists.tag));
+        Hide(ui.AddExistingButton);
+        if (OwnerIsOne(r)) Show(ui.AddExistingButton);
+        const bool own_gift = CheckMyCompanyPresence(TextOf(r, "gifts")) || CheckMyCompanyPresence(TextOf(r, "backup"));
+        if (ui.DeleteGift) ui.DeleteGift->SetShown(own_gift);
+        if (ui.GiftButton) ui.GiftButton->SetShown(giftallowed);
+        Hide(ui.AddButton);
+        Hide(ui.EditButton);
+        Hide(ui.DeleteButton);
+      } else {
+        ShowError(localization::GetTextWithKey(tag::kPlateCheckRefused.message_key),
+                  std::string(tag::kPlateCheckRefused.tag));
+      }
+    }
+    _CheckFleetProductadder = 0;
+    co_return;
+  }
+
+  connection::Log("_CheckFleetProduct No server error");
+  const json& products = r["products"];
+  if (products.empty()) {
+    gift_only_when_allowed();
+    Show(ui.AddButton);
+    Hide(ui.AddExistingButton);
+    Hide(ui.EditButton);
+    Hide(ui.DeleteButton);
+  } else {
+    if (!fleet) {
+      for (const json& p : products) {
+        if (TextOf(p, "valid") == "0") {
+          ShowError(localization::GetTextWithKey(tag::kPlateCheckNotValid.message_key),
+                    std::string(tag::kPlateCheckNotValid.tag));
+          PlateCleaner();
+          _CheckFleetProductadder = 0;
+          co_return;
+        }
+      }
+    }
+    HideError();
+    lastloadedproducts = products;
+    Hide(ui.GiftButton);
+    Hide(ui.DeleteGift);
+    Hide(ui.AddButton);
+    Hide(ui.AddExistingButton);
+    Show(ui.EditButton);
+    Show(ui.DeleteButton);
+  }
+  _CheckFleetProductadder = 0;
+}
 
 }  // namespace zw

@@ -1,9 +1,188 @@
-// Gift washes. They join with the fleet screens; until then the removal the
-// popup confirms does nothing.
+// Gift washes: the gift popup with its service and car-type choices, the
+// number of washes, the gift request and the removal of this company's
+// gifts on the plate (after the confirmation popup).
+//
+// A reply that is no JSON object (or has no readable "code") counts as a
+// refusal: its message is shown and the plate stays, nothing is confirmed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/bufferme.h"
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "foundation/server_api_tags.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
+#include "shell/persistent_keys.h"
+#include "wash/plate_lookup.h"
 
 namespace zw {
 
-Task<> cameracode::_ClickDeleteGift() { co_return; }
+namespace {
+
+constexpr Rgba kChoiceSelected{255, 0, 69, 255};
+constexpr Rgba kChoiceOther{255, 230, 230, 255};
+constexpr Rgba kChoiceLabelSelected{255, 255, 255, 255};
+constexpr Rgba kChoiceLabelOther{255, 0, 0, 255};
+
+bool Readable(const ServerReply& reply) {
+  const nlohmann::json& r = reply.json;
+  return r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
+}
+
+// Colours a choice group: the n-th (1 to 4) as selected, the others not.
+void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)[4], int n) {
+  for (int i = 0; i < 4; ++i) {
+    const bool selected = i + 1 == n;
+    if (images[i]) images[i]->color = selected ? kChoiceSelected : kChoiceOther;
+    if (labels[i]) labels[i]->label.color = selected ? kChoiceLabelSelected : kChoiceLabelOther;
+  }
+}
+
+SceneObject* TextOfChoice(SceneObject* choice) { return choice ? choice->FindInChildren("Text") : nullptr; }
+
+}  // namespace
+
+void cameracode::GiveButton() {
+  ui.giftplatenumber_validation->SetText("");
+  if (SceneObject* plate = ui.GiftPopup->FindInChildren("giftplatenumber")) plate->SetText(PlateNumber->FieldText());
+  if (SceneObject* text = ui.GiftPopup->FindInChildren("gifttext")) text->SetFieldTextQuiet("");
+  Show(ui.GiftPopup);
+
+  GiftA = ui.GiftPopup->FindInChildren("GiftA");
+  GiftB = ui.GiftPopup->FindInChildren("GiftB");
+  GiftC = ui.GiftPopup->FindInChildren("GiftC");
+  GiftD = ui.GiftPopup->FindInChildren("GiftD");
+  GiftAText = TextOfChoice(GiftA);
+  GiftBText = TextOfChoice(GiftB);
+  GiftCText = TextOfChoice(GiftC);
+  GiftDText = TextOfChoice(GiftD);
+  giftwashes = ui.GiftPopup->FindInChildren("giftwashes");
+
+  if (giftwashes) {
+    giftwashes->SetFieldTextQuiet(bufferme::HasKey(keys::kLastGiftAmount) ? bufferme::GetString(keys::kLastGiftAmount)
+                                                                          : "1");
+  }
+  if (bufferme::HasKey(keys::kLastGiftServiceType)) {
+    const int n = bufferme::GetInt(keys::kLastGiftServiceType, 0);
+    if (n >= 1 && n <= 4) ChooseGiftService(n);
+  } else {
+    GiveB();
+  }
+
+  SceneObject* close = ui.GiftPopup->FindInChildren("closegiftpopup");
+  if (PlateExitsAlready) {
+    Show(close);
+    return;
+  }
+  Hide(close);
+  Show(ui.CarTypePopup);
+  GiftTypeA = ui.CarTypePopup->FindInChildren("GiftTypeA");
+  GiftTypeB = ui.CarTypePopup->FindInChildren("GiftTypeB");
+  GiftTypeC = ui.CarTypePopup->FindInChildren("GiftTypeC");
+  GiftTypeD = ui.CarTypePopup->FindInChildren("GiftTypeD");
+  GiftTypeAText = TextOfChoice(GiftTypeA);
+  GiftTypeBText = TextOfChoice(GiftTypeB);
+  GiftTypeCText = TextOfChoice(GiftTypeC);
+  GiftTypeDText = TextOfChoice(GiftTypeD);
+  GiveTypeA();
+}
+
+void cameracode::ChooseGiftService(int n) {
+  giftservicetype = n;
+  ColourChoices({GiftA, GiftB, GiftC, GiftD}, {GiftAText, GiftBText, GiftCText, GiftDText}, n);
+  bufferme::SetInt(keys::kLastGiftServiceType, n);
+}
+
+void cameracode::ChooseGiftCarType(int n) {
+  giftcartype = n;
+  ColourChoices({GiftTypeA, GiftTypeB, GiftTypeC, GiftTypeD},
+                {GiftTypeAText, GiftTypeBText, GiftTypeCText, GiftTypeDText}, n);
+}
+
+void cameracode::LimitGiftWashes() {
+  if (!giftwashes) giftwashes = ui.GiftPopup->FindInChildren("giftwashes");
+  if (!giftwashes) return;
+  int n = lookup::ParseInt32(giftwashes->FieldText());
+  if (n <= 0) n = 1;
+  if (n >= 1000) n = 999;
+  giftwashes->SetFieldTextQuiet(std::to_string(n));
+}
+
+void cameracode::CloseGiftPopup() {
+  Hide(ui.GiftPopup);
+  Hide(ui.CarTypePopup);
+}
+
+void cameracode::ValidateGift() { StartTask("Sendgift", Sendgift()); }
+
+Task<> cameracode::Sendgift() {
+  CloseGiftPopup();
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("companyid", serviceprovider);
+  form.emplace_back("licenseplate", PlateNumber->FieldText());
+  form.emplace_back("servicetype", std::to_string(giftservicetype));
+  form.emplace_back("producttype", std::to_string(giftcartype));
+  form.emplace_back("command", "specialservice");
+  SceneObject* text = ui.GiftPopup->FindInChildren("gifttext");
+  form.emplace_back("gifttext", text ? text->FieldText() : std::string());
+  LimitGiftWashes();
+  const std::string count = giftwashes ? giftwashes->FieldText() : std::string("1");
+  form.emplace_back("count", count);
+  bufferme::SetString(keys::kLastGiftAmount, count);
+  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+
+  if (reply.network_failed()) {
+    OnFailConnect();
+    co_return;
+  }
+  const std::string code = reply.status();
+  if (!Readable(reply) || StatusIsRefusal(code)) {
+    devicelog::Log("Sendgift() fail:" + (Readable(reply) ? code : std::string("unreadable reply")));
+    ShowError(localization::GetTextWithKey(tag::kGiftRefused.message_key), std::string(tag::kGiftRefused.tag));
+    co_return;
+  }
+  devicelog::Log("Sendgift() succeed");
+  CheatOff();
+  Show(ui.validationsceen);
+  StartTask("CloseValidationScreenWaiter", CloseValidationScreenWaiter());
+  PlateCleaner();
+}
+
+void cameracode::ClickDeleteGift() {
+  editpressed = false;
+  const std::string text =
+      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETE"), "<?>", PlateNumber->FieldText());
+  SetPopup(2, localization::GetTextWithKey("AREYOUSURE"), text);
+}
+
+Task<> cameracode::_ClickDeleteGift() {
+  CloseGiftPopup();
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("companyid", serviceprovider);
+  form.emplace_back("licenseplate", PlateNumber->FieldText());
+  form.emplace_back("command", "removegift");
+  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+
+  if (reply.network_failed()) {
+    OnFailConnect();
+    co_return;
+  }
+  const std::string code = reply.status();
+  if (!Readable(reply) || StatusIsRefusal(code)) {
+    devicelog::Log("_ClickDeleteGift() error:" + (Readable(reply) ? code : std::string("unreadable reply")));
+    ShowError(localization::GetTextWithKey(tag::kGiftRemovalRefused.message_key),
+              std::string(tag::kGiftRemovalRefused.tag));
+    co_return;
+  }
+  devicelog::Log("_ClickDeleteGift() succeed");
+  Hide(ui.DeleteGift);
+  Show(ui.validationsceen);
+}
 
 }  // namespace zw

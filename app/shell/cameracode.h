@@ -24,8 +24,12 @@
 //   wash/plate_photo.cpp           TakePictureButton, SendPicture, CropTexture, FadeSystem,
 //                                  EndlessSpinResolver, EndOfFoto
 //   fleet/fleet_buttons.cpp        RemoveButtons
-//   fleet/fleet_vehicles.cpp       CheckFleetProduct, _CheckFleetProduct, _TryDelete
-//   fleet/gifts.cpp                _ClickDeleteGift
+//   fleet/fleet_vehicles.cpp       CheckFleetProduct, CheckMyCompanyPresence, _CheckFleetProduct
+//   fleet/vehicle_editor.cpp       AddProduct, _TryAddProduct, EditProduct, SaveProduct, _SaveProduct
+//   fleet/vehicle_delete_relink.cpp DeleteProduct, _TryDelete, AddExistingLicenseplate, _ChangeProductLink
+//   fleet/gifts.cpp                GiveButton, GiveA..GiveD, GiveTypeA..GiveTypeD, LimitGiftWashes,
+//                                  CloseGiftPopup, ValidateGift, Sendgift, ClickDeleteGift, _ClickDeleteGift
+//   fleet/confirmation_screen.cpp  CloseValidationScreen, CloseValidationScreenWaiter
 //   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
 //   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
 //                                  SetStatsValue
@@ -39,6 +43,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +227,36 @@ class cameracode : public Component {
   void RemoveButtons();
   // Starts the fleet plate check of a new plate (the company check for a restricted account).
   void CheckFleetProduct();
+  // Whether a gift list ("entry#entry", fields ";") holds an entry of this company.
+  bool CheckMyCompanyPresence(const std::string& gft) const;
+  // The vehicle editor, deletion and relink (fleet/vehicle_*.cpp).
+  void AddProduct();
+  Task<> _TryAddProduct();
+  void EditProduct();
+  void SaveProduct();
+  Task<> _SaveProduct();
+  void DeleteProduct();
+  void AddExistingLicenseplate();
+  Task<> _ChangeProductLink();
+  void SwapLicensePlateType() {}
+  // Gifts (fleet/gifts.cpp).
+  void GiveButton();
+  void GiveA() { ChooseGiftService(1); }
+  void GiveB() { ChooseGiftService(2); }
+  void GiveC() { ChooseGiftService(3); }
+  void GiveD() { ChooseGiftService(4); }
+  void GiveTypeA() { ChooseGiftCarType(1); }
+  void GiveTypeB() { ChooseGiftCarType(2); }
+  void GiveTypeC() { ChooseGiftCarType(3); }
+  void GiveTypeD() { ChooseGiftCarType(4); }
+  void LimitGiftWashes();
+  void CloseGiftPopup();
+  void ValidateGift();
+  Task<> Sendgift();
+  void ClickDeleteGift();
+  // The confirmation screen "validationsceen" (fleet/confirmation_screen.cpp).
+  void CloseValidationScreen();
+  Task<> CloseValidationScreenWaiter();
   void CheatOn();
   void CheatOff();
   // Counts a press of the test-mode button; the fifth within the time turns the mode on.
@@ -347,9 +382,23 @@ class cameracode : public Component {
   std::vector<float> DisplayPrices, DisplayMultipliers;
   int selectedservice = 0;
 
+  // Fleet editor.
+  // The "products" of the last fleet check or add lookup that found some; the
+  // editor and the save read the first one.
+  std::optional<nlohmann::json> lastloadedproducts;
+  bool editpressed = false;        // the editor shows an existing vehicle: the save sends "productid"
+  bool PlateExitsAlready = false;  // the last fleet check found the plate known: no car type for a gift
+
   // Gifts.
   int giftcartype = 1;
   int giftservicetype = 1;
+  // The popups' choices, bound each time the gift popup opens.
+  SceneObject *GiftA = nullptr, *GiftB = nullptr, *GiftC = nullptr, *GiftD = nullptr;
+  SceneObject *GiftAText = nullptr, *GiftBText = nullptr, *GiftCText = nullptr, *GiftDText = nullptr;
+  SceneObject *GiftTypeA = nullptr, *GiftTypeB = nullptr, *GiftTypeC = nullptr, *GiftTypeD = nullptr;
+  SceneObject *GiftTypeAText = nullptr, *GiftTypeBText = nullptr, *GiftTypeCText = nullptr,
+              *GiftTypeDText = nullptr;
+  SceneObject* giftwashes = nullptr;
 
   // Figures of the company record (car washes).
   struct Stats {
@@ -440,6 +489,9 @@ class cameracode : public Component {
   void ApplyGiftsAndPeriods(const nlohmann::json& record);
   void ApplyAdministratorRecord(const nlohmann::json& record);
   void ApplyProfileRecord(const nlohmann::json& record);
+  void ChooseGiftService(int n);
+  void ChooseGiftCarType(int n);
+  void OpenEditorForNewVehicle();
 };
 
 // Shows or hides an object that may be absent.

@@ -67,7 +67,27 @@ const HandlerTable& cameracode::StaticHandlers() {
                                         .Add("GiveServiceButton", &cameracode::GiveServiceButton)
                                         .Add("SkipDisplayScreen", &cameracode::SkipDisplayScreen)
                                         .Add("QuitButton", &cameracode::QuitButton)
-                                        .Add("TakePictureButton", &cameracode::TakePictureButton);
+                                        .Add("TakePictureButton", &cameracode::TakePictureButton)
+                                        .Add("AddProduct", &cameracode::AddProduct)
+                                        .Add("AddExistingLicenseplate", &cameracode::AddExistingLicenseplate)
+                                        .Add("EditProduct", &cameracode::EditProduct)
+                                        .Add("DeleteProduct", &cameracode::DeleteProduct)
+                                        .Add("SaveProduct", &cameracode::SaveProduct)
+                                        .Add("SwapLicensePlateType", &cameracode::SwapLicensePlateType)
+                                        .Add("GiveButton", &cameracode::GiveButton)
+                                        .Add("GiveA", &cameracode::GiveA)
+                                        .Add("GiveB", &cameracode::GiveB)
+                                        .Add("GiveC", &cameracode::GiveC)
+                                        .Add("GiveD", &cameracode::GiveD)
+                                        .Add("GiveTypeA", &cameracode::GiveTypeA)
+                                        .Add("GiveTypeB", &cameracode::GiveTypeB)
+                                        .Add("GiveTypeC", &cameracode::GiveTypeC)
+                                        .Add("GiveTypeD", &cameracode::GiveTypeD)
+                                        .Add("LimitGiftWashes", &cameracode::LimitGiftWashes)
+                                        .Add("ValidateGift", &cameracode::ValidateGift)
+                                        .Add("CloseGiftPopup", &cameracode::CloseGiftPopup)
+                                        .Add("ClickDeleteGift", &cameracode::ClickDeleteGift)
+                                        .Add("CloseValidationScreen", &cameracode::CloseValidationScreen);
   return table;
 }
 

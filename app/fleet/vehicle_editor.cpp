@@ -1,0 +1,167 @@
+// The vehicle editor "fleetscreen": adding a plate (after a lookup that it
+// is not registered yet), editing the vehicle the fleet check found, and
+// saving the editor's product to the server.
+//
+// A reply that is no JSON object (or has no readable "code") is no answer:
+// the add lookup shows its "15_" message and opens nothing; the save shows
+// "FAIL_UNKNOW" (tag 17_) and ends as any unsuccessful save does.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/connection.h"
+#include "foundation/devicelog.h"
+#include "foundation/localization.h"
+#include "foundation/server_api_tags.h"
+#include "shell/cameracode.h"
+#include "shell/exchange.h"
+#include "wash/plate_lookup.h"
+
+namespace zw {
+
+namespace {
+
+using nlohmann::json;
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+void ShowTagged(cameracode& c, const ErrorTag& t, std::string_view key) {
+  c.ShowError(localization::GetTextWithKey(key), std::string(t.tag));
+}
+void ShowTagged(cameracode& c, const ErrorTag& t) { ShowTagged(c, t, t.message_key); }
+
+// A reply the flows can read: a JSON object with a text or number "code".
+bool Readable(const ServerReply& reply) {
+  const json& r = reply.json;
+  return r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
+}
+
+// The first stored product, or nullptr when there is none.
+const json* FirstLoadedProduct(const cameracode& c) {
+  if (!c.lastloadedproducts || !c.lastloadedproducts->is_array() || c.lastloadedproducts->empty()) return nullptr;
+  return &c.lastloadedproducts->front();
+}
+
+std::string IndexText(const SceneObject* dropdown) { return std::to_string(dropdown ? dropdown->dropdown.value : 0); }
+
+}  // namespace
+
+void cameracode::AddProduct() {
+  editpressed = false;
+  if (PlateNumber->FieldText().empty()) return;
+  StartTask("_TryAddProduct", _TryAddProduct());
+}
+
+void cameracode::OpenEditorForNewVehicle() {
+  ui.EditPlate->SetFieldTextQuiet(PlateNumber->FieldText());
+  CheatOff();
+  Show(ui.fleetscreen);
+}
+
+Task<> cameracode::_TryAddProduct() {
+  connection::Log("_TryAddProduct");
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("command", "findplate");
+  ui.EditCategory->SetFieldTextQuiet("");
+  ui.EditPhone->SetFieldTextQuiet("");
+  form.emplace_back("licenseplate", PlateNumber->FieldText());
+  const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+
+  if (reply.network_failed()) {
+    ShowTagged(*this, tag::kAddCheckNetwork);
+    co_return;
+  }
+  connection::Log("CHECK X:" + reply.text);
+  if (!Readable(reply)) {
+    devicelog::Log("_TryAddProduct() unreadable reply");
+    ShowTagged(*this, tag::kAddCheckRefused);
+    co_return;
+  }
+  const std::string code = reply.status();
+  if (StatusIsRefusal(code)) {
+    devicelog::Log("_TryAddProduct() fail:" + code);
+    if (Contains(code, status::kNoProduct)) {
+      OpenEditorForNewVehicle();
+    } else {
+      ShowTagged(*this, tag::kAddCheckRefused);
+    }
+    co_return;
+  }
+  devicelog::Log("_TryAddProduct() succeed");
+  const auto products = reply.json.find("products");
+  if (products == reply.json.end() || !products->is_array()) {
+    // A success without a list says nothing about the plate: nothing is opened.
+    ShowTagged(*this, tag::kAddCheckRefused);
+    co_return;
+  }
+  if (products->empty()) {
+    OpenEditorForNewVehicle();
+    co_return;
+  }
+  lastloadedproducts = *products;
+  ShowTagged(*this, tag::kAddExists);
+}
+
+void cameracode::EditProduct() {
+  devicelog::Log("EditProduct");
+  editpressed = true;
+  if (PlateNumber->FieldText().empty()) return;
+  ui.EditPlate->SetFieldTextQuiet(PlateNumber->FieldText());
+  if (const json* product = FirstLoadedProduct(*this)) {
+    ui.EditPhone->SetFieldTextQuiet(lookup::ReplaceAll(TextOf(*product, "phonenr"), "00972", "0"));
+    ui.EditCategory->SetFieldTextQuiet(TextOf(*product, "category"));
+    ui.EditService->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "servicetype")));
+    ui.EditPeriod->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "period")));
+    ui.EditNumber->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "maxservices")));
+    ui.EditType->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "producttype")));
+  }
+  CheatOff();
+  Show(ui.fleetscreen);
+}
+
+void cameracode::SaveProduct() { StartTask("_SaveProduct", _SaveProduct()); }
+
+Task<> cameracode::_SaveProduct() {
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("companyid", serviceprovider);
+  form.emplace_back("licenseplate", ui.EditPlate->FieldText());
+  form.emplace_back("category", ui.EditCategory->FieldText());
+  form.emplace_back("phonenumber", ui.EditPhone->FieldText());
+  form.emplace_back("servicetype", IndexText(ui.EditService));
+  form.emplace_back("period", IndexText(ui.EditPeriod));
+  form.emplace_back("producttype", IndexText(ui.EditType));
+  form.emplace_back("maxservices", IndexText(ui.EditNumber));
+  if (editpressed) {
+    if (const json* product = FirstLoadedProduct(*this)) form.emplace_back("productid", TextOf(*product, "productid"));
+  }
+  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+
+  bool saved = false;
+  if (reply.network_failed()) {
+    OnFailConnect();
+  } else if (!Readable(reply)) {
+    devicelog::Log("_SaveProduct() unreadable reply");
+    ShowTagged(*this, tag::kSaveExists, "FAIL_UNKNOW");
+  } else if (StatusIsRefusal(reply.status())) {
+    const std::string code = reply.status();
+    devicelog::Log("_SaveProduct() fail:" + code);
+    if (Contains(code, status::kProductExists)) ShowTagged(*this, tag::kSaveExists);
+  } else {
+    devicelog::Log("_SaveProduct() succeed");
+    CheatOff();
+    Show(ui.validationsceen);
+    saved = true;
+  }
+
+  PlateCleaner();
+  for (SceneObject* b : {ui.EditButton, ui.DeleteButton, ui.GiftButton, ui.DeleteGift, ui.AddButton,
+                         ui.AddExistingButton}) {
+    Hide(b);
+  }
+  if (!saved) QuitButton();
+}
+
+}  // namespace zw
