@@ -34,7 +34,8 @@ void ServerFixture::SetUp() {
   ASSERT_TRUE(port.ok()) << port.error();
   port_ = port.value();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-  client_->set_read_timeout(30, 0);
+  // Reading a photo under the sanitizers, beside a full parallel test run, can take a while.
+  client_->set_read_timeout(180, 0);
 }
 
 void ServerFixture::TearDown() {
