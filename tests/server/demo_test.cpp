@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "admin/demo_data.h"
 #include "cli/serve_command.h"
 #include "http/wash_server.h"
 #include "util/text.h"
@@ -124,7 +125,8 @@ TEST_F(DemoTest, TheStationLooksUpAndWashesADemoVehicle) {
   EXPECT_EQ(record.value("companytype", ""), "type1");
   EXPECT_GT(record.value("washes_lastmonth", 0) + record.value("washes_thismonth", 0), 0);
 
-  nlohmann::json found = Post("getproducts.php", {{"finger", "station-tablet"}, {"command", "findplate"}, {"licenseplate", "1000001"}});
+  const std::string fresh = DemoFleetPlate(4);  // never washed
+  nlohmann::json found = Post("getproducts.php", {{"finger", "station-tablet"}, {"command", "findplate"}, {"licenseplate", fresh}});
   ASSERT_EQ(found.value("code", ""), "OK") << last_body_;
   const auto& product = found["products"][0];
   EXPECT_EQ(product["currentservices"], "0");
@@ -137,14 +139,19 @@ TEST_F(DemoTest, TheStationLooksUpAndWashesADemoVehicle) {
                                                   {"producttype", "1"},
                                                   {"serviceprovider", record.value("companyid", "")},
                                                   {"serviceprovidername", record.value("name", "")},
-                                                  {"licenseplate", "1000001"},
+                                                  {"licenseplate", fresh},
                                                   {"inputtype", "manu"}});
   EXPECT_EQ(washed.value("code", ""), "OK") << last_body_;
   EXPECT_EQ(washed.value("currentservices", 0), 1);
-  // Most demo vehicles may be washed at once: not washed today, washes left.
+  // Vehicles 1 and 2 have used up their month; most others may be washed at
+  // once: not washed today, washes left.
+  for (int i : {1, 2}) {
+    nlohmann::json r = Post("getproducts.php", {{"finger", "station-tablet"}, {"command", "findplate"}, {"licenseplate", DemoFleetPlate(i)}});
+    EXPECT_EQ(r["products"][0]["currentservices"], r["default"]["maxservices"]) << DemoFleetPlate(i);
+  }
   int eligible = 0;
-  for (int i = 2; i <= 36; ++i) {
-    const std::string plate = std::to_string(1000000 + i) + (i % 3 == 0 ? "1" : "");
+  for (int i = 5; i <= 36; ++i) {
+    const std::string plate = DemoFleetPlate(i);
     nlohmann::json r = Post("getproducts.php", {{"finger", "station-tablet"}, {"command", "findplate"}, {"licenseplate", plate}});
     ASSERT_EQ(r.value("code", ""), "OK") << plate;
     const auto& p = r["products"][0];
@@ -164,7 +171,7 @@ TEST_F(DemoTest, TheFleetSeesEveryAnswerOfThePlateCheck) {
   auto check = [&](const char* plate) {
     return Post("getproducts.php", {{"finger", "fleet-phone"}, {"companyid", fleet}, {"command", "findplatefleet"}, {"licenseplate", plate}});
   };
-  EXPECT_EQ(check("1000002").value("code", ""), "OK");
+  EXPECT_EQ(check(DemoFleetPlate(2).c_str()).value("code", ""), "OK");
   nlohmann::json unknown = check("9999999");
   EXPECT_EQ(unknown.value("code", ""), "FAIL_0021");
   EXPECT_FALSE(unknown.contains("extracode"));

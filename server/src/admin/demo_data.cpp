@@ -2,6 +2,10 @@
 
 namespace zserver {
 
+std::string DemoFleetPlate(int i) {
+  return std::to_string(1000000 + i * 7919 % 8999999) + (i % 3 == 0 ? "1" : "");
+}
+
 const std::vector<DemoCompany>& DemoCompanies() {
   static const std::vector<DemoCompany> companies = {
       {"station", "type1", "Zelvora_Demo_Wash", "Zelvora Demo Wash", "035550100", false},
@@ -20,8 +24,8 @@ std::vector<DemoVehicle> MakeVehicles() {
   for (int i = 1; i <= 36; ++i) {
     DemoVehicle v;
     v.company = "fleet";
-    // Seven digits, every third vehicle eight: 1000001, 1000002, 10000031, ...
-    v.plate = std::to_string(1000000 + i) + (i % 3 == 0 ? "1" : "");
+    // Seven digits, every third vehicle eight: 1007919, 1015838, 10237571, ...
+    v.plate = DemoFleetPlate(i);
     v.category = categories[i % 4];
     v.phone = "05" + std::to_string(20000000 + i * 131);
     // Most vehicles follow the default product; some have a plan of their own.
@@ -49,10 +53,10 @@ std::vector<DemoVehicle> MakeVehicles() {
   }
   // Personal products: with a phone, with an e-mail only, eight digits with a
   // phone, and one without any contact (its washes cannot be used).
-  DemoVehicle phone{"admin", "7001001", "", "0521110001", "", "0", "1", "0", "0", {3, 1, 1, 0}};
-  DemoVehicle email{"admin", "7001002", "", "", "customer2@example.com", "0", "2", "0", "0", {4, 0, 1, 1}};
-  DemoVehicle eight{"admin", "70010031", "", "0521110003", "", "0", "3", "0", "0", {5, 2, 1, 0}};
-  DemoVehicle none{"admin", "7001004", "", "", "", "0", "1", "0", "0", {6, 3, 1, 1}};
+  DemoVehicle phone{"admin", "7001001", "", "0521110001", "", "0", "0", "0", "0", {3, 0, 1, 0}};
+  DemoVehicle email{"admin", "7001002", "", "", "customer2@example.com", "0", "0", "0", "0", {4, 1, 1, 1}};
+  DemoVehicle eight{"admin", "70010031", "", "0521110003", "", "0", "0", "0", "0", {5, 2, 1, 0}};
+  DemoVehicle none{"admin", "7001004", "", "", "", "0", "0", "0", "0", {6, 3, 1, 1}};
   vehicles.insert(vehicles.end(), {phone, email, eight, none});
   return vehicles;
 }
@@ -67,7 +71,7 @@ const std::vector<DemoVehicle>& DemoVehicles() {
 const std::vector<DemoGift>& DemoGifts() {
   static const std::vector<DemoGift> gifts = {
       {"fleet", "8002001", "1", 3},  // a plate known only through the gift
-      {"fleet", "7001002", "2", 2},  // on a personal product
+      {"fleet", "7001002", "1", 2},  // on a personal product
       {"fleet", "2000001", "1", 2},  // behind the second fleet's vehicle
   };
   return gifts;

@@ -32,9 +32,14 @@ struct DemoGift {
   int64_t washes = 0;
 };
 
+// The plate of vehicle `i` (1 to 36) of the demo fleet. The demo camera
+// frames, the screenshots and the end-to-end tests use these plates.
+std::string DemoFleetPlate(int i);
+
 const std::vector<DemoCompany>& DemoCompanies();
-// The 36 vehicles of the fleet first ("1000001" is never washed), then those
-// of the second fleet, then the personal products.
+// The 36 vehicles of the fleet first, then those of the second fleet, then
+// the personal products. The history uses up the month of vehicles 1 and 2
+// (so that a lookup shows the refusal) and never washes vehicle 4.
 const std::vector<DemoVehicle>& DemoVehicles();
 const std::vector<DemoGift>& DemoGifts();
 

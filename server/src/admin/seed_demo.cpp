@@ -156,35 +156,54 @@ bool SeedVehicles(Store& store, const std::map<std::string, int64_t>& ids,
   return true;
 }
 
-// Washes of the last 60 days at the two stations, none today, so that every
-// demo plate may be washed at once; each vehicle a wash about every 16 days,
-// which leaves most of them washes in the current period.
+ServiceRecord DemoWash(const ProductRecord& p, const std::map<std::string, int64_t>& ids, int n,
+                       const std::string& when, const PriceTable& prices) {
+  ServiceRecord s;
+  s.product_id = p.id;
+  s.owner_company_id = p.company_id;
+  const bool at_harbor = n % 5 == 0;
+  s.provider_company_id = ids.at(at_harbor ? "second-station" : "station");
+  s.provider_name = at_harbor ? "Harbor Wash" : "Zelvora Demo Wash";
+  s.plate = p.plate;
+  s.servicetype = p.servicetype == "0" ? "2" : p.servicetype;
+  s.producttype = p.producttype == "0" ? "1" : p.producttype;
+  s.inputtype = n % 2 ? "auto" : "manu";
+  s.creationdate = when;
+  s.price = prices.WashPrice(s.servicetype, s.producttype);
+  return s;
+}
+
+// Washes of the last 60 days at the two stations, none today, so that the
+// plates may be washed at once: each vehicle about every 16 days, which
+// leaves most of them washes in the current period. Vehicles 1 and 2 of the
+// fleet have used up the 3 washes of this month (on the first days of a
+// month, early this morning), vehicle 4 was never washed.
 bool SeedHistory(Store& store, const std::map<std::string, int64_t>& ids,
                  const std::vector<ProductRecord>& vehicles, const PriceTable& prices,
                  Failure& failure) {
   const CivilTime today = ToLocalCivil(SystemTimeSource()());
   int n = 0;
+  auto insert = [&](const ProductRecord& p, const std::string& when) {
+    int64_t ignored = 0;
+    return Take(store.InsertService(DemoWash(p, ids, ++n, when, prices)), ignored, failure);
+  };
   for (size_t v = 0; v < vehicles.size(); ++v) {
     const ProductRecord& p = vehicles[v];
-    if (p.company_id == kAdminCompanyId || v == 0) continue;  // the first vehicle is never washed
+    if (p.company_id == kAdminCompanyId || v == 3) continue;
+    if (v < 2) {
+      for (int k = 0; k < 3; ++k) {
+        const int days_ago = 2 + k;  // from the day before yesterday back
+        const bool this_month = today.day - days_ago >= 1;
+        if (!insert(p, this_month ? DayAt(today, days_ago, 10 + k, 15) : DayAt(today, 0, 0, k))) return false;
+      }
+      continue;
+    }
     for (int days_ago = 1; days_ago <= 60; ++days_ago) {
       if ((days_ago + static_cast<int>(v) * 5) % 16 != 0) continue;
-      ServiceRecord s;
-      s.product_id = p.id;
-      s.owner_company_id = p.company_id;
-      const bool at_harbor = (++n % 5) == 0;
-      s.provider_company_id = ids.at(at_harbor ? "second-station" : "station");
-      s.provider_name = at_harbor ? "Harbor Wash" : "Zelvora Demo Wash";
-      s.plate = p.plate;
-      s.servicetype = p.servicetype == "0" ? "2" : p.servicetype;
-      s.producttype = p.producttype == "0" ? "1" : p.producttype;
-      s.inputtype = n % 2 ? "auto" : "manu";
       // Yesterday's washes early in the morning: more than 12 hours ago at any time today.
-      s.creationdate = days_ago == 1 ? DayAt(today, 1, 6 + n % 3, n % 60)
-                                     : DayAt(today, days_ago, 7 + n % 11, (n * 7) % 60);
-      s.price = prices.WashPrice(s.servicetype, s.producttype);
-      int64_t ignored = 0;
-      if (!Take(store.InsertService(s), ignored, failure)) return false;
+      const std::string when = days_ago == 1 ? DayAt(today, 1, 6 + n % 3, n % 60)
+                                             : DayAt(today, days_ago, 7 + n % 11, (n * 7) % 60);
+      if (!insert(p, when)) return false;
     }
   }
   return true;
