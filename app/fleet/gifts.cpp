@@ -5,6 +5,7 @@
 // A reply that is no JSON object (or has no readable "code") counts as a
 // refusal: its message is shown and the plate stays, nothing is confirmed.
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)
     if (images[i]) images[i]->color = selected ? kChoiceSelected : kChoiceOther;
     if (labels[i]) labels[i]->label.color = selected ? kChoiceLabelSelected : kChoiceLabelOther;
   }
+}
+
+// A positive whole number too large for 32 bits: optional spaces and "+", then digits only.
+bool BeyondRange(const std::string& text) {
+  static const std::regex kDigits(R"(\s*\+?[0-9]{10,}\s*)");
+  return std::regex_match(text, kDigits);
 }
 
 SceneObject* TextOfChoice(SceneObject* choice) { return choice ? choice->FindInChildren("Text") : nullptr; }
@@ -106,7 +113,9 @@ void cameracode::ChooseGiftCarType(int n) {
 void cameracode::LimitGiftWashes() {
   if (!giftwashes) giftwashes = ui.GiftPopup->FindInChildren("giftwashes");
   if (!giftwashes) return;
-  int n = lookup::ParseInt32(giftwashes->FieldText());
+  const std::string& text = giftwashes->FieldText();
+  // Digits beyond the 32-bit range are a larger number still, not "no number".
+  int n = lookup::TryParseInt32(text).value_or(BeyondRange(text) ? 1000 : 0);
   if (n <= 0) n = 1;
   if (n >= 1000) n = 999;
   giftwashes->SetFieldTextQuiet(std::to_string(n));
