@@ -1,5 +1,7 @@
 // "setservice.php", "getservices.php" and the station figures of
 // "getcompany.php".
+#include <thread>
+
 #include "server_fixture.h"
 
 namespace zserver::testing {
@@ -75,6 +77,23 @@ TEST_F(ServicesTest, ARepeatWithinTwoMinutesGetsTheFirstReplyAndRecordsNothing) 
   HttpResult second = Wash(product_);
   EXPECT_EQ(second.json["currentservices"], 2);
   EXPECT_EQ(Current(), "2");
+}
+
+TEST_F(ServicesTest, RepeatsSentAtOnceRecordOneWash) {
+  constexpr int kRepeats = 6;
+  std::vector<std::string> bodies(kRepeats);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kRepeats; ++i) {
+    senders.emplace_back([&, i] {
+      httplib::Client client("127.0.0.1", port_);
+      auto r = client.Post("/api/vorindel/setservice.php", WashForm(product_));
+      if (r) bodies[static_cast<size_t>(i)] = r->body;
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  for (const std::string& body : bodies) EXPECT_EQ(body, bodies[0]);
+  EXPECT_NE(bodies[0].find("\"code\":\"OK\""), std::string::npos) << bodies[0];
+  EXPECT_EQ(Current(), "1");
 }
 
 TEST_F(ServicesTest, AnotherDeviceIsNotARepeat) {
