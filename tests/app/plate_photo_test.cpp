@@ -246,10 +246,17 @@ TEST_F(PlatePhotoTest, TheFlashFadesIntoTheOverlayAndTheSafetyTimerEndsALostAnsw
 TEST_F(PlatePhotoTest, AFleetAccountChecksThePlateInsteadOfLookingItUp) {
   app.reset();
   StartLoggedIn("type0");
+  const std::size_t logins = tp.http.CountSent("authenticate.php");
+  const std::size_t clocks = tp.http.CountSent("datetime.php");
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
   PhotoAnswered(ScriptedReply::Ok(Readings({Reading("1234567", 0.8)})));
   RunFor(2);
   EXPECT_EQ(Find("PlateNumber")->FieldText(), "1234567");
-  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 0u);
+  // The fleet check asks about the plate; no lookup (re-login, server clock) runs.
+  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 1u);
+  EXPECT_EQ(tp.http.CountSent("authenticate.php"), logins);
+  EXPECT_EQ(tp.http.CountSent("datetime.php"), clocks);
+  EXPECT_TRUE(Shown("FleetButtons/AddButton"));
   EXPECT_FALSE(controller->GoButtonPress);
   EXPECT_FALSE(Shown("blackmask"));
 }
