@@ -1,9 +1,377 @@
-// The registration of a new company and the company check. They join with
-// the registration screen; until then the check does nothing.
+// The registration of a new company from the login screen: the screen and its
+// checks, the password eyes, the four requests that create the login, the
+// company, its details and a fleet's default product, the login with the new
+// account; the two registration links; and the company check that refreshes
+// a logged-in company's restriction and figures.
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <string>
+
+#include "foundation/app_context.h"
+#include "foundation/bufferme.h"
+#include "foundation/build_settings.h"
+#include "foundation/devicelog.h"
+#include "foundation/helper.h"
+#include "platform/scene.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
+#include "shell/persistent_keys.h"
 
 namespace zw {
 
-Task<> cameracode::CompanyCheck() { co_return; }
+namespace {
+
+constexpr const char* kNotCompleted =
+    "Please contact Zelvora, your newly created account has not been completed.";
+constexpr const char* kInternetError = "Internet error";
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+std::string WithoutSpaces(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+std::size_t CharacterCount(const std::string& s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The message of a createaccount status that stops the registration; "" to go on.
+std::string AccountRefusal(const std::string& code) {
+  if (code == "FAIL_0033") return "Nothing happened";
+  if (code == "FAIL_0035") return "Your account is locked";
+  if (code == "FAIL_0036") return "Did not found the password to reset";
+  if (code == "FAIL_0037") return "Missing code for password reset request";
+  if (code == "FAIL_0038") return "Please choose another user name.";
+  return "";
+}
+
+// What the server accepts as a new login, said before anything is created.
+std::string CredentialProblem(const std::string& user, const std::string& password) {
+  static const std::regex kUserName("[a-z0-9._-]{3,32}");
+  if (!std::regex_match(user, kUserName)) return "User names are 3 to 32 lower-case letters, digits, '.', '_' or '-'.";
+  if (password.size() < 8) return "Passwords have at least 8 characters.";
+  if (password.size() > 128) return "Passwords have at most 128 characters.";
+  return "";
+}
+
+}  // namespace
+
+bool cameracode::BindRegistration() {
+  if (reg.bound) return true;
+  SceneObject* screen = ui.subscribescreen;
+  const auto bind = [&](SceneObject*& slot, const char* name) {
+    if (!slot) slot = screen->FindInChildren(name);
+    return slot != nullptr;
+  };
+  bool ok = true;
+  ok &= bind(reg._agreement, "_agreement");
+  ok &= bind(reg._loginusername, "_loginusername");
+  ok &= bind(reg._loginpassword, "_loginpassword");
+  ok &= bind(reg._loginpassword2, "_loginpassword2");
+  ok &= bind(reg._telephonenr, "_telephonenr");
+  ok &= bind(reg._subscribecompanyname, "_subscribecompanyname");
+  ok &= bind(reg._loginerror, "_loginerror");
+  ok &= bind(reg.fleetselect, "fleetselect");
+  ok &= bind(reg.carwashselect, "carwashselect");
+  ok &= bind(reg.fleetselectgrey, "fleetselectgrey");
+  ok &= bind(reg.carwashselectgrey, "carwashselectgrey");
+  ok &= bind(reg.subscribe, "subscribe");
+  ok &= bind(reg.subscribegrey, "subscribegrey");
+  if (!ok) devicelog::Log("SubscribeUser: the registration screen lacks one of its objects");
+  reg.bound = ok;
+  return ok;
+}
+
+void cameracode::SubscribeUser() {
+  Show(ui.subscribescreen);
+  for (SceneObject* alert : {ui.alertpasswordmistake, ui.alerttandc, ui.alertphone, ui.alertpassword1,
+                             ui.alertcomptype, ui.alertcompanyname, ui.alertloginname}) {
+    Hide(alert);
+  }
+  if (!BindRegistration()) return;
+  reg._agreement->toggle_on = false;
+  for (SceneObject* field : {reg._loginusername, reg._loginpassword, reg._loginpassword2, reg._telephonenr,
+                             reg._subscribecompanyname}) {
+    field->SetFieldTextQuiet("");
+  }
+  ModifySubscribe();
+  Hide(reg.fleetselect);
+  Hide(reg.carwashselect);
+  Hide(reg.subscribe);
+  Show(reg.fleetselectgrey);
+  Show(reg.carwashselectgrey);
+  Show(reg.subscribegrey);
+  reg.validcompanyselect = false;
+  SubscribeCloseEye1();
+  SubscribeCloseEye2();
+}
+
+void cameracode::ExitSubscribeUser() { Hide(ui.subscribescreen); }
+
+void cameracode::PressGreyFleet() {
+  if (!BindRegistration()) return;
+  Show(reg.fleetselect);
+  Hide(reg.carwashselect);
+  Hide(reg.fleetselectgrey);
+  Show(reg.carwashselectgrey);
+  reg.validcompanyselect = true;
+  ModifySubscribe();
+}
+
+void cameracode::PressGreyCarwash() {
+  if (!BindRegistration()) return;
+  Show(reg.carwashselect);
+  Hide(reg.fleetselect);
+  Hide(reg.carwashselectgrey);
+  Show(reg.fleetselectgrey);
+  reg.validcompanyselect = true;
+  ModifySubscribe();
+}
+
+bool cameracode::SubscribeRulesHold(bool show_marks) {
+  const std::string& password = reg._loginpassword->FieldText();
+  const std::string& confirmation = reg._loginpassword2->FieldText();
+  struct Rule {
+    bool holds;
+    SceneObject* mark;
+  };
+  const Rule rules[] = {
+      {reg.validcompanyselect, ui.alertcomptype},
+      {reg._agreement->toggle_on, ui.alerttandc},
+      {!reg._loginusername->FieldText().empty(), ui.alertloginname},
+      {!reg._telephonenr->FieldText().empty(), ui.alertphone},
+      {!reg._subscribecompanyname->FieldText().empty(), ui.alertcompanyname},
+      {!password.empty(), ui.alertpassword1},
+      {!confirmation.empty() && password == confirmation, ui.alertpasswordmistake},
+  };
+  bool all = true;
+  for (const Rule& r : rules) {
+    if (show_marks && !r.holds) Show(r.mark);
+    all &= r.holds;
+  }
+  return all;
+}
+
+void cameracode::ModifySubscribe() {
+  if (!BindRegistration()) return;
+  for (SceneObject* alert : {ui.alertpasswordmistake, ui.alerttandc, ui.alertphone, ui.alertpassword1,
+                             ui.alertcomptype, ui.alertcompanyname, ui.alertloginname}) {
+    Hide(alert);
+  }
+  const bool valid = SubscribeRulesHold(true);
+  reg.subscribegrey->SetShown(!valid);
+  reg.subscribe->SetShown(valid);
+}
+
+void cameracode::SubscribeChangeLogin() {
+  if (!BindRegistration()) return;
+  std::string user = WithoutSpaces(reg._loginusername->FieldText());
+  std::transform(user.begin(), user.end(), user.begin(), [](unsigned char c) { return std::tolower(c); });
+  reg._loginusername->SetFieldTextQuiet(user);
+  ModifySubscribe();
+}
+
+void cameracode::SubscribePassword() {
+  if (!BindRegistration()) return;
+  reg._loginpassword->SetFieldTextQuiet(WithoutSpaces(reg._loginpassword->FieldText()));
+  ModifySubscribe();
+}
+
+void cameracode::SubscribePassword2() {
+  if (!BindRegistration()) return;
+  reg._loginpassword2->SetFieldTextQuiet(WithoutSpaces(reg._loginpassword2->FieldText()));
+  ModifySubscribe();
+}
+
+void cameracode::SubscribePhonenr() {
+  if (!BindRegistration()) return;
+  static const std::regex kNotDigit("[^0-9]");
+  reg._telephonenr->SetFieldTextQuiet(std::regex_replace(reg._telephonenr->FieldText(), kNotDigit, ""));
+  ModifySubscribe();
+}
+
+void cameracode::_OpenEye(SceneObject* father) {
+  if (!father) return;
+  Hide(father->FindInChildren("eye"));
+  Show(father->FindInChildren("eyeclose"));
+  SceneObject* field = FirstInputField(father);
+  if (!field) return;
+  field->input.content_type = ContentType::Alphanumeric;
+  if (SceneObject* label = field->FindInChildren("Text")) label->SetText(field->FieldText());
+}
+
+void cameracode::_CloseEye(SceneObject* father) {
+  if (!father) return;
+  Show(father->FindInChildren("eye"));
+  Hide(father->FindInChildren("eyeclose"));
+  SceneObject* field = FirstInputField(father);
+  if (!field) return;
+  field->input.content_type = ContentType::Password;
+  if (SceneObject* label = field->FindInChildren("Text")) {
+    label->SetText(std::string(CharacterCount(field->FieldText()), '*'));
+  }
+}
+
+SceneObject* cameracode::FirstInputField(SceneObject* father) {
+  for (const auto& child : father->children()) {
+    if (child->kind() == ObjectKind::InputField) return child.get();
+    if (SceneObject* found = FirstInputField(child.get())) return found;
+  }
+  return nullptr;
+}
+
+void cameracode::OpenEye() { _OpenEye(ui.eye ? ui.eye->parent() : nullptr); }
+void cameracode::CloseEye() { _CloseEye(ui.eye ? ui.eye->parent() : nullptr); }
+void cameracode::SubscribeOpenEye1() {
+  if (BindRegistration()) _OpenEye(reg._loginpassword->parent());
+}
+void cameracode::SubscribeCloseEye1() {
+  if (BindRegistration()) _CloseEye(reg._loginpassword->parent());
+}
+void cameracode::SubscribeOpenEye2() {
+  if (BindRegistration()) _OpenEye(reg._loginpassword2->parent());
+}
+void cameracode::SubscribeCloseEye2() {
+  if (BindRegistration()) _CloseEye(reg._loginpassword2->parent());
+}
+
+Task<> cameracode::ShowSubscribeError(std::string err) {
+  reg._loginerror->SetText(err);
+  co_await Seconds(6);
+  reg._loginerror->SetText("");
+}
+
+void cameracode::EndSubscribe(const std::string& message) {
+  reg.running = false;
+  Hide(ui.blackmask);
+  StartTask("ShowSubscribeError", ShowSubscribeError(message));
+}
+
+void cameracode::SubscribeNow() {
+  if (!BindRegistration() || reg.running || !SubscribeRulesHold(false)) return;
+  const std::string problem = CredentialProblem(reg._loginusername->FieldText(), reg._loginpassword->FieldText());
+  if (!problem.empty()) {
+    StartTask("ShowSubscribeError", ShowSubscribeError(problem));
+    return;
+  }
+  reg.running = true;
+  StartTask("_SubscribeNow", _SubscribeNow());
+}
+
+Task<> cameracode::_SubscribeNow() {
+  devicelog::Log("_SubscribeNow");
+  Show(ui.blackmask);
+  const std::string user = reg._loginusername->FieldText();
+  const std::string password = reg._loginpassword->FieldText();
+  const bool fleet = reg.fleetselect->shown();
+
+  FormFields account;
+  account.emplace_back("finger", myuniqueidentifier);
+  account.emplace_back("username", user);
+  account.emplace_back("password", password);
+  const ServerReply created = co_await Post("createaccount.php", std::move(account));
+  if (created.network_failed()) co_return EndSubscribe(kInternetError);
+  if (!created.is_object()) co_return EndSubscribe(kNotCompleted);
+  if (const std::string refusal = AccountRefusal(TextOf(created.json, "code")); !refusal.empty()) {
+    co_return EndSubscribe(refusal);
+  }
+
+  FormFields company_form;
+  company_form.emplace_back("finger", myuniqueidentifier);
+  const ServerReply company = co_await Post("createcompany.php", std::move(company_form));
+  if (company.network_failed()) co_return EndSubscribe(kInternetError);
+  const std::string new_company = TextOf(company.json, "companyid");
+  // Without the new company's id nothing further can be filled in.
+  if (!company.is_object() || Contains(TextOf(company.json, "code"), "FAIL_") || new_company.empty()) {
+    co_return EndSubscribe(kNotCompleted);
+  }
+
+  FormFields details;
+  details.emplace_back("finger", myuniqueidentifier);
+  details.emplace_back("command", "update");
+  details.emplace_back("companyid", new_company);
+  details.emplace_back("phonenumber", reg._telephonenr->FieldText());
+  details.emplace_back("companyname", reg._subscribecompanyname->FieldText());
+  details.emplace_back("companytype", fleet ? "type0" : "type1");
+  const ServerReply modified = co_await Post("modifycompany.php", std::move(details));
+  if (modified.network_failed()) co_return EndSubscribe(kInternetError);
+  if (!modified.is_object() || Contains(TextOf(modified.json, "code"), "FAIL_")) co_return EndSubscribe(kNotCompleted);
+
+  if (fleet) {
+    FormFields product;
+    product.emplace_back("finger", myuniqueidentifier);
+    product.emplace_back("companyid", new_company);
+    product.emplace_back("licenseplate", "<<default>>");
+    product.emplace_back("servicetype", "2");
+    product.emplace_back("producttype", "1");
+    product.emplace_back("period", "4");
+    product.emplace_back("maxservices", "3");
+    product.emplace_back("category", "");
+    const ServerReply given = co_await Post("setproduct.php", std::move(product));
+    if (given.network_failed()) {
+      // The account exists: log in with it all the same.
+      StartTask("ShowSubscribeError", ShowSubscribeError(kInternetError));
+    } else if (!given.is_object() || Contains(TextOf(given.json, "code"), "FAIL_")) {
+      co_return EndSubscribe(kNotCompleted);
+    }
+  }
+  ForceOutSubscribe(user, password);
+}
+
+void cameracode::ForceOutSubscribe(const std::string& user, const std::string& password) {
+  devicelog::Log("ForceOutSubscribe [" + user + "]");
+  if (!bufferme::HasKey(keys::kLogin) && devicelog::myself) devicelog::myself->SendLog();
+  bufferme::SetString(keys::kLogin, user);
+  bufferme::SetString(keys::kPassword, password);
+  reg.running = false;
+  StartTask("ForcedLogin", ForcedLogin());
+  Hide(ui.subscribescreen);
+  Hide(ui.blackmask);
+}
+
+void cameracode::Subscribe() {
+  const BuildSettings& build = *CurrentContext().settings;
+  const bool known_server = !build.server_host_word.empty() && Contains(server_url, build.server_host_word);
+  OpenAddress(known_server ? build.public_web_site : build.test_web_site);
+}
+
+void cameracode::SubContact() { OpenAddress("mailto:" + CurrentContext().settings->contact_email); }
+
+Task<> cameracode::CompanyCheck() {
+  CompanyCheckRunning = true;
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  const ServerReply r = co_await Post("getcompany.php", std::move(form));
+  if (r.network_failed()) {
+    ui.loginusername->SetFieldTextQuiet(bufferme::GetString(keys::kLogin));
+    ui.loginpassword->SetFieldTextQuiet(bufferme::GetString(keys::kPassword));
+    Show(ui.loginscreen);
+    CompanyCheckRunning = false;
+    OnFailConnect();
+    co_return;
+  }
+  if (HasField(r.json, "admin") && r.json["admin"].is_array()) {
+    for (const nlohmann::json& record : r.json["admin"]) {
+      if (!record.is_object()) continue;
+      restriction = Helper::GetDictionaryInt(record, "restriction");
+      AllowStats = false;
+      if (TextOf(record, "companytype") != "type1") continue;
+      stats.washes_today = Helper::GetDictionaryInt(record, "washes_today");
+      stats.washes_yesterday = Helper::GetDictionaryInt(record, "washes_yesterday");
+      stats.washes_thismonth = Helper::GetDictionaryInt(record, "washes_thismonth");
+      stats.washes_lastmonth = Helper::GetDictionaryInt(record, "washes_lastmonth");
+      if (TextOf(record, "canseestats") == "0") continue;
+      AllowStats = true;
+      stats.income_today = Helper::GetDictionaryFloat(record, "income_today");
+      stats.income_yesterday = Helper::GetDictionaryFloat(record, "income_yesterday");
+      stats.income_thismonth = Helper::GetDictionaryFloat(record, "income_thismonth");
+      stats.income_lastmonth = Helper::GetDictionaryFloat(record, "income_lastmonth");
+    }
+  }
+  CompanyCheckRunning = false;
+}
 
 }  // namespace zw

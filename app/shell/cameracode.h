@@ -37,7 +37,7 @@
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
-//   personal/registration.cpp      CompanyCheck
+//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes, CompanyCheck
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
 
@@ -317,6 +317,32 @@ class cameracode : public Component {
   // Opens `address` in the system browser (said in the log when there is none).
   void OpenAddress(const std::string& address);
 
+  // Registration and the company check (personal/registration.cpp).
+  void SubscribeUser();
+  void ExitSubscribeUser();
+  void PressGreyFleet();
+  void PressGreyCarwash();
+  void ModifySubscribe();
+  void SubscribeChangeLogin();
+  void SubscribePassword();
+  void SubscribePassword2();
+  void SubscribePhonenr();
+  void SubscribeNow();
+  Task<> _SubscribeNow();
+  void SubscribeOpenEye1();
+  void SubscribeCloseEye1();
+  void SubscribeOpenEye2();
+  void SubscribeCloseEye2();
+  void OpenEye();
+  void CloseEye();
+  void Subscribe();
+  void SubContact();
+  Task<> ShowSubscribeError(std::string err);
+  // Logs in with the account just created.
+  void ForceOutSubscribe(const std::string& user, const std::string& password);
+  void _OpenEye(SceneObject* father);
+  void _CloseEye(SceneObject* father);
+
   // ---- State, by concern ----
 
   // Version and the camera.
@@ -381,6 +407,18 @@ class cameracode : public Component {
   // until a price list is received.
   std::vector<float> DisplayPrices, DisplayMultipliers;
   int selectedservice = 0;
+
+  // Registration screen, bound on its first opening.
+  struct Registration {
+    SceneObject *_agreement = nullptr, *_loginusername = nullptr, *_loginpassword = nullptr,
+                *_loginpassword2 = nullptr, *_telephonenr = nullptr, *_subscribecompanyname = nullptr,
+                *_loginerror = nullptr, *fleetselect = nullptr, *carwashselect = nullptr,
+                *fleetselectgrey = nullptr, *carwashselectgrey = nullptr, *subscribe = nullptr,
+                *subscribegrey = nullptr;
+    bool bound = false;
+    bool validcompanyselect = false;
+    bool running = false;  // a registration is under way
+  } reg;
 
   // Fleet editor.
   // The "products" of the last fleet check or add lookup that found some; the
@@ -471,6 +509,13 @@ class cameracode : public Component {
   bool bound = false;
 
  private:
+  // Binds the registration screen's objects not bound yet; false when one is missing.
+  bool BindRegistration();
+  // Whether every registration rule holds; shows the mark of each failed one when asked.
+  bool SubscribeRulesHold(bool show_marks);
+  // Ends a registration with `message` on its message line.
+  void EndSubscribe(const std::string& message);
+  static SceneObject* FirstInputField(SceneObject* father);
   // Binds every object of the screen contract; returns the missing ones.
   std::vector<std::string> BindScreens();
   void RollMonthCounters();
