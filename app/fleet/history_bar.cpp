@@ -2,14 +2,47 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "fleet/carstock.h"
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
-#include "foundation/devicelog.h"
-#include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
 
 namespace zw {
+
+namespace {
+
+// The car stock's record of `plate` (not the default product), or null.
+nlohmann::json StockRecordOf(const std::string& plate) {
+  if (!carstock::myself || !carstock::myself->injson.is_object()) return nullptr;
+  const nlohmann::json& reply = carstock::myself->injson;
+  if (!reply.contains("products") || !reply["products"].is_array()) return nullptr;
+  for (const auto& record : reply["products"]) {
+    if (record.is_object() && TextOf(record, "productidentifier") == plate) return record;
+  }
+  return nullptr;
+}
+
+// Writes the row's plate into the plate input as typing would (the new plate
+// resets the buttons and is checked again); null when it cannot.
+cameracode* PlateIntoInput(SceneObject& row, std::string& plate) {
+  SceneObject* label = listrows::CellLabel(row, "CarPlate");
+  cameracode* controller = cameracode::myself;
+  if (!label || !controller || !cameracode::PlateNumber) return nullptr;
+  plate = label->text();
+  cameracode::PlateNumber->SetFieldTextQuiet(plate);
+  controller->PlateValueChanged();
+  return controller;
+}
+
+void BackToMain() {
+  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
+}
+
+}  // namespace
 
 const HandlerTable& HistoryBar::StaticHandlers() {
   static const HandlerTable table = HandlerTable()
@@ -19,22 +52,22 @@ const HandlerTable& HistoryBar::StaticHandlers() {
   return table;
 }
 
-void HistoryBar::ClickEdit() { ActOnPlate("EditProduct"); }
-void HistoryBar::ClickDelete() { ActOnPlate("DeleteProduct"); }
-
-void HistoryBar::ActOnPlate(std::string_view handler) {
-  SceneObject* label = listrows::CellLabel(object(), "CarPlate");
-  cameracode* controller = cameracode::myself;
-  if (label && controller && cameracode::PlateNumber) {
-    cameracode::PlateNumber->SetFieldTextQuiet(label->text());
-    // As typing would: the new plate resets the buttons and is checked again.
-    controller->PlateValueChanged();
-    HandlerRef ref{std::string(cameracode::kClassName), std::string(handler), ""};
-    if (!scene().Invoke(ref, &controller->object(), {})) {
-      devicelog::Log("HistoryBar: the controller has no handler " + std::string(handler));
-    }
+void HistoryBar::ClickEdit() {
+  std::string plate;
+  if (cameracode* controller = PlateIntoInput(object(), plate)) {
+    // The editor fills itself from the loaded products; the row's own record
+    // stands there, so it never shows the vehicle of an earlier check.
+    nlohmann::json record = StockRecordOf(plate);
+    if (record.is_object()) controller->lastloadedproducts = nlohmann::json::array({record});
+    controller->EditProduct();
   }
-  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
+  BackToMain();
+}
+
+void HistoryBar::ClickDelete() {
+  std::string plate;
+  if (cameracode* controller = PlateIntoInput(object(), plate)) controller->DeleteProduct();
+  BackToMain();
 }
 
 }  // namespace zw

@@ -2,9 +2,6 @@
 // delete the row's vehicle on the main screen.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/component_registry.h"
 
 namespace zw {
@@ -23,11 +20,6 @@ class HistoryBar : public Component {
   // deletion (which asks for confirmation); back to the main canvas.
   void ClickDelete();
   void ClickedLine() {}
-
- private:
-  // Writes the row's plate into the plate input and calls the controller's
-  // handler `handler` (bound by name, as a button would call it).
-  void ActOnPlate(std::string_view handler);
 };
 
 }  // namespace zw

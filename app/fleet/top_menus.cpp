@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet/convasswitcher.h"
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
@@ -105,10 +106,17 @@ void cameracode::Line0() { SetPopup(99, localization::GetTextWithKey("LOGOUT"), 
 void cameracode::Line1() {
   if (IsCarwash()) return;
   Hide(ui.topmenu_fleet);
-  // The map belongs to the web links; bound by name like the menu's other entries.
-  if (!scene().Invoke(HandlerRef{std::string(kClassName), "OpenMap", ""}, &object(), {})) {
-    devicelog::Log("Line1: no map to open");
-  }
+  OpenMap();
+}
+
+void cameracode::GotoFleetWebsite() {
+  if (convasswitcher::myself) convasswitcher::myself->ShowMyCars();
+  Hide(ui.topmenu_fleet);
+}
+
+void cameracode::GotoServicesWebsite() {
+  if (convasswitcher::myself) convasswitcher::myself->ShowWashes();
+  Hide(ui.topmenu_fleet);
 }
 
 Task<> cameracode::FetchAndShowData() {

@@ -267,6 +267,9 @@ class cameracode : public Component {
   void RemoveMenuLogout();
   void Line0();
   void Line1();
+  // The fleet menu's entries of the car stock and the wash history lists.
+  void GotoFleetWebsite();
+  void GotoServicesWebsite();
   Task<> FetchAndShowData();
   void SetStatsValue(float val, const std::string& id, bool ismoney);
   // The text of a statistic: `val` truncated toward zero; money as "₪" and the

@@ -10,6 +10,8 @@ const HandlerTable& cameracode::StaticHandlers() {
                                         .Add("RemoveMenuLogout", &cameracode::RemoveMenuLogout)
                                         .Add("Line0", &cameracode::Line0)
                                         .Add("Line1", &cameracode::Line1)
+                                        .Add("GotoFleetWebsite", &cameracode::GotoFleetWebsite)
+                                        .Add("GotoServicesWebsite", &cameracode::GotoServicesWebsite)
                                         .Add("SendSMSToAllCars", &cameracode::SendSMSToAllCars)
                                         .Add("CheatButton", &cameracode::CheatButton)
                                         .Add("CompleteResetScene", &cameracode::CompleteResetScene)

@@ -238,6 +238,44 @@ TEST_F(CarStockTest, TheRowButtonsPutTheRowsPlateIntoThePlateInputAndReturnToThe
   }
 }
 
+TEST_F(CarStockTest, EditingARowOpensTheEditorWithThatVehiclesOwnRecord) {
+  // An earlier check loaded another vehicle.
+  controller->lastloadedproducts = json::array({Car("9999999", {{"category", "earlier"}})});
+  Open(Stock({Car("1111111", {{"category", "bus"}}), Car("2222222", {{"category", "truck"}, {"phonenr", "0529999999"}})}));
+  app->scene().Click(*Rows()[1]->FindInChildren("iconedit"));
+  EXPECT_TRUE(Shown("fleetscreen"));
+  EXPECT_EQ(Find("EditPlate")->FieldText(), "2222222");
+  EXPECT_EQ(Find("EditCategory")->FieldText(), "truck");
+  EXPECT_EQ(Find("EditPhone")->FieldText(), "0529999999");
+}
+
+TEST_F(CarStockTest, DeletingARowAsksForConfirmationOfThatPlate) {
+  Open(Stock({Car("1111111"), Car("2222222")}));
+  app->scene().Click(*Rows()[0]->FindInChildren("icondelete"));
+  EXPECT_TRUE(Shown("popup"));
+  EXPECT_EQ(controller->popuptype, 1);
+  EXPECT_NE(Find("popuptext")->text().find("1111111"), std::string::npos);
+}
+
+TEST_F(CarStockTest, TheFleetMenuEntriesOpenTheListsAndCloseTheMenu) {
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(Stock({Car("1111111")})));
+  app->scene().Click(*Find("menubutton"));
+  ASSERT_TRUE(Shown("topmenu_fleet"));
+  app->scene().Click(*Find("carstockbutton"));
+  RunFor(0.3);
+  EXPECT_FALSE(Shown("topmenu_fleet"));
+  EXPECT_TRUE(Shown("carstock"));
+  EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+  tp.http.Queue("getservices.php", ScriptedReply::Ok(R"({"code":"OK","services":[]})"));
+  app->scene().Click(*Find("menubutton"));
+  app->scene().Click(*Find("washhistorybutton"));
+  RunFor(0.3);
+  EXPECT_FALSE(Shown("topmenu_fleet"));
+  EXPECT_FALSE(Shown("carstock"));
+  EXPECT_TRUE(Shown("washhistory"));
+  EXPECT_NE(LastSent("getservices.php"), nullptr);
+}
+
 TEST_F(CarStockTest, AddingAPlateExplainsItOnTheMainScreen) {
   Open(Stock({Car("1111111")}));
   app->scene().Click(*Find("addnewplate"));
