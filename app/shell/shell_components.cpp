@@ -1,4 +1,5 @@
 #include "shell/autoretry.h"
+#include "shell/battery.h"
 #include "shell/cameracode.h"
 #include "shell/component_catalog.h"
 
@@ -7,6 +8,7 @@ namespace zw {
 void RegisterShellComponents(ComponentRegistry& registry) {
   registry.Register<cameracode>();
   registry.Register<autoretry>();
+  registry.Register<battery>();
   cameracode::ResetClassDefaults();
 }
 

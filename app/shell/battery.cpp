@@ -1,0 +1,73 @@
+#include "shell/battery.h"
+
+#include "foundation/devicelog.h"
+#include "platform/device.h"
+#include "platform/platform.h"
+
+namespace zw {
+
+std::string battery::LevelText(float level) {
+  return std::to_string(static_cast<int>(level * 100.0f)) + "%";
+}
+
+void battery::Created() {
+  batterydisplay = object().FindInChildren("batterydisplay");
+  batterycharging = object().FindInChildren("batterycharging");
+  blinky = batterydisplay ? batterydisplay->FindInChildren("battery_icon") : nullptr;
+  tm = batterydisplay ? batterydisplay->FindInChildren("batterytext") : nullptr;
+  tm2 = batterycharging ? batterycharging->FindInChildren("batterytext2") : nullptr;
+  if (!batterydisplay || !batterycharging || !blinky || !tm || !tm2) {
+    devicelog::Log("battery: the indicator lacks one of its objects");
+    return;
+  }
+  batterydisplay->SetShown(false);
+  batterycharging->SetShown(false);
+  StartTask("BatteryCheck", BatteryCheck());
+}
+
+Task<> battery::BatteryCheck() {
+  for (;;) {
+    Check();
+    co_await Seconds(1);
+  }
+}
+
+void battery::Check() {
+  Device* device = platform().device;
+  if (!device) return;
+  charging = device->GetBatteryStatus() == BatteryStatus::Charging;
+  // A level the platform cannot tell (-1) counts as low and shows as -100%.
+  const float level = device->BatteryLevel();
+  if (charging) {
+    if (!batterycharging->shown()) batterycharging->SetShown(true);
+    if (batterydisplay->shown()) {
+      StopTask("Blinkme");
+      batterydisplay->SetShown(false);
+    }
+    tm2->SetText(LevelText(level));
+    return;
+  }
+  if (batterycharging->shown()) batterycharging->SetShown(false);
+  if (level < 0.25f) {
+    if (!batterydisplay->shown()) {
+      StopTask("Blinkme");
+      StartTask("Blinkme", Blinkme());
+      batterydisplay->SetShown(true);
+    }
+    tm->SetText(LevelText(level));
+  } else if (batterydisplay->shown()) {
+    StopTask("Blinkme");
+    batterydisplay->SetShown(false);
+  }
+}
+
+Task<> battery::Blinkme() {
+  for (;;) {
+    blinky->SetShown(true);
+    co_await Seconds(1);
+    blinky->SetShown(false);
+    co_await Seconds(0.5);
+  }
+}
+
+}  // namespace zw
