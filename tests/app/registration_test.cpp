@@ -79,6 +79,33 @@ TEST_F(RegistrationTest, OpeningShowsEveryMarkAndTheDisabledButton) {
   EXPECT_FALSE(Shown("subscribescreen"));
 }
 
+TEST_F(RegistrationTest, ReopeningEmptiesTheFormAndTheTypeWarningRemembersTheLastChoice) {
+  FillIn(true);
+  Press("subscribescreen/subscribeheader/exitsubscribe");
+  Press("loginscreen/subscribebutton");
+  for (const char* field : {"_loginusername", "_loginpassword", "_loginpassword2", "_telephonenr", "_subscribecompanyname"}) {
+    EXPECT_EQ(Child(field)->FieldText(), "") << field;
+  }
+  EXPECT_FALSE(Child("_agreement")->toggle_on);
+  // The check ran before the choice was reset: no type warning this time.
+  EXPECT_FALSE(MarkShown("alertcomptype"));
+  EXPECT_TRUE(MarkShown("alertloginname"));
+  EXPECT_TRUE(Child("fleetselectgrey")->shown());
+  EXPECT_FALSE(Child("fleetselect")->shown());
+  EXPECT_FALSE(Child("subscribe")->shown());
+}
+
+TEST_F(RegistrationTest, ASecondPressWhileRegisteringSendsNothingMore) {
+  AcceptEverything();
+  tp.http.Queue("createaccount.php", ScriptedReply::Ok(R"({"code":"OK"})").AfterFrames(10));
+  FillIn(false);
+  Press("subscribescreen/subscribe");
+  controller->SubscribeNow();
+  RunFor(1);
+  EXPECT_EQ(tp.http.CountSent("createaccount.php"), 1u);
+  EXPECT_EQ(tp.http.CountSent("createcompany.php"), 1u);
+}
+
 TEST_F(RegistrationTest, TheFieldsAreCleanedAsTheyAreTyped) {
   Type("_loginusername", "My Name");
   EXPECT_EQ(Child("_loginusername")->FieldText(), "myname");
