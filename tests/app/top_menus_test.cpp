@@ -101,13 +101,17 @@ TEST_F(TopMenusTest, WithoutLeaveToSeeTheIncomeOnlyTheCountsAreShown) {
 
 TEST_F(TopMenusTest, TheFiguresWaitForTheCompanyCheck) {
   ASSERT_NO_FATAL_FAILURE(StartCarWash("1"));
+  // A company check that is still running (its reply, if it asks, comes late).
   controller->CompanyCheckRunning = true;
-  controller->stats.washes_today = 77;
+  tp.http.Queue("getcompany.php",
+                ScriptedReply::Ok(R"({"code":"OK","admin":[)" + CarWashRecord("1") + "]}").AfterSeconds(2));
   OpenMenu();
-  EXPECT_NE(Stat("AllowStats/washes_today"), "77");
+  EXPECT_EQ(Stat("AllowStats/washes_today"), "");
+  EXPECT_EQ(Stat("AllowStats2/income_today"), "");
   controller->CompanyCheckRunning = false;
-  Frame();
-  EXPECT_EQ(Stat("AllowStats/washes_today"), "77");
+  RunFor(3);
+  EXPECT_EQ(Stat("AllowStats/washes_today"), "3");
+  EXPECT_EQ(Stat("AllowStats2/income_today"), "\u20aa999");
 }
 
 TEST(StatTextTest, MoneyGetsTheShekelSignAndOneSeparator) {
