@@ -55,7 +55,9 @@ Task<> cameracode::GetPrices() {
   if (r.network_failed()) {
     OnFailConnect();
   } else if (!r.is_object()) {
+    // The lists keep what they held.
     devicelog::Log("GetPrices: the price list is not readable");
+    ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "45_");
   } else {
     // Both lists are replaced together; a list missing from the reply reads as
     // empty, so no price is shown from a half list.

@@ -104,6 +104,9 @@ TEST_F(PricesTest, WithoutAUsablePriceListTheTextsStayAsTheyAre) {
     const std::string order_before = OrderButton();
     Order(2, "4");
     EXPECT_EQ(OrderButton(), order_before) << reply;
+    // Only a reply that is no JSON object at all is said.
+    const bool unreadable = reply[0] != '{';
+    EXPECT_EQ(BannerSoon(), unreadable ? Text("FAIL_UNKNOW") : "") << reply;
     app.reset();
   }
 }
