@@ -5,7 +5,6 @@
 // A reply that is no JSON object (or has no readable "code") counts as a
 // refusal: its message is shown and the plate stays, nothing is confirmed.
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -45,8 +44,16 @@ void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)
 
 // A positive whole number too large for 32 bits: optional spaces and "+", then digits only.
 bool BeyondRange(const std::string& text) {
-  static const std::regex kDigits(R"(\s*\+?[0-9]{10,}\s*)");
-  return std::regex_match(text, kDigits);
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::size_t i = 0, end = text.size();
+  while (i < end && space(text[i])) ++i;
+  while (end > i && space(text[end - 1])) --end;
+  if (i < end && text[i] == '+') ++i;
+  if (end - i < 10) return false;
+  for (std::size_t k = i; k < end; ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+  }
+  return true;
 }
 
 SceneObject* TextOfChoice(SceneObject* choice) { return choice ? choice->FindInChildren("Text") : nullptr; }

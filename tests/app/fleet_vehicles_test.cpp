@@ -229,7 +229,11 @@ TEST_F(FleetVehiclesTest, AddLooksThePlateUpAndOpensTheEditorOnlyForANewOne) {
       EXPECT_FALSE(SaidAnything(mark));
     }
     EXPECT_EQ(controller->lastloadedproducts.has_value(), std::string(c.name) == "registered");
-    controller->QuitButton();
+    if (c.opened) {
+      ASSERT_TRUE(Click("fleetscreen/closefleetscreen"));
+      EXPECT_FALSE(Shown("fleetscreen"));
+      EXPECT_TRUE(Shown("cheatcode"));
+    }
     RunFor(6);
   }
 }
