@@ -131,6 +131,10 @@ Task<> cameracode::PersonalUseServiceWithCode() {
 void cameracode::SendValidationCode() {
   // Without a use request there is nothing the code could confirm.
   if (saved_srvnr.empty()) return;
+  if (ui.validationcode->FieldText().find_first_not_of(' ') == std::string::npos) {
+    ShowError(localization::GetTextWithKey("TYPECODE"), "46_");
+    return;
+  }
   StartTask("PersonalUseServiceWithCode", PersonalUseServiceWithCode());
 }
 

@@ -170,6 +170,18 @@ TEST_F(PersonalCustomerTest, ARefusedOrUnreadableCodeIsSaidAndTheCountsAreReadAg
   }
 }
 
+TEST_F(PersonalCustomerTest, AnEmptyCodeIsAskedForAgainAndNotSent) {
+  StartPersonal();
+  LookUp("5550001");
+  UseServiceTwo(ScriptedReply::Ok(R"({"code":"Code requested phone"})"));
+  const std::size_t sent = tp.http.CountSent("customproduct.php");
+  app->scene().TypeInto(*CodeField(), "  ");
+  Press("validationcodescreen/validationcodescreenbox/sendvalidationcode");
+  EXPECT_EQ(BannerSoon(), Text("TYPECODE"));
+  EXPECT_EQ(tp.http.CountSent("customproduct.php"), sent);
+  EXPECT_TRUE(Shown("validationcodescreen"));
+}
+
 TEST_F(PersonalCustomerTest, TheCloseButtonHidesTheCodeScreenWithoutSending) {
   StartPersonal();
   LookUp("5550001");
