@@ -32,7 +32,7 @@
 //   fleet/confirmation_screen.cpp  CloseValidationScreen, CloseValidationScreenWaiter
 //   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
 //   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
-//                                  SetStatsValue
+//                                  SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
 //   fleet/sms_all_cars.cpp         SendSMSToAllCars, _SendSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
