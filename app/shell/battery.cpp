@@ -36,8 +36,15 @@ void battery::Check() {
   Device* device = platform().device;
   if (!device) return;
   charging = device->GetBatteryStatus() == BatteryStatus::Charging;
-  // A level the platform cannot tell (-1) counts as low and shows as -100%.
   const float level = device->BatteryLevel();
+  // A level the platform cannot tell (-1: no battery, or none it can read)
+  // is no low battery: show nothing rather than a blinking "-100%".
+  if (level < 0) {
+    StopTask("Blinkme");
+    batterydisplay->SetShown(false);
+    batterycharging->SetShown(false);
+    return;
+  }
   if (charging) {
     if (!batterycharging->shown()) batterycharging->SetShown(true);
     if (batterydisplay->shown()) {

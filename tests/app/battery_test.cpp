@@ -42,7 +42,9 @@ TEST_F(BatteryTest, TheDisplayFollowsTheLevelAndTheStatus) {
                         Case{0.1f, BatteryStatus::Full, true, false, "10%"},
                         Case{1.0f, BatteryStatus::Charging, false, true, "100%"},
                         Case{0.05f, BatteryStatus::Charging, false, true, "5%"},
-                        Case{-1.0f, BatteryStatus::Unknown, true, false, "-100%"}}) {
+                        // No level to tell (a desktop on mains): nothing shown.
+                        Case{-1.0f, BatteryStatus::Unknown, false, false, ""},
+                        Case{-1.0f, BatteryStatus::Charging, false, false, ""}}) {
     Start(c.level, c.status);
     EXPECT_EQ(Low(), c.low) << c.level;
     EXPECT_EQ(ChargingShown(), c.charging) << c.level;
