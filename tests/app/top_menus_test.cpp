@@ -114,6 +114,16 @@ TEST_F(TopMenusTest, TheFiguresWaitForTheCompanyCheck) {
   EXPECT_EQ(Stat("AllowStats2/income_today"), "\u20aa999");
 }
 
+TEST_F(TopMenusTest, AStatisticMissingFromTheScreenIsLoggedAndTheOthersAreFilled) {
+  ASSERT_NO_FATAL_FAILURE(StartCarWash("1"));
+  app->scene().Destroy(Find("AllowStats/washes_yesterday"));
+  Frame();
+  OpenMenu();
+  EXPECT_EQ(Stat("AllowStats/washes_today"), "3");
+  EXPECT_EQ(Stat("AllowStats/washes_thismonth"), "40");
+  EXPECT_NE(DeviceLog().find("SetStatsValue: the screen has no statistic washes_yesterday"), std::string::npos);
+}
+
 TEST(StatTextTest, MoneyGetsTheShekelSignAndOneSeparator) {
   struct Case {
     float value;

@@ -157,6 +157,19 @@ TEST_F(WashHistoryTest, TypingDuringABuildRestartsItWithTheNewFilter) {
   EXPECT_EQ(children, 2u);
 }
 
+TEST_F(WashHistoryTest, ReopeningTheListClearsTheFilterAndAsksAgain) {
+  Open(History({Wash("1111111"), Wash("2222222")}));
+  app->scene().TypeInto(*Find("HistoryPlateTitleField"), "111");
+  RunFor(0.1);
+  ASSERT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+  app->scene().Click(*Find("washhistoryclose"));
+  EXPECT_EQ(Find("HistoryPlateTitleField")->FieldText(), "");
+  const size_t requests = SentTo("getservices.php").size();
+  Open(History({Wash("1111111"), Wash("3333333")}));
+  EXPECT_EQ(SentTo("getservices.php").size(), requests + 1);
+  EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111", "3333333"}));
+}
+
 TEST_F(WashHistoryTest, UnreadableRepliesKeepTheRowsAsTheyWere) {
   Open(History({Wash("1111111"), Wash("2222222")}));
   ASSERT_EQ(Rows().size(), 2u);
