@@ -157,12 +157,12 @@ Task<> connection::_Operate(std::string uri, double id, std::optional<HttpForm> 
     std::string reply;
     for (int attempt = 0; attempt < maxrepeat; ++attempt) {
       const bool last_attempt = attempt == maxrepeat - 1;
-      HttpRequestSpec spec;
-      spec.method = form ? HttpMethod::Post : HttpMethod::Get;
-      spec.url = uri;
-      if (form) spec.form = *form;
-      spec.timeout_seconds = kAttemptTimeoutSeconds;
-      std::unique_ptr<HttpRequest> request = platform().http ? platform().http->Start(std::move(spec)) : nullptr;
+      HttpRequestParams params;
+      params.method = form ? HttpMethod::Post : HttpMethod::Get;
+      params.url = uri;
+      if (form) params.form = *form;
+      params.timeout_seconds = kAttemptTimeoutSeconds;
+      std::unique_ptr<HttpRequest> request = platform().http ? platform().http->Start(std::move(params)) : nullptr;
       if (!request) {
         if (last_attempt) error = kCrashError;
         continue;

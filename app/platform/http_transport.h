@@ -30,7 +30,7 @@ inline bool FormHoldsFile(const HttpForm& form) {
 
 enum class HttpMethod { Get, Post };
 
-struct HttpRequestSpec {
+struct HttpRequestParams {
   HttpMethod method = HttpMethod::Get;
   std::string url;
   HttpForm form;               // POST only; an empty form posts an empty body
@@ -63,7 +63,7 @@ class HttpTransport {
   // Hands the request to the network layer and returns at once; what it
   // reports changes only in Poll. Returns nullptr when the request cannot be
   // made at all (nothing was sent).
-  virtual std::unique_ptr<HttpRequest> Start(HttpRequestSpec spec) = 0;
+  virtual std::unique_ptr<HttpRequest> Start(HttpRequestParams params) = 0;
   // Moves every transfer on without blocking. Called once per frame.
   virtual void Poll() = 0;
 };

@@ -73,10 +73,10 @@ TEST_F(ConnectionTest, AnsweredRequestIsSentOnceAndReadOnce) {
   EXPECT_EQ(RunUntilDone(id), 1);  // the reply arrives in the first frame's poll
   ASSERT_EQ(tp.http.CountSent(), 1u);
   const SentRequest& sent = tp.http.sent()[0];
-  EXPECT_EQ(sent.spec.method, HttpMethod::Post);
-  EXPECT_EQ(sent.spec.url, kUrl);
+  EXPECT_EQ(sent.params.method, HttpMethod::Post);
+  EXPECT_EQ(sent.params.url, kUrl);
   EXPECT_EQ(sent.Field("command"), "findplate");
-  EXPECT_EQ(sent.spec.timeout_seconds, 8);
+  EXPECT_EQ(sent.params.timeout_seconds, 8);
 
   EXPECT_EQ(broker->Error(id), "");
   EXPECT_EQ(broker->Result(id), R"({"code":"OK"})");
@@ -92,8 +92,8 @@ TEST_F(ConnectionTest, GetAndPostWithoutFormAreGets) {
   RunUntilDone(get);
   RunUntilDone(post);
   ASSERT_EQ(tp.http.CountSent(), 2u);
-  EXPECT_EQ(tp.http.sent()[0].spec.method, HttpMethod::Get);
-  EXPECT_EQ(tp.http.sent()[1].spec.method, HttpMethod::Get);
+  EXPECT_EQ(tp.http.sent()[0].params.method, HttpMethod::Get);
+  EXPECT_EQ(tp.http.sent()[1].params.method, HttpMethod::Get);
 }
 
 TEST_F(ConnectionTest, IdsNoSlotHoldsReadAsNothing) {

@@ -47,7 +47,7 @@ class ControllerLoginTest : public testing::ControllerTest {
   }
   const SentRequest* LastSent(std::string_view url_part) {
     for (auto it = tp.http.sent().rbegin(); it != tp.http.sent().rend(); ++it) {
-      if (it->spec.url.find(url_part) != std::string::npos) return &*it;
+      if (it->params.url.find(url_part) != std::string::npos) return &*it;
     }
     return nullptr;
   }
@@ -73,7 +73,7 @@ TEST_F(ControllerLoginTest, AnAcceptedLoginOpensTheWorkingScreenWithTheCompanyRe
   // The user name was made lower case while typed and trimmed before sending.
   const SentRequest* auth = LastSent("authenticate.php");
   ASSERT_NE(auth, nullptr);
-  EXPECT_EQ(auth->spec.form.front().name, "finger");
+  EXPECT_EQ(auth->params.form.front().name, "finger");
   EXPECT_EQ(auth->Field("username"), "station1");
   EXPECT_EQ(auth->Field("password"), "pw-1");
   EXPECT_EQ(bufferme::GetString(keys::kLastValidLogin), "station1");
@@ -316,7 +316,7 @@ TEST_F(ControllerLoginTest, TheServerSwitchForgetsTheLoginAndAddressesTheOtherSe
   EXPECT_TRUE(Shown("servertype"));
   EXPECT_TRUE(Shown("loginscreen"));
   // The logout itself went to the server in force when it was pressed.
-  EXPECT_EQ(LastSent("authenticate.php")->spec.url, tp.build.production_api_url + "/api/vorindel/authenticate.php");
+  EXPECT_EQ(LastSent("authenticate.php")->params.url, tp.build.production_api_url + "/api/vorindel/authenticate.php");
 
   app->scene().Click(*Find("servertoggle"));
   RunFor(1);
@@ -347,7 +347,7 @@ TEST_F(ControllerExtraLoginTest, AWrongPasswordLogsOutAndStartsOverFromTheLastVa
   EXPECT_FALSE(controller->extraloginrunning);
   std::vector<std::string> users;
   for (std::size_t i = before; i < tp.http.sent().size(); ++i) {
-    if (tp.http.sent()[i].spec.url.find("authenticate.php") != std::string::npos) {
+    if (tp.http.sent()[i].params.url.find("authenticate.php") != std::string::npos) {
       users.push_back(tp.http.sent()[i].Field("username"));
     }
   }

@@ -20,14 +20,14 @@ class ControllerMaintenanceTest : public testing::ControllerTest {
   }
   const SentRequest* LastSent(std::string_view url_part) {
     for (auto it = tp.http.sent().rbegin(); it != tp.http.sent().rend(); ++it) {
-      if (it->spec.url.find(url_part) != std::string::npos) return &*it;
+      if (it->params.url.find(url_part) != std::string::npos) return &*it;
     }
     return nullptr;
   }
   std::vector<const SentRequest*> SentTo(std::string_view url_part) {
     std::vector<const SentRequest*> found;
     for (const SentRequest& r : tp.http.sent()) {
-      if (r.spec.url.find(url_part) != std::string::npos) found.push_back(&r);
+      if (r.params.url.find(url_part) != std::string::npos) found.push_back(&r);
     }
     return found;
   }
@@ -49,7 +49,7 @@ TEST_F(ControllerMaintenanceTest, TheWordMaintenanceShowsTheScreenUntilAReadWith
   EXPECT_FALSE(Shown("maintenance"));
   RunFor(61);
   EXPECT_EQ(tp.http.CountSent("maint.txt"), 3u);  // the polling ended
-  EXPECT_EQ(LastSent("maint.txt")->spec.method, HttpMethod::Get);
+  EXPECT_EQ(LastSent("maint.txt")->params.method, HttpMethod::Get);
 }
 
 TEST_F(ControllerMaintenanceTest, ACapitalMAloneIsNotMaintenance) {

@@ -112,20 +112,20 @@ void Drive(CurlTransport& transport, const HttpRequest& request) {
   }
 }
 
-HttpRequestSpec Spec(HttpMethod method, std::string url, HttpForm form = {}, double timeout = 8) {
-  HttpRequestSpec spec;
-  spec.method = method;
-  spec.url = std::move(url);
-  spec.form = std::move(form);
-  spec.timeout_seconds = timeout;
-  return spec;
+HttpRequestParams Params(HttpMethod method, std::string url, HttpForm form = {}, double timeout = 8) {
+  HttpRequestParams params;
+  params.method = method;
+  params.url = std::move(url);
+  params.form = std::move(form);
+  params.timeout_seconds = timeout;
+  return params;
 }
 
 class CurlTransportTest : public ::testing::Test {
  protected:
   std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(loopback.port()) + path; }
-  std::unique_ptr<HttpRequest> Run(HttpRequestSpec spec) {
-    std::unique_ptr<HttpRequest> request = transport.Start(std::move(spec));
+  std::unique_ptr<HttpRequest> Run(HttpRequestParams params) {
+    std::unique_ptr<HttpRequest> request = transport.Start(std::move(params));
     if (request) Drive(transport, *request);
     return request;
   }
@@ -137,7 +137,7 @@ class CurlTransportTest : public ::testing::Test {
 
 TEST_F(CurlTransportTest, GetReadsTheBodyAndCountsIt) {
   ASSERT_TRUE(transport.ok());
-  auto request = transport.Start(Spec(HttpMethod::Get, Url("/hello")));
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/hello")));
   ASSERT_NE(request, nullptr);
   EXPECT_FALSE(request->progress().done);  // nothing happens before a poll
   Drive(transport, *request);
@@ -156,7 +156,7 @@ TEST_F(CurlTransportTest, TextFormIsUrlEncoded) {
   HttpForm form;
   form.push_back({"finger", "dev 1"});
   form.push_back({"note", "a&b=c/\xd7\x90"});
-  auto request = Run(Spec(HttpMethod::Post, Url("/form"), form));
+  auto request = Run(Params(HttpMethod::Post, Url("/form"), form));
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->progress().body, "form received");
   const Seen seen = loopback.seen();
@@ -172,7 +172,7 @@ TEST_F(CurlTransportTest, FormWithAFileIsMultipart) {
   HttpForm form;
   form.push_back({"finger", "dev-1"});
   form.push_back({"photo", jpeg, true});
-  auto request = Run(Spec(HttpMethod::Post, Url("/upload"), form));
+  auto request = Run(Params(HttpMethod::Post, Url("/upload"), form));
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->progress().body, "upload received");
   const Seen seen = loopback.seen();
@@ -185,7 +185,7 @@ TEST_F(CurlTransportTest, FormWithAFileIsMultipart) {
 }
 
 TEST_F(CurlTransportTest, StatusOf400OrMoreIsAnHttpError) {
-  auto request = Run(Spec(HttpMethod::Get, Url("/fail")));
+  auto request = Run(Params(HttpMethod::Get, Url("/fail")));
   const HttpProgress& p = request->progress();
   EXPECT_TRUE(p.done);
   EXPECT_TRUE(p.http_error);
@@ -194,19 +194,19 @@ TEST_F(CurlTransportTest, StatusOf400OrMoreIsAnHttpError) {
   EXPECT_EQ(p.error, "HTTP error 500");
   EXPECT_EQ(p.body, R"({"code":"OK"})");
 
-  auto missing = Run(Spec(HttpMethod::Get, Url("/nowhere")));
+  auto missing = Run(Params(HttpMethod::Get, Url("/nowhere")));
   EXPECT_TRUE(missing->progress().http_error);
   EXPECT_EQ(missing->progress().status, 404);
 }
 
 TEST_F(CurlTransportTest, RedirectIsFollowed) {
-  auto request = Run(Spec(HttpMethod::Get, Url("/moved")));
+  auto request = Run(Params(HttpMethod::Get, Url("/moved")));
   EXPECT_EQ(request->progress().status, 200);
   EXPECT_EQ(request->progress().body, "hello world");
 }
 
 TEST_F(CurlTransportTest, SlowServerTimesOut) {
-  auto request = Run(Spec(HttpMethod::Get, Url("/slow"), {}, 0.3));
+  auto request = Run(Params(HttpMethod::Get, Url("/slow"), {}, 0.3));
   const HttpProgress& p = request->progress();
   EXPECT_TRUE(p.done);
   EXPECT_TRUE(p.network_error);
@@ -215,12 +215,12 @@ TEST_F(CurlTransportTest, SlowServerTimesOut) {
 }
 
 TEST_F(CurlTransportTest, DestroyingARequestInFlightCancelsIt) {
-  auto request = transport.Start(Spec(HttpMethod::Get, Url("/slow")));
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/slow")));
   for (int i = 0; i < 5; ++i) transport.Poll();
   EXPECT_EQ(transport.InFlight(), 1);
   request.reset();
   EXPECT_EQ(transport.InFlight(), 0);
-  auto next = Run(Spec(HttpMethod::Get, Url("/hello")));
+  auto next = Run(Params(HttpMethod::Get, Url("/hello")));
   EXPECT_EQ(next->progress().body, "hello world");
 }
 
@@ -237,7 +237,7 @@ TEST(CurlTransportAlone, RefusedPortIsANetworkError) {
   const int port = ntohs(addr.sin_port);
 
   CurlTransport transport;
-  auto request = transport.Start(Spec(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(port) + "/x"));
+  auto request = transport.Start(Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(port) + "/x"));
   ASSERT_NE(request, nullptr);
   Drive(transport, *request);
   close(fd);
@@ -251,7 +251,7 @@ TEST(CurlTransportAlone, RefusedPortIsANetworkError) {
 TEST(CurlTransportAlone, SchemesOtherThanHttpAreNotFetched) {
   CurlTransport transport;
   for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {
-    auto request = transport.Start(Spec(HttpMethod::Get, url));
+    auto request = transport.Start(Params(HttpMethod::Get, url));
     if (!request) continue;  // refused outright is as good
     Drive(transport, *request);
     EXPECT_TRUE(request->progress().network_error) << url;
@@ -302,7 +302,7 @@ TEST(CurlTransportAlone, HttpsRefusesAServerItCannotVerify) {
   std::thread thread([&] { server.listen_after_bind(); });
 
   CurlTransport transport;
-  auto request = transport.Start(Spec(HttpMethod::Get, "https://127.0.0.1:" + std::to_string(port) + "/secret"));
+  auto request = transport.Start(Params(HttpMethod::Get, "https://127.0.0.1:" + std::to_string(port) + "/secret"));
   ASSERT_NE(request, nullptr);
   Drive(transport, *request);
   server.stop();

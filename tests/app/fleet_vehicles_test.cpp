@@ -254,7 +254,7 @@ TEST_F(FleetVehiclesTest, AddRelinkAndEditWithAnEmptyPlateSendNothing) {
   EXPECT_FALSE(Shown("fleetscreen"));
   std::size_t posts = 0;
   for (std::size_t i = sent; i < tp.http.sent().size(); ++i) {
-    const std::string& url = tp.http.sent()[i].spec.url;
+    const std::string& url = tp.http.sent()[i].params.url;
     if (url.find("getproducts.php") != std::string::npos || url.find("setproduct.php") != std::string::npos) ++posts;
   }
   EXPECT_EQ(posts, 0u);

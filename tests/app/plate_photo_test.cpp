@@ -49,7 +49,7 @@ class PlatePhotoTest : public testing::WashStationTest {
     RgbaImage image;
     const SentRequest* upload = LastSent("licenseupload.php");
     if (!upload) return image;
-    for (const HttpFormField& f : upload->spec.form) {
+    for (const HttpFormField& f : upload->params.form) {
       if (!f.is_file) continue;
       std::string error;
       EXPECT_TRUE(tp.codec.DecodeJpeg(reinterpret_cast<const std::uint8_t*>(f.value.data()), f.value.size(), image, error))
@@ -70,7 +70,7 @@ TEST_F(PlatePhotoTest, ThePhotoIsTheLeftPartTurnedAndGoesWithTheLogin) {
   EXPECT_EQ(upload.Field("finger"), cameracode::myuniqueidentifier);
   EXPECT_EQ(upload.Field("username"), "station");
   EXPECT_EQ(upload.Field("password"), "pw");
-  EXPECT_TRUE(upload.spec.form.back().is_file);
+  EXPECT_TRUE(upload.params.form.back().is_file);
   const RgbaImage photo = SentPhoto();
   EXPECT_EQ(photo.width, 720);
   EXPECT_EQ(photo.height, 896);

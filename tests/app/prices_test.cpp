@@ -34,7 +34,7 @@ TEST_F(PricesTest, TheBuyButtonsShowThePricesOfTheChosenVehicleType) {
   EXPECT_EQ(BuyButton(3), Buy("22"));
   EXPECT_EQ(BuyButton(4), Buy("23"));
   ASSERT_NE(LastSent("buyservice.php?command=get"), nullptr);
-  EXPECT_TRUE(LastSent("buyservice.php?command=get")->spec.form.empty());
+  EXPECT_TRUE(LastSent("buyservice.php?command=get")->params.form.empty());
 }
 
 TEST_F(PricesTest, NumbersAreReadByValueAndEverythingElseCountsAsZero) {

@@ -230,9 +230,9 @@ TEST_F(ExchangeTest, ReplyIsParsedAndTheSlotFreed) {
   EXPECT_EQ(out.reply.json["products"][0]["licenseplate"], "1234567");
   EXPECT_EQ(broker->TakenSlots(), 0);
   ASSERT_EQ(tp.http.CountSent(), 1u);
-  ASSERT_EQ(tp.http.sent()[0].spec.form.size(), 2u);
-  EXPECT_EQ(tp.http.sent()[0].spec.form[0].name, "finger");
-  EXPECT_EQ(tp.http.sent()[0].spec.form[1].value, "findplate");
+  ASSERT_EQ(tp.http.sent()[0].params.form.size(), 2u);
+  EXPECT_EQ(tp.http.sent()[0].params.form[0].name, "finger");
+  EXPECT_EQ(tp.http.sent()[0].params.form[1].value, "findplate");
 }
 
 TEST_F(ExchangeTest, RepliesOfEveryShapeReachTheFlow) {
@@ -271,7 +271,7 @@ TEST_F(ExchangeTest, GetHasNoForm) {
   flows->StartTask("flow", FetchAndKeep("http://wash.test/api/vorindel/maint.txt", &out));
   RunUntil(out);
   EXPECT_EQ(out.reply.text, "all fine");
-  EXPECT_EQ(tp.http.sent()[0].spec.method, HttpMethod::Get);
+  EXPECT_EQ(tp.http.sent()[0].params.method, HttpMethod::Get);
 }
 
 TEST_F(ExchangeTest, AFullTableIsAskedAgainEachFrame) {

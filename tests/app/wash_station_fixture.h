@@ -107,7 +107,7 @@ class WashStationTest : public ControllerTest {
   std::vector<const SentRequest*> SentTo(std::string_view url_part) {
     std::vector<const SentRequest*> found;
     for (const SentRequest& r : tp.http.sent()) {
-      if (r.spec.url.find(url_part) != std::string::npos) found.push_back(&r);
+      if (r.params.url.find(url_part) != std::string::npos) found.push_back(&r);
     }
     return found;
   }
@@ -117,7 +117,7 @@ class WashStationTest : public ControllerTest {
   }
   std::vector<std::string> FieldNames(const SentRequest& r) {
     std::vector<std::string> names;
-    for (const HttpFormField& f : r.spec.form) names.push_back(f.name);
+    for (const HttpFormField& f : r.params.form) names.push_back(f.name);
     return names;
   }
   std::string DeviceLog() {

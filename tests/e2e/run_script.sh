@@ -22,6 +22,8 @@ trap cleanup EXIT
   { cat "$work/seed.log" >&2; exit 1; }
 "$server" seed-demo --db "$work/test.db" --accounts "$here/accounts.json" >>"$work/seed.log" 2>&1 ||
   { cat "$work/seed.log" >&2; exit 1; }
+# The log exists before the server starts, so that reading it never races its creation.
+: >"$work/server.log"
 "$server" serve --db "$work/wash.db" --dataset "/test=$work/test.db" --port 0 --bind 127.0.0.1 \
   --allow-clock-override 2>"$work/server.log" &
 server_pid=$!

@@ -38,10 +38,10 @@ class CurlRequest : public HttpRequest {
   const HttpProgress& progress() const override { return progress_; }
 
   // Sets every option of the exchange. False when libcurl refuses one.
-  bool Configure(const HttpRequestSpec& spec) {
+  bool Configure(const HttpRequestParams& params) {
     bool ok = true;
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
-    set(curl_easy_setopt(easy_, CURLOPT_URL, spec.url.c_str()));
+    set(curl_easy_setopt(easy_, CURLOPT_URL, params.url.c_str()));
     set(curl_easy_setopt(easy_, CURLOPT_PRIVATE, this));
     set(curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_buffer_));
@@ -55,14 +55,14 @@ class CurlRequest : public HttpRequest {
     // Verification of the server is never turned off.
     set(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L));
-    if (spec.timeout_seconds > 0) {
-      set(curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.timeout_seconds * 1000.0)));
+    if (params.timeout_seconds > 0) {
+      set(curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(params.timeout_seconds * 1000.0)));
     }
-    if (spec.method == HttpMethod::Post) {
-      if (FormHoldsFile(spec.form)) {
-        set(SetMultipart(spec.form));
+    if (params.method == HttpMethod::Post) {
+      if (FormHoldsFile(params.form)) {
+        set(SetMultipart(params.form));
       } else {
-        const std::string body = UrlEncoded(spec.form);
+        const std::string body = UrlEncoded(params.form);
         set(curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size())));
         set(curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, body.c_str()));
       }
@@ -159,12 +159,12 @@ CurlTransport::~CurlTransport() {
   if (multi_) curl_multi_cleanup(multi_);
 }
 
-std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestSpec spec) {
+std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
   if (!multi_) return nullptr;
   CURL* easy = curl_easy_init();
   if (!easy) return nullptr;
   auto request = std::make_unique<CurlRequest>(*this, easy);
-  if (!request->Configure(spec)) return nullptr;
+  if (!request->Configure(params)) return nullptr;
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
   active_.insert(request.get());
   return request;

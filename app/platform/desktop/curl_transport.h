@@ -25,7 +25,7 @@ class CurlTransport : public HttpTransport {
   // False when libcurl could not be set up; Start then returns nullptr.
   bool ok() const { return multi_ != nullptr; }
 
-  std::unique_ptr<HttpRequest> Start(HttpRequestSpec spec) override;
+  std::unique_ptr<HttpRequest> Start(HttpRequestParams params) override;
   void Poll() override;
 
   // Sleeps until some transfer has activity or `timeout_ms` has passed. For

@@ -49,11 +49,11 @@ ScriptedReply ScriptedReply::AfterSeconds(double seconds) const {
 }
 
 bool SentRequest::HasField(std::string_view name) const {
-  return std::any_of(spec.form.begin(), spec.form.end(), [&](const HttpFormField& f) { return f.name == name; });
+  return std::any_of(params.form.begin(), params.form.end(), [&](const HttpFormField& f) { return f.name == name; });
 }
 
 std::string SentRequest::Field(std::string_view name) const {
-  for (const HttpFormField& f : spec.form) {
+  for (const HttpFormField& f : params.form) {
     if (f.name == name) return f.value;
   }
   return "";
@@ -102,7 +102,7 @@ ScriptedReply ScriptedHttp::Choose(const SentRequest& request) {
   if (responder_) {
     if (std::optional<ScriptedReply> reply = responder_(request)) return *reply;
   }
-  const std::string& url = request.spec.url;
+  const std::string& url = request.params.url;
   for (auto it = queued_.begin(); it != queued_.end(); ++it) {
     if (url.find(it->first) != std::string::npos) {
       ScriptedReply reply = std::move(it->second);
@@ -116,10 +116,10 @@ ScriptedReply ScriptedHttp::Choose(const SentRequest& request) {
   return unscripted_;
 }
 
-std::unique_ptr<HttpRequest> ScriptedHttp::Start(HttpRequestSpec spec) {
+std::unique_ptr<HttpRequest> ScriptedHttp::Start(HttpRequestParams params) {
   if (fail_to_start) return nullptr;
   SentRequest sent;
-  sent.spec = std::move(spec);
+  sent.params = std::move(params);
   sent.sent_at = clock_.Seconds();
   sent.sent_poll = polls_;
   ScriptedReply reply = Choose(sent);
@@ -141,7 +141,7 @@ void ScriptedHttp::Settle(Request& request) {
   const ScriptedReply& reply = request.reply_;
   HttpProgress& p = request.progress_;
   const double elapsed = clock_.Seconds() - sent.sent_at;
-  const double timeout = sent.spec.timeout_seconds;
+  const double timeout = sent.params.timeout_seconds;
   const bool outlives_timeout = timeout > 0 && reply.delay_seconds >= timeout;
   const bool due = reply.outcome != ScriptedReply::Outcome::TimedOut && !outlives_timeout &&
                    polls_ - sent.sent_poll > reply.delay_frames && elapsed >= reply.delay_seconds;
@@ -153,8 +153,8 @@ void ScriptedHttp::Settle(Request& request) {
     }
     return;
   }
-  if (sent.spec.method == HttpMethod::Post) {
-    for (const HttpFormField& f : sent.spec.form) p.bytes_sent += f.name.size() + f.value.size();
+  if (sent.params.method == HttpMethod::Post) {
+    for (const HttpFormField& f : sent.params.form) p.bytes_sent += f.name.size() + f.value.size();
   }
   switch (reply.outcome) {
     case ScriptedReply::Outcome::Refused:
@@ -185,7 +185,7 @@ void ScriptedHttp::Settle(Request& request) {
 
 std::size_t ScriptedHttp::CountSent(std::string_view url_part) const {
   return std::count_if(sent_.begin(), sent_.end(),
-                       [&](const SentRequest& s) { return s.spec.url.find(url_part) != std::string::npos; });
+                       [&](const SentRequest& s) { return s.params.url.find(url_part) != std::string::npos; });
 }
 
 std::size_t ScriptedHttp::InFlight() const {

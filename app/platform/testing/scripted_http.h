@@ -45,7 +45,7 @@ inline constexpr const char* kTruncatedDescription = "Transferred a partial file
 
 // A request as the transport received it.
 struct SentRequest {
-  HttpRequestSpec spec;
+  HttpRequestParams params;
   double sent_at = 0;   // clock seconds
   long sent_poll = 0;   // Poll calls made before it was sent
   bool cancelled = false;  // destroyed before its outcome
@@ -75,7 +75,7 @@ class ScriptedHttp : public HttpTransport {
   // Start returns nullptr (the request cannot be made) while set.
   bool fail_to_start = false;
 
-  std::unique_ptr<HttpRequest> Start(HttpRequestSpec spec) override;
+  std::unique_ptr<HttpRequest> Start(HttpRequestParams params) override;
   void Poll() override;
 
   const std::vector<SentRequest>& sent() const { return sent_; }

@@ -45,13 +45,13 @@ int ServeCommand(const std::vector<std::string>& args) {
     else if (a == "--smtp") options.smtp_url = next();
     else if (a == "--smtp-from") options.smtp_from = next();
     else if (a == "--dataset") {
-      std::string spec = next();
-      size_t eq = spec.find('=');
-      if (eq == std::string::npos || eq == 0 || spec[0] != '/' || eq + 1 == spec.size()) {
+      std::string dataset_arg = next();
+      size_t eq = dataset_arg.find('=');
+      if (eq == std::string::npos || eq == 0 || dataset_arg[0] != '/' || eq + 1 == dataset_arg.size()) {
         std::fprintf(stderr, "--dataset takes /BASE=FILE\n");
         return 2;
       }
-      options.datasets.push_back({spec.substr(0, eq), spec.substr(eq + 1)});
+      options.datasets.push_back({dataset_arg.substr(0, eq), dataset_arg.substr(eq + 1)});
     } else {
       PrintServeUsage();
       return 2;
