@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "endpoints/dataset.h"
+#include "http/guarded_server.h"
 #include "endpoints/endpoints.h"
 #include "domain/status_codes.h"
 #include "outbox/mail_sender.h"
@@ -44,6 +45,9 @@ constexpr Route kRoutes[] = {
 
 constexpr const char* kUploadEndpoint = "licenseupload.php";
 constexpr size_t kMultipartOverhead = 64 * 1024;
+// The application's forms have a handful of fields; the photo upload a few
+// more and one file.
+constexpr size_t kMaxFormParts = 32;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -66,11 +70,15 @@ Form QueryForm(const httplib::Request& request) {
 // reply. False when the body is larger than `limit` or cannot be read.
 bool ReadBody(const httplib::Request& request, const httplib::ContentReader& reader, size_t limit,
               Form& form) {
+  // Every byte kept counts against the limit: part names, file names and
+  // content types as well as the contents.
   size_t total = 0;
   if (request.is_multipart_form_data()) {
     std::vector<httplib::MultipartFormData> parts;
     bool read = reader(
         [&](const httplib::MultipartFormData& header) {
+          total += header.name.size() + header.filename.size() + header.content_type.size();
+          if (total > limit || parts.size() >= kMaxFormParts) return false;
           parts.push_back(header);
           return true;
         },
@@ -109,7 +117,7 @@ void Send(httplib::Response& response, const Reply& reply) {
 }  // namespace
 
 WashServer::WashServer(ServerOptions options)
-    : options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {}
+    : options_(std::move(options)), http_(std::make_unique<GuardedServer>()) {}
 
 WashServer::~WashServer() { Stop(); }
 
@@ -142,12 +150,7 @@ Result<std::unique_ptr<WashServer>> WashServer::Create(ServerOptions options) {
 }
 
 void WashServer::RegisterRoutes() {
-  int threads = options_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_->set_payload_max_length(kMaxPhotoBytes + kMultipartOverhead);
-  // Replies are small: without this, delayed acknowledgements hold each
-  // reply on a kept-alive connection for tens of milliseconds.
-  http_->set_tcp_nodelay(true);
   bool log = options_.log_requests;
 
   // Oversized bodies are refused before they are read.
@@ -159,7 +162,9 @@ void WashServer::RegisterRoutes() {
     Reply reply = Reply::Refusal(status::kTooLarge, "the request is too large");
     reply.http_status = 413;
     Send(response, reply);
+    // The body is left unread: nothing after the head may be taken for a request.
     response.set_header("Connection", "close");
+    GuardedServer::CloseAfterReply();
     if (log) std::fprintf(stderr, "%s device=- status=%s refused before reading\n",
                           SafeForLog(request.path, 80).c_str(), reply.code.c_str());
     return httplib::Server::HandlerResponse::Handled;
@@ -182,6 +187,8 @@ void WashServer::RegisterRoutes() {
         if (!form_read) {
           reply = Reply::Refusal(status::kTooLarge, "the request is too large or unreadable");
           reply.http_status = 413;
+          response.set_header("Connection", "close");
+          GuardedServer::CloseAfterReply();
         } else {
           reply = route.handler(*dataset, form);
         }
@@ -212,22 +219,32 @@ void WashServer::RegisterRoutes() {
 }
 
 Result<int> WashServer::Bind() {
-  int port = options_.port;
-  if (port == 0) {
-    port = http_->bind_to_any_port(options_.bind);
-    if (port <= 0) return Error{"cannot bind to " + options_.bind};
-  } else if (!http_->bind_to_port(options_.bind, port)) {
-    return Error{"cannot bind to " + options_.bind + ":" + std::to_string(port)};
+  int port = http_->Bind(options_.bind, options_.port);
+  if (port <= 0) {
+    std::string where = options_.bind + (options_.port ? ":" + std::to_string(options_.port) : "");
+    return Error{"cannot bind to " + where + ": the address is in use or not available"};
   }
   return port;
+}
+
+ConnectionLimits WashServer::Limits() const {
+  ConnectionLimits limits;
+  limits.workers = static_cast<size_t>(options_.threads);
+  limits.head_seconds = kHeadDeadlineSeconds;
+  limits.request_seconds = kRequestDeadlineSeconds;
+  limits.max_head_bytes = kMaxHeadBytes;
+  limits.buffered_body_bytes = kMaxFormBytes + 16 * 1024;
+  limits.body_limit = BodyLimitFor;
+  return limits;
 }
 
 Result<int> WashServer::Start() {
   auto port = Bind();
   if (!port) return port;
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  thread_ = std::thread([this] { http_->Serve(Limits()); });
   // Stop() must not run before the loop started, or it would wait forever.
-  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http_->serving() && thread_.joinable() && !stopped_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port;
 }
 
@@ -235,12 +252,13 @@ Status WashServer::Run() {
   auto port = Bind();
   if (!port) return Error{port.error()};
   std::fprintf(stderr, "serving on %s:%d\n", options_.bind.c_str(), port.value());
-  if (!http_->listen_after_bind()) return Error{"the server stopped with an error"};
+  http_->Serve(Limits());
   return Status::Ok();
 }
 
 void WashServer::Stop() {
-  if (http_) http_->stop();
+  stopped_ = true;
+  if (http_) http_->Shutdown();
   if (thread_.joinable()) thread_.join();
 }
 

@@ -2,6 +2,7 @@
 // "<base>/api/vorindel/", body limits, one log line per request.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,12 +12,10 @@
 #include "clock/clock.h"
 #include "util/result.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace zserver {
 
+class GuardedServer;
+struct ConnectionLimits;
 struct Dataset;
 class PhotoStore;
 class ReaderPool;
@@ -43,6 +42,11 @@ struct ServerOptions {
 
 inline constexpr size_t kMaxFormBytes = 64 * 1024;
 inline constexpr size_t kMaxPhotoBytes = 8 * 1024 * 1024;
+inline constexpr size_t kMaxHeadBytes = 16 * 1024;
+// From a connection's first byte (or its last reply) to the end of the
+// request head, and to the end of the whole request.
+inline constexpr int kHeadDeadlineSeconds = 10;
+inline constexpr int kRequestDeadlineSeconds = 60;
 
 class WashServer {
  public:
@@ -61,14 +65,16 @@ class WashServer {
   explicit WashServer(ServerOptions options);
   void RegisterRoutes();
   Result<int> Bind();
+  ConnectionLimits Limits() const;
 
   ServerOptions options_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<GuardedServer> http_;
   std::vector<std::unique_ptr<Dataset>> datasets_;
   std::unique_ptr<PhotoStore> photos_;
   std::unique_ptr<ReaderPool> readers_;
   std::unique_ptr<MailSender> mail_;
   std::thread thread_;
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace zserver
