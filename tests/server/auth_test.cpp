@@ -1,4 +1,6 @@
 // Login, logout, sessions, login limits and the company record.
+#include <regex>
+
 #include "server_fixture.h"
 
 namespace zserver::testing {
@@ -142,6 +144,55 @@ TEST_F(AuthTest, FleetRecordHasNoStationFigures) {
   EXPECT_EQ(record["companytype"], "type0");
   EXPECT_EQ(record["parameters"], "gift");
   EXPECT_FALSE(record.contains("washes_today"));
+}
+
+TEST_F(AuthTest, ALapsedSessionIsRemovedWithItsRefusal) {
+  AdvanceSeconds(31 * 60);
+  EXPECT_EQ(Company("wash-device").code(), "FAIL_0016");
+  WithStore([&](Store& store) {
+    auto session = store.FindSession("wash-device");
+    ASSERT_TRUE(session.ok());
+    EXPECT_FALSE(session.value().has_value());
+  });
+}
+
+TEST_F(AuthTest, SessionsOfDevicesThatNeverCameBackAreRemovedAtALogin) {
+  AdvanceSeconds(31 * 60);
+  EXPECT_EQ(Login("dev-new", "washadmin", "password123").code(), "OK");
+  WithStore([&](Store& store) {
+    for (const char* gone : {"wash-device", "fleet-device"}) {
+      auto session = store.FindSession(gone);
+      ASSERT_TRUE(session.ok());
+      EXPECT_FALSE(session.value().has_value()) << gone;
+    }
+    EXPECT_TRUE(store.FindSession("dev-new").value().has_value());
+  });
+}
+
+// The device identifier opens the device's session: the log shows a short
+// keyed tag of it, the same for one device, different for another.
+class RequestLogTest : public AuthTest {
+ protected:
+  void Configure(ServerOptions& options) override { options.log_requests = true; }
+};
+
+TEST_F(RequestLogTest, LogsATagOfTheDeviceNeverTheIdentifier) {
+  ::testing::internal::CaptureStderr();
+  Company("wash-device");
+  Company("wash-device");
+  Company("fleet-device");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("wash-device"), std::string::npos) << log;
+  EXPECT_EQ(log.find("fleet-device"), std::string::npos) << log;
+  const std::regex line(R"(getcompany\.php device=([0-9a-f]+) )");
+  std::vector<std::string> tags;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line);
+       it != std::sregex_iterator(); ++it)
+    tags.push_back((*it)[1].str());
+  ASSERT_EQ(tags.size(), 3u) << log;
+  EXPECT_EQ(tags[0].size(), 12u);
+  EXPECT_EQ(tags[0], tags[1]);
+  EXPECT_NE(tags[0], tags[2]);
 }
 
 }  // namespace

@@ -77,19 +77,59 @@ TEST_F(ProductsTest, FindPlateOfAnUnknownPlateIsFail0021) {
   EXPECT_EQ(Find("7654321").code(), "FAIL_0021");
 }
 
-TEST_F(ProductsTest, FindPlateWithoutLoginSeesOnlyPersonalProductsWithoutContact) {
+TEST_F(ProductsTest, FindPlateWithoutLoginSeesOnlyPersonalProductsWithTheContactMasked) {
   Vehicle(fleet_id_, "1234567");
   ProductRecord personal;
   personal.company_id = kAdminCompanyId;
   personal.plate = "1234567";
-  personal.phonenr = "0509999999";
+  personal.phonenr = "0529990001";
+  personal.email = "dana@example.com";
   personal.service1 = 4;
   AddProduct(personal);
   HttpResult r = Find("1234567", "unknown-device");
   ASSERT_EQ(r.json["products"].size(), 1u) << r.body;
   EXPECT_EQ(r.json["products"][0]["companyid"], "1");
   EXPECT_EQ(r.json["products"][0]["service1"], "4");
-  EXPECT_EQ(r.json["products"][0]["phonenr"], "");
+  EXPECT_EQ(r.json["products"][0]["phonenr"], "052\u2022\u2022\u20220001");
+  EXPECT_EQ(r.json["products"][0]["email"], "d\u2022\u2022\u2022@example.com");
+}
+
+// Who sees the contacts of a plate's products: whole only the product's own
+// company and company "1"; masked a private customer, also one logged in to
+// an account without a company (anyone can make one); nobody else.
+TEST_F(ProductsTest, ContactsGoWholeOnlyToTheOwnCompanyAndCompanyOne) {
+  Vehicle(fleet_id_, "3456789");
+  ProductRecord personal;
+  personal.company_id = kAdminCompanyId;
+  personal.plate = "3456780";
+  personal.phonenr = "0529990001";
+  personal.email = "dana@example.com";
+  personal.service1 = 1;
+  AddProduct(personal);
+  AddUser("nocompany", "password123", std::nullopt);
+  Login("nocompany-device", "nocompany");
+  AddUser("zelvora.staff", "password123", kAdminCompanyId);
+  Login("admin-device", "zelvora.staff");
+  struct Case {
+    const char* device;
+    const char* plate;
+    const char* phone;
+  };
+  const Case cases[] = {
+      {"wash-device", "3456789", ""},                    // a car wash: a fleet's vehicle
+      {"wash-device", "3456780", ""},                    // a car wash: a private customer
+      {"nocompany-device", "3456780", "052\u2022\u2022\u20220001"},
+      {"unknown-device", "3456780", "052\u2022\u2022\u20220001"},
+      {"admin-device", "3456780", "0529990001"},
+      {"admin-device", "3456789", "0501234567"},
+      {"fleet-device", "3456789", "0501234567"},
+  };
+  for (const Case& c : cases) {
+    HttpResult r = Find(c.plate, c.device);
+    ASSERT_EQ(r.code(), "OK") << c.device << " " << c.plate << " " << r.body;
+    EXPECT_EQ(r.json["products"][0]["phonenr"], c.phone) << c.device << " " << c.plate;
+    if (std::string(c.phone).empty()) EXPECT_EQ(r.json["products"][0]["email"], "") << c.device;
+  }
 }
 
 TEST_F(ProductsTest, FindPlateOfAFleetSeesItsOwnVehiclesOnly) {

@@ -55,12 +55,71 @@ INSTANTIATE_TEST_SUITE_P(Names, AccountValidationTest,
                                            AccountCase{"with space", "password123", "FAIL_0033"},
                                            AccountCase{"a23456789012345678901234567890123", "password123", "FAIL_0033"},
                                            AccountCase{"fine_name-1.x", "short", "FAIL_0033"},
+                                           AccountCase{"blank", "        ", "FAIL_0033"},
+                                           AccountCase{"controls", "pass\tword-long", "FAIL_0033"},
+                                           AccountCase{"common", "password", "FAIL_0033"},
+                                           AccountCase{"common2", "Password1", "FAIL_0033"},
+                                           AccountCase{"digits", "12345678", "FAIL_0033"},
                                            AccountCase{"logout", "password123", "FAIL_0033"},
                                            AccountCase{"fine_name-1.x", "password123", "OK"}),
                          [](const ::testing::TestParamInfo<AccountCase>& info) {
                            return std::to_string(info.index) + "_" + ParamName(info.param.username) + "_" +
                                   ParamName(info.param.code);
                          });
+
+TEST_F(RegistrationTest, EightNulBytesAreNoPassword) {
+  EXPECT_EQ(CreateAccount("d", "nul.user", std::string(8, '\0')).code(), "FAIL_0033");
+}
+
+// A car wash reads the contacts of the plates it looks up and records washes
+// on every fleet's products: a new one waits for an administrator.
+TEST_F(RegistrationTest, ANewCarWashIsNotValidUntilAnAdministratorSaysSo) {
+  SeedFleetAndWash();
+  ProductRecord vehicle;
+  vehicle.company_id = fleet_id_;
+  vehicle.plate = "4444444";
+  vehicle.phonenr = "0501234567";
+  AddProduct(vehicle);
+  ASSERT_EQ(CreateAccount("new-device", "new.wash", "longenough").code(), "OK");
+  HttpResult company = Post("createcompany.php", {{"finger", "new-device"}});
+  ASSERT_EQ(company.code(), "OK") << company.body;
+  std::string id = company.json["companyid"];
+  HttpResult modified = Post("modifycompany.php", {{"finger", "new-device"}, {"command", "update"},
+                                                   {"companyid", id}, {"phonenumber", "0501"},
+                                                   {"companyname", "New Wash"}, {"companytype", "type1"}});
+  ASSERT_EQ(modified.code(), "OK") << modified.body;
+  // What the application's login after the registration sees: "valid" "0".
+  HttpResult login = Post("authenticate.php", {{"finger", "new-device"}, {"username", "new.wash"},
+                                               {"password", "longenough"}});
+  EXPECT_EQ(login.code(), "OK") << login.body;
+  EXPECT_EQ(login.json["valid"], "0");
+  HttpResult lookup = Post("getproducts.php", {{"finger", "new-device"}, {"command", "findplate"},
+                                               {"licenseplate", "4444444"}});
+  EXPECT_EQ(lookup.code(), "FAIL_0021");  // without a session no fleet's vehicle is seen
+  // admin company-set ID valid 1
+  WithStore([&](Store& store) {
+    CompanyRecord c = *store.FindCompany(std::stoll(id)).value();
+    EXPECT_EQ(c.valid, "0");
+    c.valid = "1";
+    ASSERT_TRUE(store.UpdateCompany(c).ok());
+  });
+  Login("new-device", "new.wash", "longenough");
+}
+
+TEST_F(RegistrationTest, AFleetTurningCarWashWaitsAsWellAndAValidCarWashStaysValid) {
+  SeedFleetAndWash();
+  auto modify = [&](const std::string& device, int64_t company, const std::string& type) {
+    return Post("modifycompany.php", {{"finger", device}, {"command", "update"},
+                                      {"companyid", std::to_string(company)}, {"phonenumber", "0501"},
+                                      {"companyname", "Renamed"}, {"companytype", type}}).code();
+  };
+  EXPECT_EQ(modify("wash-device", wash_id_, "type1"), "OK");
+  Login("wash-device", "washadmin");  // still valid
+  EXPECT_EQ(modify("fleet-device", fleet_id_, "type1"), "OK");
+  HttpResult login = Post("authenticate.php", {{"finger", "fleet-device"}, {"username", "fleetadmin"},
+                                               {"password", "password123"}});
+  EXPECT_EQ(login.json["valid"], "0");
+}
 
 TEST_F(RegistrationTest, CompanyNeedsASessionAndIsMadeOnce) {
   EXPECT_EQ(Post("createcompany.php", {{"finger", "nobody"}}).code(), "FAIL_0016");

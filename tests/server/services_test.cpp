@@ -261,5 +261,52 @@ TEST_F(ServicesTest, StationFiguresCountTodaysWashesAndTheirPrices) {
   EXPECT_DOUBLE_EQ(record["income_today"].get<double>(), prices.json["prices"][4].get<double>());
 }
 
+// Dates are kept as texts: a period ending in the year 10000 must still
+// count the washes of December 9999.
+TEST_F(ServicesTest, TheMonthlyAllowanceHoldsInDecember9999) {
+  SetDate("15", "12", "9999");
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  EXPECT_EQ(Current(), "1");
+  AdvanceSeconds(200);
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0011");
+}
+
+TEST_F(ServicesTest, NoWashIsRecordedPastTheYear9999) {
+  SetDate("31", "12", "9999");
+  AdvanceSeconds(24 * 3600);
+  Login("wash-device", "washadmin");
+  Login("fleet-device", "fleetadmin");
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0001");
+  HttpResult r = Post("getservices.php", {{"finger", "fleet-device"}, {"command", "type0"},
+                                          {"companyid", std::to_string(fleet_id_)}});
+  ASSERT_EQ(r.code(), "OK") << r.body;
+  EXPECT_TRUE(r.json["services"].empty());
+}
+
+// Every request checks that its session's company is still valid.
+TEST_F(ServicesTest, ACompanyMadeNotValidStopsAtItsNextRequest) {
+  ASSERT_EQ(Current(), "0");
+  for (int64_t company : {wash_id_, fleet_id_}) {
+    WithStore([&](Store& store) {
+      CompanyRecord c = *store.FindCompany(company).value();
+      c.valid = "0";
+      ASSERT_TRUE(store.UpdateCompany(c).ok());
+    });
+  }
+  EXPECT_EQ(Wash(product_).code(), "FAIL_0016");
+  HttpResult save = Post("setproduct.php", {{"finger", "fleet-device"}, {"companyid", std::to_string(fleet_id_)},
+                                            {"licenseplate", "7777777"}, {"servicetype", "1"}, {"producttype", "1"},
+                                            {"period", "4"}, {"maxservices", "2"}, {"category", ""}});
+  EXPECT_EQ(save.code(), "FAIL_0016");
+  EXPECT_EQ(Post("getcompany.php", {{"finger", "wash-device"}}).code(), "FAIL_0016");
+  EXPECT_EQ(AllProducts().size(), 2u);  // the default and the vehicle, nothing added
+  // Logging in again answers that the company is not valid.
+  HttpResult login = Post("authenticate.php", {{"finger", "wash-device"}, {"username", "washadmin"},
+                                               {"password", "password123"}});
+  EXPECT_EQ(login.json["valid"], "0");
+}
+
 }  // namespace
 }  // namespace zserver::testing

@@ -181,7 +181,7 @@ int AdminCommand(const std::vector<std::string>& args) {
     if (!company || !IsKnownRole(role)) return Fail("user-add needs --company ID and a known --role");
     std::string password;
     std::getline(std::cin, password);
-    if (password.size() < kMinPasswordLength) return Fail("the password needs at least 8 characters");
+    if (std::string problem = PasswordProblem(password); !problem.empty()) return Fail(problem);
     auto hash = HashPassword(password, HashCost::Interactive());
     if (!hash) return Fail(hash.error());
     return Run(repo, [&](Store& store) -> std::string {

@@ -2,7 +2,6 @@
 
 #include <sodium.h>
 
-#include <mutex>
 
 namespace zserver {
 
@@ -29,21 +28,6 @@ Result<std::string> HashPassword(const std::string& password, HashCost cost) {
 bool VerifyPassword(const std::string& hash, const std::string& password) {
   if (!InitSodium() || hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-}
-
-std::string DigestCode(const std::string& code) {
-  static unsigned char key[crypto_generichash_KEYBYTES];
-  static std::once_flag once;
-  std::call_once(once, [] {
-    InitSodium();
-    randombytes_buf(key, sizeof key);
-  });
-  unsigned char digest[32];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(code.data()),
-                     code.size(), key, sizeof key);
-  char hex[sizeof digest * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-  return hex;
 }
 
 }  // namespace zserver

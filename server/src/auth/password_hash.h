@@ -21,9 +21,4 @@ bool InitSodium();
 Result<std::string> HashPassword(const std::string& password, HashCost cost);
 bool VerifyPassword(const std::string& hash, const std::string& password);
 
-// Keyed digest of a short code (a validation code), so that codes are never
-// stored in the clear. The key is random per process run and codes live
-// minutes, which is all they need.
-std::string DigestCode(const std::string& code);
-
 }  // namespace zserver

@@ -27,19 +27,30 @@ Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::strin
     if (!removed) return Error{removed.error()};
     return std::optional<SessionUser>();
   }
-  record.last_seen = real_now;
-  Status touched = store.PutSession(record);
-  if (!touched) return Error{touched.error()};
   SessionUser result{record, *user.value(), std::nullopt};
   if (result.user.company_id) {
     auto company = store.FindCompany(*result.user.company_id);
     if (!company) return Error{company.error()};
     result.company = company.value();
+    // A company made not valid ends its sessions at their next request.
+    if (!result.company || result.company->valid != "1") {
+      Status removed = store.DeleteSession(finger);
+      if (!removed) return Error{removed.error()};
+      return std::optional<SessionUser>();
+    }
   }
+  record.last_seen = real_now;
+  result.session = record;
+  Status touched = store.PutSession(record);
+  if (!touched) return Error{touched.error()};
   return std::optional<SessionUser>(std::move(result));
 }
 
 Status OpenSession(Store& store, const std::string& finger, int64_t user_id, int64_t real_now) {
+  // Sessions of devices that never came back are removed here.
+  Status swept = store.DeleteExpiredSessions(real_now - kSessionIdleSeconds,
+                                             real_now - kSessionMaxSeconds);
+  if (!swept) return swept;
   return store.PutSession(SessionRecord{finger, user_id, real_now, real_now});
 }
 

@@ -29,7 +29,8 @@ struct SessionUser {
 };
 
 // The device's live session, touched for this request; nothing when there is
-// none or it expired (an expired one is removed).
+// none, it expired, or its company is not valid (such a session is removed:
+// the caller commits that removal with its refusal).
 Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::string& finger,
                                                   int64_t real_now);
 

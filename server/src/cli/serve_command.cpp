@@ -21,7 +21,7 @@ void PrintServeUsage() {
                "usage: zelvora-server serve --db FILE --port N [--bind 127.0.0.1]\n"
                "         [--dataset /test=FILE]... [--photos DIR]\n"
                "         [--allow-clock-override | --allow-clock-override=/test|/ ...]\n"
-               "         [--threads N] [--smtp URL --smtp-from ADDRESS]\n"
+               "         [--threads N] [--smtp URL --smtp-from ADDRESS] [--public-url URL]\n"
                "  SMTP login: ZELVORA_SMTP_USER and ZELVORA_SMTP_PASSWORD in the environment\n");
 }
 
@@ -44,6 +44,7 @@ int ServeCommand(const std::vector<std::string>& args) {
     else if (a == "--threads") options.threads = static_cast<int>(ParseInt(next()).value_or(8));
     else if (a == "--smtp") options.smtp_url = next();
     else if (a == "--smtp-from") options.smtp_from = next();
+    else if (a == "--public-url") options.public_url = next();
     else if (a == "--dataset") {
       std::string dataset_arg = next();
       size_t eq = dataset_arg.find('=');

@@ -16,6 +16,10 @@ year_month_day DateOf(const CivilTime& t) {
 }
 
 std::string Midnight(year_month_day d) {
+  // Times are kept as "yyyy-mm-dd hh:mm:ss" texts and compared as texts: a
+  // year of five digits would sort before "9999-". A period that ends after
+  // 9999 ends with the last second of 9999 instead.
+  if (static_cast<int>(d.year()) > 9999) return kEndOfTime;
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u 00:00:00", static_cast<int>(d.year()),
                 static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));

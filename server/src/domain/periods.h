@@ -17,6 +17,10 @@ struct TimeRange {
   std::string end;    // exclusive
 };
 
+// Later than every time of year 9999, the last year a time is kept in; the
+// end of a period that would end later.
+inline constexpr const char* kEndOfTime = "9999-12-31 23:59:60";
+
 // The period of kind `code` that contains `now`.
 TimeRange PeriodContaining(PeriodCode code, const CivilTime& now);
 

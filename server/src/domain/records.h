@@ -94,14 +94,26 @@ struct WashTotals {
   double income = 0;
 };
 
-// A single-use code sent to a customer (a wash or a contact change).
+// A single-use code sent to a customer to use a wash.
 struct ValidationCode {
   int64_t product_id = 0;
-  std::string purpose;  // "use1".."use4", "phone", "email"
-  std::string payload;  // the new contact for a change
-  std::string code_hash;
+  std::string purpose;  // "use1".."use4"
+  std::string payload;  // unused by wash codes
+  // The code as sent: a request while it lives sends it again. It lives
+  // minutes and its message is in the outbox as well.
+  std::string code;
   int64_t expires_at = 0;  // real time
   int64_t tries_left = 0;
+};
+
+// A phone or e-mail change of a personal product that waits for its
+// confirmation link to be opened.
+struct ContactChange {
+  std::string token_digest;  // of the link's token; the token itself is never kept
+  int64_t product_id = 0;
+  std::string field;  // "phone" or "email"
+  std::string value;
+  int64_t expires_at = 0;  // real time
 };
 
 struct OutboxMessage {

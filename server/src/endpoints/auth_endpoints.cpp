@@ -1,6 +1,7 @@
 // "authenticate.php" (login and logout) and "getcompany.php".
 #include "endpoints/auth_endpoints.h"
 
+#include "auth/login_limits.h"
 #include "endpoints/common.h"
 #include "endpoints/company_record.h"
 #include "util/text.h"
@@ -9,6 +10,8 @@ namespace zserver {
 namespace {
 
 constexpr size_t kMaxFingerLength = 128;
+// User names are at most 32 characters; the field may carry spaces around one.
+constexpr size_t kMaxUserNameField = 64;
 
 Refused ReadFinger(const Form& form, std::string& finger) {
   return ReadText(form, "finger", kMaxFingerLength, true, finger);
@@ -21,41 +24,58 @@ Reply TooManyAttempts() {
 }  // namespace
 
 CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
-                                 const std::string& raw_username, const std::string& password) {
+                                 const std::string& raw_username, const std::string& password,
+                                 const std::string& source) {
   CredentialCheck check;
-  std::string username = ToLower(Trim(raw_username));
-  int64_t now = dataset.clock.RealNow();
-  std::string user_key = "user:" + username;
-  std::string device_key = "device:" + finger;
-  if (dataset.login_limiter.IsBlocked(user_key, now) ||
-      dataset.login_limiter.IsBlocked(device_key, now)) {
-    check.refusal = TooManyAttempts();
+  // Lengths first: nothing of an oversized field is kept, not even as a key.
+  if (raw_username.size() > kMaxUserNameField) {
+    check.refusal = BadField("username", "too long");
     return check;
   }
+  if (finger.size() > kMaxFingerLength) {
+    check.refusal = BadField("finger", "too long");
+    return check;
+  }
+  std::string username = ToLower(Trim(raw_username));
+  int64_t now = dataset.clock.RealNow();
+  LoginKeys keys{username, finger, source};
   std::optional<UserRecord> user;
+  bool allowed = false;
+  // The attempt is counted before its password is checked, in the same
+  // transaction as the count is read: concurrent attempts cannot pass the
+  // limit together.
   Reply failed = InTransaction(dataset, [&](Store& store) -> TxReply {
+    ZS_TRY(reserved, ReserveLoginAttempt(store, keys, now));
+    allowed = reserved;
     ZS_TRY(found, store.FindUserByName(username));
     user = found;
-    return Rollback(Reply::Ok());
+    return Commit(Reply::Ok());
   });
-  if (!failed.code.empty() && failed.code != status::kOk) {
+  if (failed.code != status::kOk) {
     check.refusal = failed;
     return check;
   }
-  // The password is checked outside any transaction: hashing is slow on purpose.
-  if (!user || username.size() > 64) {
-    dataset.login_limiter.RecordFailure(user_key, now);
-    dataset.login_limiter.RecordFailure(device_key, now);
-    check.refusal = Reply::PlainText(status::kUnknownUser, "unknown user");
+  if (!allowed) {
+    check.refusal = TooManyAttempts();
     return check;
   }
-  if (password.size() > kMaxPasswordLength || !VerifyPassword(user->password_hash, password)) {
-    dataset.login_limiter.RecordFailure(user_key, now);
-    dataset.login_limiter.RecordFailure(device_key, now);
-    check.refusal = Reply::PlainText(status::kWrongPassword, "wrong password");
+  // Checked outside any transaction: hashing is slow on purpose. An unknown
+  // name is checked against a dummy hash, so that both cost the same.
+  bool right = password.size() <= kMaxPasswordLength &&
+               VerifyPassword(user ? user->password_hash : dataset.dummy_hash, password) && user;
+  if (!right) {
+    check.refusal = user ? Reply::PlainText(status::kWrongPassword, "wrong password")
+                         : Reply::PlainText(status::kUnknownUser, "unknown user");
     return check;
   }
-  dataset.login_limiter.Clear(user_key);
+  Reply forgiven = InTransaction(dataset, [&](Store& store) -> TxReply {
+    ZS_CHECK(ForgiveLoginAttempt(store, keys, now));
+    return Commit(Reply::Ok());
+  });
+  if (forgiven.code != status::kOk) {
+    check.refusal = forgiven;
+    return check;
+  }
   check.user = user;
   return check;
 }
@@ -70,7 +90,8 @@ Reply Authenticate(Dataset& dataset, const Form& form) {
       return Commit(Reply::Ok({{"message", "logged out"}}));
     });
   }
-  CredentialCheck check = CheckCredentials(dataset, finger, username, form.Get("password"));
+  CredentialCheck check =
+      CheckCredentials(dataset, finger, form.Get("username"), form.Get("password"), form.source());
   if (check.refusal) return *check.refusal;
   return InTransaction(dataset, [&](Store& store) -> TxReply {
     CompanyRecord limits;  // the hour limits of a user without a company yet

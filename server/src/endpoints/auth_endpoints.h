@@ -16,9 +16,11 @@ struct CredentialCheck {
 };
 
 // Checks a user name and password with the login limits ("licenseupload.php"
-// uses it too): too many failures, unknown user, wrong password.
+// uses it too): too long a field, too many failures, unknown user, wrong
+// password. `source` is the client's address.
 CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
-                                 const std::string& username, const std::string& password);
+                                 const std::string& username, const std::string& password,
+                                 const std::string& source);
 
 Reply Authenticate(Dataset& dataset, const Form& form);
 Reply GetCompany(Dataset& dataset, const Form& form);

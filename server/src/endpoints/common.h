@@ -22,11 +22,11 @@ using Endpoint = Reply (*)(Dataset&, const Form&);
 }  // namespace zserver
 
 // Binds `var` to the live session of the form's "finger", or ends the work
-// with FAIL_0016.
+// with FAIL_0016, committed so that a lapsed session's removal is kept.
 #define ZS_SESSION(var, store, dataset, form)                                               \
   ZS_TRY(var##_maybe_, ::zserver::ResolveSession((store), (form).Get("finger"),              \
                                                  (dataset).clock.RealNow()));                \
-  if (!var##_maybe_) return ::zserver::Rollback(::zserver::SessionLapsed());                 \
+  if (!var##_maybe_) return ::zserver::Commit(::zserver::SessionLapsed());                 \
   ::zserver::SessionUser& var = *var##_maybe_
 
 // Ends the work with a rollback when a field reader refused.

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "auth/password_hash.h"
+#include "endpoints/contact_change.h"
 #include "endpoints/common.h"
 #include "outbox/outbox.h"
 #include "util/text.h"
@@ -29,19 +29,44 @@ int64_t& Washes(ProductRecord& p, int service) {
   }
 }
 
-// Sends a fresh code to the product's phone, or else its e-mail. Returns the
-// channel used, or nothing when the product has neither.
+Reply TooManyMessages() {
+  return Reply::Refusal(status::kTooManyAttempts, "enough messages went to this plate: try again later");
+}
+
+std::string ResendKey(const ProductRecord& p, const std::string& purpose) {
+  return "code-resend:" + std::to_string(p.id) + ":" + purpose;
+}
+std::string WrongCodesKey(int64_t product_id) { return "code-wrong:" + std::to_string(product_id); }
+
+// Sends the live code of `purpose` again, or a fresh one, to the product's
+// phone or else its e-mail; within a minute of the last one nothing is sent.
+// Returns the channel, or nothing when the product has no contact; `limited`
+// is set when the product had its messages for the hour.
 Result<std::optional<std::string>> SendCode(Store& store, Dataset& dataset, const ProductRecord& p,
-                                            const std::string& purpose, const std::string& payload,
-                                            const std::string& what) {
+                                            const std::string& purpose, bool& limited) {
   std::string channel = !p.phonenr.empty() ? "phone" : (!p.email.empty() ? "email" : "");
   if (channel.empty()) return std::optional<std::string>();
-  std::string code = NewCode();
-  ValidationCode record{p.id, purpose, payload, DigestCode(code),
-                        dataset.clock.RealNow() + kCodeLifetimeSeconds, kCodeTries};
-  Status put = store.PutCode(record);
-  if (!put) return Error{put.error()};
-  std::string text = "Zelvora Wash: your code " + what + " is " + code + " (valid 10 minutes).";
+  int64_t now = dataset.clock.RealNow();
+  auto live = store.FindCode(p.id, purpose);
+  if (!live) return Error{live.error()};
+  std::optional<ValidationCode> code = live.value();
+  if (code && code->expires_at <= now) code.reset();
+  auto sends = store.AddToCounter(ResendKey(p, purpose), 1, now, kCodeResendSeconds);
+  if (!sends) return Error{sends.error()};
+  // A code went within the minute: the customer has it, or has it soon.
+  if (code && sends.value() > 1) return std::optional<std::string>(channel);
+  auto allowed = CountProductMessage(store, p.id, now);
+  if (!allowed) return Error{allowed.error()};
+  if (!allowed.value()) {
+    limited = true;
+    return std::optional<std::string>();
+  }
+  if (!code) {
+    code = ValidationCode{p.id, purpose, "", NewCode(), now + kCodeLifetimeSeconds, kCodeTries};
+    Status put = store.PutCode(*code);
+    if (!put) return Error{put.error()};
+  }
+  std::string text = "Zelvora Wash: your code to use a wash is " + code->code + " (valid 10 minutes).";
   Status queued = channel == "phone"
                       ? QueueMessage(store, dataset, "sms", p.phonenr, "", text)
                       : QueueMessage(store, dataset, "email", p.email, "Zelvora Wash code", text);
@@ -49,30 +74,41 @@ Result<std::optional<std::string>> SendCode(Store& store, Dataset& dataset, cons
   return std::optional<std::string>(channel);
 }
 
-// Checks `code` against the stored one: a wrong code uses up a try, a right
-// one is spent. The caller commits in both cases.
-enum class CodeCheck { kRight, kWrong, kNone };
+// Checks `code` against the live one: a wrong code uses up one of the
+// product's tries of the hour, a right one is spent. The caller commits in
+// every case.
+enum class CodeCheck { kRight, kWrong, kNone, kTooManyWrong };
 
-Result<CodeCheck> CheckCode(Store& store, int64_t real_now, int64_t product_id,
-                            const std::string& purpose, const std::string& code,
-                            std::string* payload) {
-  auto found = store.FindCode(product_id, purpose);
+Result<CodeCheck> CheckCode(Store& store, int64_t real_now, const ProductRecord& product,
+                            const std::string& purpose, const std::string& code) {
+  auto wrong_so_far = store.CounterValue(WrongCodesKey(product.id), real_now);
+  if (!wrong_so_far) return Error{wrong_so_far.error()};
+  if (wrong_so_far.value() >= kWrongCodesPerHour) return CodeCheck::kTooManyWrong;
+  auto found = store.FindCode(product.id, purpose);
   if (!found) return Error{found.error()};
   if (!found.value()) return CodeCheck::kNone;
   ValidationCode stored = *found.value();
+  auto forget = [&]() -> Status {
+    Status removed = store.DeleteCode(product.id, purpose);
+    if (!removed) return removed;
+    return store.ClearCounter(ResendKey(product, purpose));
+  };
   if (stored.expires_at <= real_now || stored.tries_left <= 0) {
-    Status removed = store.DeleteCode(product_id, purpose);
+    Status removed = forget();
     if (!removed) return Error{removed.error()};
     return CodeCheck::kNone;
   }
-  if (code.size() != 6 || DigestCode(code) != stored.code_hash) {
+  if (code.size() != stored.code.size() ||
+      sodium_memcmp(code.data(), stored.code.data(), code.size()) != 0) {
+    auto wrong = store.AddToCounter(WrongCodesKey(product.id), 1, real_now, 3600);
+    if (!wrong) return Error{wrong.error()};
     stored.tries_left -= 1;
-    Status kept = stored.tries_left > 0 ? store.PutCode(stored) : store.DeleteCode(product_id, purpose);
+    Status kept = stored.tries_left > 0 && wrong.value() < kWrongCodesPerHour ? store.PutCode(stored)
+                                                                              : forget();
     if (!kept) return Error{kept.error()};
     return CodeCheck::kWrong;
   }
-  if (payload) *payload = stored.payload;
-  Status spent = store.DeleteCode(product_id, purpose);
+  Status spent = forget();
   if (!spent) return Error{spent.error()};
   return CodeCheck::kRight;
 }
@@ -84,13 +120,16 @@ TxReply UseService(Dataset& dataset, Store& store, const Form& form, ProductReco
     return Rollback(Reply::Refusal(status::kNoWashesLeft, "no washes of this service left"));
   std::string purpose = "use" + std::to_string(service);
   if (!form.Has("code")) {
-    ZS_TRY(channel, SendCode(store, dataset, product, purpose, "", "to use a wash"));
+    bool limited = false;
+    ZS_TRY(channel, SendCode(store, dataset, product, purpose, limited));
+    if (limited) return Rollback(TooManyMessages());
     if (!channel)
       return Rollback(Reply::Refusal(status::kNoContact, "no phone or e-mail for a code"));
     return Commit(Reply::Json({{"code", "Code requested " + *channel}}));
   }
-  ZS_TRY(check, CheckCode(store, dataset.clock.RealNow(), product.id, purpose,
-                          Trim(form.Get("code")), nullptr));
+  ZS_TRY(check, CheckCode(store, dataset.clock.RealNow(), product, purpose, Trim(form.Get("code"))));
+  if (check == CodeCheck::kTooManyWrong)
+    return Commit(WrongCode("too many wrong codes for this plate: try again later"));
   if (check == CodeCheck::kNone) return Commit(WrongCode("no valid code: request a new one"));
   if (check == CodeCheck::kWrong) return Commit(WrongCode("wrong code"));
   Washes(product, static_cast<int>(service)) -= 1;
@@ -100,42 +139,13 @@ TxReply UseService(Dataset& dataset, Store& store, const Form& form, ProductReco
                             std::to_string(Washes(product, static_cast<int>(service)))}}));
 }
 
-// A new phone or e-mail: accepted at once when no contact is on file;
-// otherwise it waits for a code sent to the contact on file, given back with
-// the same command and the new value.
-TxReply UpdateContact(Dataset& dataset, Store& store, const Form& form, ProductRecord product,
-                      bool phone) {
-  const std::string field = phone ? "phonenumber" : "email";
-  std::string value;
-  ZS_FIELD(ReadText(form, field, phone ? 20 : 254, false, value));
-  if (phone ? !IsValidPhone(value) : !IsValidEmail(value))
-    return Rollback(BadField(field, phone ? "digits with an optional +" : "not an e-mail address"));
-  std::string& target = phone ? product.phonenr : product.email;
-  if (value == target) return Rollback(Reply::Ok({{"message", "unchanged"}}));
-  std::string purpose = phone ? "phone" : "email";
-  if (product.phonenr.empty() && product.email.empty()) {
-    target = value;
-    ZS_CHECK(store.UpdateProduct(product));
-    return Commit(Reply::Ok({{"message", "updated"}}));
-  }
-  if (form.Has("code")) {
-    std::string pending;
-    ZS_TRY(check, CheckCode(store, dataset.clock.RealNow(), product.id, purpose,
-                            Trim(form.Get("code")), &pending));
-    if (check == CodeCheck::kNone) return Commit(WrongCode("no valid code: request a new one"));
-    if (check == CodeCheck::kWrong) return Commit(WrongCode("wrong code"));
-    if (pending != value) return Commit(WrongCode("the code was sent for another value"));
-    target = value;
-    ZS_CHECK(store.UpdateProduct(product));
-    return Commit(Reply::Ok({{"message", "updated"}}));
-  }
-  ZS_TRY(channel, SendCode(store, dataset, product, purpose, value, "to confirm a contact change"));
-  (void)channel;  // there is a contact on file: checked above
-  return Commit(Reply::Json({{"code", "Confirmation requested"},
-                             {"message", "a code went to the contact on file"}}));
-}
-
 }  // namespace
+
+Result<bool> CountProductMessage(Store& store, int64_t product_id, int64_t real_now) {
+  auto count = store.AddToCounter("messages:" + std::to_string(product_id), 1, real_now, 3600);
+  if (!count) return Error{count.error()};
+  return count.value() <= kMessagesPerProductPerHour;
+}
 
 Reply CustomProduct(Dataset& dataset, const Form& form) {
   std::string command = form.Get("command");
@@ -150,8 +160,8 @@ Reply CustomProduct(Dataset& dataset, const Form& form) {
       if (p.company_id == kAdminCompanyId && !p.IsGift()) personal = &p;
     if (!personal)
       return Rollback(Reply::Refusal(status::kNotFound, "no personal product for this plate"));
-    if (command == "updatephone") return UpdateContact(dataset, store, form, *personal, true);
-    if (command == "updateemail") return UpdateContact(dataset, store, form, *personal, false);
+    if (command == "updatephone") return RequestContactChange(dataset, store, form, *personal, true);
+    if (command == "updateemail") return RequestContactChange(dataset, store, form, *personal, false);
     return UseService(dataset, store, form, *personal);
   });
 }

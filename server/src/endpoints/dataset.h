@@ -6,7 +6,6 @@
 #include <string>
 
 #include "auth/password_hash.h"
-#include "auth/rate_limiter.h"
 #include "clock/clock.h"
 #include "storage/repository.h"
 
@@ -27,8 +26,13 @@ struct Dataset {
   std::string base_path;
   std::unique_ptr<Repository> repo;
   Clock clock;
-  LoginRateLimiter login_limiter;
   HashCost hash_cost;
+  // A hash of no one's password: an unknown user name is checked against it,
+  // so that it costs as much as a wrong password.
+  std::string dummy_hash;
+  // The address that links sent to customers start with: the public address
+  // of the server and this dataset's base path. Set before serving starts.
+  std::string link_base;
   // Shared by all datasets of the process; may be null.
   PhotoStore* photos = nullptr;
   ReaderPool* readers = nullptr;

@@ -21,9 +21,19 @@ void SortForService(std::vector<ProductView>& views) {
   });
 }
 
-nlohmann::json ProductList(const std::vector<ProductView>& views, bool hide_contact) {
+// Contacts go whole only to the product's own company and to company "1";
+// a private customer (a device without a company) sees them masked.
+ContactView ContactViewFor(const std::optional<SessionUser>& session, const ProductRecord& p) {
+  if (!session || !session->company) return ContactView::kMasked;
+  if (session->company->id == kAdminCompanyId || session->company->id == p.company_id)
+    return ContactView::kWhole;
+  return ContactView::kHidden;
+}
+
+nlohmann::json ProductList(const std::vector<ProductView>& views,
+                           const std::optional<SessionUser>& session) {
   nlohmann::json list = nlohmann::json::array();
-  for (const ProductView& v : views) list.push_back(ProductJson(v, hide_contact));
+  for (const ProductView& v : views) list.push_back(ProductJson(v, ContactViewFor(session, v.product)));
   return list;
 }
 
@@ -35,6 +45,13 @@ bool Visible(const std::optional<SessionUser>& session, const ProductRecord& p) 
   if (!session || !session->company) return p.company_id == kAdminCompanyId && !p.IsGift();
   if (session->IsSuperAdmin() || session->IsCarWash()) return true;
   return p.company_id == session->company->id && !p.IsGift();
+}
+
+// The products of the session's own company (or of any, for company "1").
+nlohmann::json OwnProductList(const std::vector<ProductView>& views) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const ProductView& v : views) list.push_back(ProductJson(v, ContactView::kWhole));
+  return list;
 }
 
 TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {
@@ -50,7 +67,7 @@ TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {
   ZS_TRY(views, BuildProductViews(store, visible, now));
   SortForService(views);
   ZS_TRY(def, FindDefaultProduct(store, views.front().product.company_id));
-  return Commit(Reply::Ok({{"products", ProductList(views, !session.has_value())},
+  return Commit(Reply::Ok({{"products", ProductList(views, session)},
                            {"default", DefaultJson(def)}}));
 }
 
@@ -65,7 +82,7 @@ TxReply FindPlateFleet(Dataset& dataset, Store& store, const Form& form, Session
   if (!own.empty()) {
     ZS_TRY(views, BuildProductViews(store, own, ToLocalCivil(dataset.clock.BusinessNow())));
     ZS_TRY(def, FindDefaultProduct(store, company_id));
-    return Commit(Reply::Ok({{"products", ProductList(views, false)}, {"default", DefaultJson(def)}}));
+    return Commit(Reply::Ok({{"products", OwnProductList(views)}, {"default", DefaultJson(def)}}));
   }
   if (all.empty()) return Commit(NoProduct());
   GiftLists gifts = DescribeGifts(all);
@@ -104,7 +121,7 @@ TxReply CarStock(Dataset& dataset, Store& store, int64_t company_id) {
     if (!p.IsGift()) stock.push_back(p);
   ZS_TRY(views, BuildProductViews(store, stock, ToLocalCivil(dataset.clock.BusinessNow())));
   ZS_TRY(def, FindDefaultProduct(store, company_id));
-  return Commit(Reply::Ok({{"products", ProductList(views, false)}, {"default", DefaultJson(def)}}));
+  return Commit(Reply::Ok({{"products", OwnProductList(views)}, {"default", DefaultJson(def)}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "domain/periods.h"
+#include "endpoints/contact_mask.h"
 #include "util/text.h"
 
 namespace zserver {
@@ -60,8 +61,16 @@ Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
   return view;
 }
 
-nlohmann::json ProductJson(const ProductView& view, bool hide_contact) {
+nlohmann::json ProductJson(const ProductView& view, ContactView contact) {
   const ProductRecord& p = view.product;
+  std::string email, phone;
+  if (contact == ContactView::kWhole) {
+    email = p.email;
+    phone = p.phonenr;
+  } else if (contact == ContactView::kMasked) {
+    email = MaskEmail(p.email);
+    phone = MaskPhone(p.phonenr);
+  }
   return {
       {"productid", std::to_string(p.id)},
       {"companyid", std::to_string(p.company_id)},
@@ -75,8 +84,8 @@ nlohmann::json ProductJson(const ProductView& view, bool hide_contact) {
       // A gift reports its washes left as its allowance as well.
       {"maxservices", p.IsGift() ? std::to_string(p.gift_left) : p.maxservices},
       {"totalservices", std::to_string(view.total)},
-      {"email", hide_contact ? std::string() : p.email},
-      {"phonenr", hide_contact ? std::string() : p.phonenr},
+      {"email", email},
+      {"phonenr", phone},
       {"service1", std::to_string(p.service1)},
       {"service2", std::to_string(p.service2)},
       {"service3", std::to_string(p.service3)},

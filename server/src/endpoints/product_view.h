@@ -35,8 +35,13 @@ Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
                                      const std::optional<ProductRecord>& default_product,
                                      const CompanyRecord& company, const CivilTime& now);
 
-// `hide_contact` leaves "phonenr" and "email" empty (lookups without a login).
-nlohmann::json ProductJson(const ProductView& view, bool hide_contact = false);
+// How much of a product's phone and e-mail a reply shows.
+enum class ContactView {
+  kWhole,   // the product's own company, and company "1"
+  kMasked,  // a private customer's lookup
+  kHidden,  // anyone else
+};
+nlohmann::json ProductJson(const ProductView& view, ContactView contact);
 nlohmann::json DefaultJson(const std::optional<ProductRecord>& default_product);
 
 // Views of several products, each company read once.

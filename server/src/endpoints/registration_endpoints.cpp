@@ -35,9 +35,8 @@ Reply CreateAccount(Dataset& dataset, const Form& form) {
     return Reply::Refusal(status::kInvalidAccount,
                           "user names are 3 to 32 lower-case letters, digits, '.', '_' or '-'",
                           "username");
-  if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
-    return Reply::Refusal(status::kInvalidAccount, "passwords have at least 8 characters",
-                          "password");
+  if (std::string problem = PasswordProblem(password); !problem.empty())
+    return Reply::Refusal(status::kInvalidAccount, problem, "password");
   bool taken = false;
   Reply failed = InTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_TRY(existing, store.FindUserByName(username));
@@ -68,7 +67,10 @@ Reply CreateCompany(Dataset& dataset, const Form& form) {
     ZS_SESSION(session, store, dataset, form);
     if (session.user.company_id)
       return Commit(Reply::Refusal(status::kHasCompany, "this user has a company already"));
+    // A fleet until its details say otherwise: a fleet sees only its own
+    // vehicles, so it may work at once.
     CompanyRecord company;
+    company.type = "type0";
     company.name = session.user.username;
     ZS_TRY(id, store.InsertCompany(company));
     UserRecord user = session.user;
@@ -97,6 +99,10 @@ Reply ModifyCompany(Dataset& dataset, const Form& form) {
     type = form.Get("companytype");
     if (type != "type0" && type != "type1")
       return Rollback(BadField("companytype", "expected type0 or type1"));
+    // A car wash reads the contacts on the plates it looks up and records
+    // washes on other companies' products: it waits for an administrator
+    // (admin company-set ID valid 1) before it may work.
+    if (type == "type1" && !company.IsCarWash()) company.valid = "0";
     company.phonenumber = phone;
     company.name = name;
     company.displayname = name;

@@ -83,6 +83,9 @@ Reply SetService(Dataset& dataset, const Form& form) {
     if (!owner) return Commit(NotAllowed("no such company"));
     ZS_TRY(def, FindDefaultProduct(store, owner->id));
     std::string now_text = dataset.clock.BusinessNowText();
+    // Dates are kept as texts of four-digit years: none is written past 9999.
+    if (ToLocalCivil(dataset.clock.BusinessNow()).year > 9999)
+      return Rollback(Reply::Refusal(status::kBadRequest, "the server date is past the year 9999"));
     ZS_TRY(view, BuildProductView(store, *product, def, *owner, ToLocalCivil(dataset.clock.BusinessNow())));
 
     if (!view.Valid()) return Commit(Refuse(status::kProductNotValid, "the product is not valid"));

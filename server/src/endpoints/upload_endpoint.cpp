@@ -16,7 +16,7 @@ Reply LicenseUpload(Dataset& dataset, const Form& form) {
   std::string finger;
   if (auto bad = ReadText(form, "finger", 128, true, finger)) return *bad;
   CredentialCheck check =
-      CheckCredentials(dataset, finger, form.Get("username"), form.Get("password"));
+      CheckCredentials(dataset, finger, form.Get("username"), form.Get("password"), form.source());
   if (check.refusal) {
     // The photo flow reads only JSON: the login texts travel as its status.
     if (check.refusal->content_type.rfind("text/plain", 0) == 0)

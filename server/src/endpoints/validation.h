@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "auth/password_rules.h"
 #include "domain/records.h"
 #include "http/form.h"
 #include "http/reply.h"
@@ -44,7 +45,5 @@ bool IsValidEmail(const std::string& email);
 // User names: lower-case letters, digits, ".", "_", "-", 3 to 32 characters;
 // never "logout".
 bool IsValidUserName(const std::string& name);
-inline constexpr size_t kMinPasswordLength = 8;
-inline constexpr size_t kMaxPasswordLength = 256;
 
 }  // namespace zserver

@@ -19,9 +19,14 @@ class Form {
   std::string Get(const std::string& name) const;
   const std::string* File(const std::string& name) const;
 
+  // The client's address, set by the HTTP layer.
+  void SetSource(std::string address) { source_ = std::move(address); }
+  const std::string& source() const { return source_; }
+
  private:
   std::multimap<std::string, std::string> fields_;
   std::map<std::string, std::string> files_;
+  std::string source_;
 };
 
 }  // namespace zserver

@@ -7,7 +7,9 @@
 
 #include "endpoints/dataset.h"
 #include "http/guarded_server.h"
+#include "endpoints/contact_change.h"
 #include "endpoints/endpoints.h"
+#include "auth/digests.h"
 #include "domain/status_codes.h"
 #include "outbox/mail_sender.h"
 #include "photos/photo_store.h"
@@ -41,6 +43,7 @@ constexpr Route kRoutes[] = {
     {"createcompany.php", false, CreateCompany},
     {"modifycompany.php", false, ModifyCompany},
     {"buyservice.php", true, BuyService},
+    {kConfirmContactEndpoint, true, ConfirmContact},
 };
 
 constexpr const char* kUploadEndpoint = "licenseupload.php";
@@ -61,6 +64,7 @@ size_t BodyLimitFor(const std::string& path) {
 Form QueryForm(const httplib::Request& request) {
   Form form;
   for (const auto& [name, value] : request.params) form.Add(name, value);
+  form.SetSource(request.remote_addr);
   return form;
 }
 
@@ -140,6 +144,9 @@ Result<std::unique_ptr<WashServer>> WashServer::Create(ServerOptions options) {
     if (!repo) return Error{repo.error()};
     auto dataset = std::make_unique<Dataset>(d.base_path, std::move(repo.value()), o.time,
                                              o.allow_clock_override || d.allow_clock_override, o.hash_cost);
+    auto dummy = HashPassword(RandomHex(16), o.hash_cost);
+    if (!dummy) return Error{dummy.error()};
+    dataset->dummy_hash = dummy.value();
     dataset->photos = server->photos_.get();
     dataset->readers = server->readers_.get();
     dataset->mail = server->mail_.get();
@@ -196,7 +203,8 @@ void WashServer::RegisterRoutes() {
         if (log) {
           double ms = std::chrono::duration<double, std::milli>(
                           std::chrono::steady_clock::now() - started).count();
-          std::string finger = form.Has("finger") ? form.Get("finger") : std::string("-");
+          // The identifier opens the device's session: only a keyed tag of it is logged.
+          std::string finger = form.Has("finger") ? DeviceLogTag(form.Get("finger")) : std::string("-");
           std::fprintf(stderr, "%s%s%s device=%s status=%s %.1fms\n", dataset->base_path.c_str(),
                        dataset->base_path.empty() ? "" : "/", route.name, SafeForLog(finger).c_str(), SafeForLog(reply.code, 40).c_str(),
                        ms);
@@ -210,6 +218,7 @@ void WashServer::RegisterRoutes() {
         http_->Post(path, [serve](const httplib::Request& request, httplib::Response& response,
                                   const httplib::ContentReader& reader) {
           Form form;
+          form.SetSource(request.remote_addr);
           bool read = ReadBody(request, reader, BodyLimitFor(request.path), form);
           serve(request, response, form, read);
         });
@@ -224,6 +233,10 @@ Result<int> WashServer::Bind() {
     std::string where = options_.bind + (options_.port ? ":" + std::to_string(options_.port) : "");
     return Error{"cannot bind to " + where + ": the address is in use or not available"};
   }
+  std::string base = options_.public_url;
+  if (base.empty()) base = "http://" + options_.bind + ":" + std::to_string(port);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  for (auto& dataset : datasets_) dataset->link_base = base + dataset->base_path;
   return port;
 }
 

@@ -38,6 +38,9 @@ struct ServerOptions {
   HashCost hash_cost = HashCost::Interactive();
   bool log_requests = true;
   std::string smtp_url, smtp_from, smtp_username, smtp_password;
+  // How customers' phones reach the server ("https://wash.example.com"), for
+  // the links sent to them; empty: http://BIND:PORT.
+  std::string public_url;
 };
 
 inline constexpr size_t kMaxFormBytes = 64 * 1024;

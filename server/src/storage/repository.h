@@ -80,6 +80,29 @@ class Store {
   // Plain settings: maintenance, prices, multipliers
   virtual Result<std::optional<std::string>> GetSetting(const std::string& key) = 0;
   virtual Status SetSetting(const std::string& key, const std::string& value) = 0;
+
+  // ---- Abuse limits, expired sessions and confirmation links ----
+
+  // Event counters by key ("login-user:NAME", "messages:42", ...). Adds
+  // `amount` to the counter and returns its new count. A counter lasts
+  // `window` seconds from its first event and then starts again from zero.
+  // Must be atomic against concurrent transactions on the same key (one
+  // upsert); counters whose window ended may be removed by any call.
+  virtual Result<int64_t> AddToCounter(const std::string& key, int64_t amount, int64_t now,
+                                       int64_t window) = 0;
+  // The count of a live counter; 0 when there is none or its window ended.
+  virtual Result<int64_t> CounterValue(const std::string& key, int64_t now) = 0;
+  virtual Status ClearCounter(const std::string& key) = 0;
+
+  // Removes every session last seen before `idle_before` or opened before
+  // `login_before`.
+  virtual Status DeleteExpiredSessions(int64_t idle_before, int64_t login_before) = 0;
+
+  // Pending contact changes by token digest; a new one replaces the pending
+  // change of the same product and field.
+  virtual Status PutContactChange(const ContactChange& change) = 0;
+  virtual Result<std::optional<ContactChange>> FindContactChange(const std::string& token_digest) = 0;
+  virtual Status DeleteContactChange(const std::string& token_digest) = 0;
 };
 
 class Repository {

@@ -86,7 +86,7 @@ CREATE TABLE IF NOT EXISTS validation_codes (
   product_id INTEGER NOT NULL,
   purpose TEXT NOT NULL,
   payload TEXT NOT NULL DEFAULT '',
-  code_hash TEXT NOT NULL,
+  code TEXT NOT NULL,
   expires_at INTEGER NOT NULL,
   tries_left INTEGER NOT NULL,
   PRIMARY KEY (product_id, purpose)
@@ -99,6 +99,19 @@ CREATE TABLE IF NOT EXISTS outbox (
   subject TEXT NOT NULL DEFAULT '',
   body TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS counters (
+  key TEXT PRIMARY KEY,
+  count INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS counters_by_end ON counters(ends_at);
+CREATE TABLE IF NOT EXISTS contact_changes (
+  token_digest TEXT PRIMARY KEY,
+  product_id INTEGER NOT NULL,
+  field TEXT NOT NULL,
+  value TEXT NOT NULL,
+  expires_at INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS settings (
   key TEXT PRIMARY KEY,
   value TEXT NOT NULL
@@ -110,6 +123,11 @@ INSERT OR IGNORE INTO companies (id, type, name, displayname)
 }  // namespace
 
 Status CreateSqliteSchema(sqlite3* db) {
+  // Codes of older databases were kept as digests, which cannot be sent
+  // again; they live minutes, so the table is simply made anew.
+  if (sqlite3_exec(db, "SELECT code FROM validation_codes LIMIT 0", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    sqlite3_exec(db, "DROP TABLE IF EXISTS validation_codes", nullptr, nullptr, nullptr);
   char* message = nullptr;
   if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message ? message : "unknown error";

@@ -65,6 +65,15 @@ class SqliteStore final : public Store {
   Result<std::optional<std::string>> GetSetting(const std::string& key) override;
   Status SetSetting(const std::string& key, const std::string& value) override;
 
+  Result<int64_t> AddToCounter(const std::string& key, int64_t amount, int64_t now,
+                               int64_t window) override;
+  Result<int64_t> CounterValue(const std::string& key, int64_t now) override;
+  Status ClearCounter(const std::string& key) override;
+  Status DeleteExpiredSessions(int64_t idle_before, int64_t login_before) override;
+  Status PutContactChange(const ContactChange& change) override;
+  Result<std::optional<ContactChange>> FindContactChange(const std::string& token_digest) override;
+  Status DeleteContactChange(const std::string& token_digest) override;
+
  private:
   sqlite3* db_;
 };

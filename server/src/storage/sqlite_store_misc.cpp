@@ -7,7 +7,7 @@ namespace zserver {
 Result<std::optional<ValidationCode>> SqliteStore::FindCode(int64_t product_id,
                                                             const std::string& purpose) {
   SqliteStatement s(db_,
-                    "SELECT product_id, purpose, payload, code_hash, expires_at, tries_left "
+                    "SELECT product_id, purpose, payload, code, expires_at, tries_left "
                     "FROM validation_codes WHERE product_id = ? AND purpose = ?");
   s.Bind(1, product_id).Bind(2, purpose);
   std::optional<ValidationCode> found;
@@ -19,12 +19,12 @@ Result<std::optional<ValidationCode>> SqliteStore::FindCode(int64_t product_id,
 
 Status SqliteStore::PutCode(const ValidationCode& code) {
   SqliteStatement s(db_,
-                    "INSERT INTO validation_codes (product_id, purpose, payload, code_hash, "
+                    "INSERT INTO validation_codes (product_id, purpose, payload, code, "
                     "expires_at, tries_left) VALUES (?,?,?,?,?,?) "
                     "ON CONFLICT(product_id, purpose) DO UPDATE SET payload=excluded.payload, "
-                    "code_hash=excluded.code_hash, expires_at=excluded.expires_at, "
+                    "code=excluded.code, expires_at=excluded.expires_at, "
                     "tries_left=excluded.tries_left");
-  s.Bind(1, code.product_id).Bind(2, code.purpose).Bind(3, code.payload).Bind(4, code.code_hash)
+  s.Bind(1, code.product_id).Bind(2, code.purpose).Bind(3, code.payload).Bind(4, code.code)
       .Bind(5, code.expires_at).Bind(6, code.tries_left);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
