@@ -40,9 +40,10 @@ class RawConnection {
     return true;
   }
 
-  // Reads until the server closes the connection; false when it is still
-  // open after `seconds` (what was read is in `out` either way).
-  bool ReadUntilClosed(std::string& out, int seconds) {
+  // Reads until the server closes the connection, or until `marker` (when
+  // not empty) has arrived; false when neither happened within `seconds`
+  // (what was read is in `out` either way).
+  bool ReadUntilClosed(std::string& out, int seconds, const std::string& marker = "") {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char chunk[4096];
     for (;;) {
@@ -54,6 +55,7 @@ class RawConnection {
       ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
       if (n <= 0) return true;
       out.append(chunk, static_cast<size_t>(n));
+      if (!marker.empty() && out.find(marker) != std::string::npos) return true;
     }
   }
 
@@ -90,8 +92,11 @@ TEST_F(ConnectionLimitsTest, ARequestInsideARefusedBodyIsNeverRun) {
   ASSERT_TRUE(c.connected());
   ASSERT_TRUE(c.Send("POST /api/vorindel/authenticate.php HTTP/1.1\r\nHost: x\r\n"
                      "Content-Type: application/x-www-form-urlencoded\r\n"
-                     "Content-Length: 100000\r\n\r\n" + inner));
+                     "Content-Length: 100000\r\n\r\n"));
   std::string reply;
+  ASSERT_TRUE(c.ReadUntilClosed(reply, 60, "FAIL_0004")) << reply;
+  // The body goes on after the refusal, as a proxy in front would forward it.
+  c.Send(inner);
   EXPECT_TRUE(c.ReadUntilClosed(reply, 60)) << "the connection stayed open after the refusal";
   EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
   EXPECT_EQ(Count(reply, "HTTP/1.1 "), 1u) << reply;
