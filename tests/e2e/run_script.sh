@@ -66,6 +66,14 @@ if [ "${ZW_E2E_WINDOW:-}" = 1 ]; then
 fi
 status=0
 for script in "$@"; do
+  # NAME.N.sh, when present, runs before NAME.N.txt: a step of the test outside
+  # the application (reading the outbox, opening a link), with the server's
+  # command, database and port.
+  hook="${script%.txt}.sh"
+  if [ -x "$hook" ]; then
+    ZW_E2E_SERVER="$server" ZW_E2E_DB="$work/wash.db" ZW_E2E_PORT="$port" "$hook" ||
+      { status=$?; echo "failed in $hook" >&2; break; }
+  fi
   "${wrap[@]}" "$app" "${mode[@]}" --data-dir "$work/data" --settings "$work/settings.json" --script "$script" ||
     { status=$?; echo "failed in $script" >&2; break; }
 done

@@ -127,8 +127,7 @@ TEST_F(ConnectionLimitsTest, SlowClientsAreCutOffAndCannotStopOthers) {
   probe.set_connection_timeout(30, 0);
   probe.set_read_timeout(30, 0);
   auto answer = probe.Get("/api/vorindel/maint.txt");
-  EXPECT_TRUE(answer) << "the probe was not answered during the attack";
-  if (answer) EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer ? answer->status : 0, 200) << "the probe was not answered during the attack";
   for (auto& t : attackers) t.join();
   // Each trickling client was cut off by the head deadline, long before its minute was up.
   EXPECT_EQ(cut_off.load(), 8);
