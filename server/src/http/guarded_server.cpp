@@ -32,6 +32,7 @@ struct Connection {
   std::string buffer;             // received and not yet read by a request
   SteadyClock::time_point since;  // accepted, or the last reply sent
   int served = 0;
+  bool head_done = false;         // the head of the next request has arrived
 };
 using ConnectionPtr = std::unique_ptr<Connection>;
 
@@ -298,6 +299,7 @@ struct GuardedServer::Impl {
 
   Next Decide(Connection& c, const HeadInfo& head, SteadyClock::time_point now, size_t& cap) {
     auto request_deadline = c.since + std::chrono::seconds(limits.request_seconds);
+    c.head_done = head.complete;
     if (!head.complete) {
       if (c.buffer.size() > limits.max_head_bytes) return Next::kClose;
       if (now >= c.since + std::chrono::seconds(limits.head_seconds)) return Next::kClose;
@@ -327,7 +329,7 @@ struct GuardedServer::Impl {
       for (const ConnectionPtr& c : pending) {
         short events = c->buffer.size() < BufferCap() ? POLLIN : 0;
         fds.push_back({c->fd, events, 0});
-        auto deadline = c->since + std::chrono::seconds(std::min(limits.head_seconds, limits.request_seconds));
+        auto deadline = c->since + std::chrono::seconds(c->head_done ? limits.request_seconds : limits.head_seconds);
         timeout = std::min(timeout, MillisecondsUntil(deadline) + 1);
       }
       int r = ::poll(fds.data(), fds.size(), timeout);
@@ -409,14 +411,16 @@ int GuardedServer::Bind(const std::string& host, int port) {
 
 void GuardedServer::Serve(ConnectionLimits limits) {
   int listener = svr_sock_.load();
-  if (listener == INVALID_SOCKET) return;
+  if (listener == INVALID_SOCKET) {
+    started_.store(true);
+    return;
+  }
   ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
   Impl impl(*this, std::move(limits));
-  serving_.store(true);
+  started_.store(true);
   impl.Run(listener);
   int sock = svr_sock_.exchange(INVALID_SOCKET);
   if (sock != INVALID_SOCKET) ::close(sock);
-  serving_.store(false);
 }
 
 void GuardedServer::Shutdown() {

@@ -43,7 +43,8 @@ class GuardedServer : public httplib::Server {
   void Serve(ConnectionLimits limits);
   // Wakes Serve() and makes it return once the running requests are done.
   void Shutdown();
-  bool serving() const { return serving_.load(); }
+  // Serve() has begun (or returned at once for want of a bound socket).
+  bool started() const { return started_.load(); }
 
   // Called from a handler: its connection is closed after this reply.
   static void CloseAfterReply();
@@ -52,7 +53,7 @@ class GuardedServer : public httplib::Server {
   struct Impl;
   int wake_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> serving_{false};
+  std::atomic<bool> started_{false};
 };
 
 }  // namespace zserver

@@ -256,8 +256,7 @@ Result<int> WashServer::Start() {
   if (!port) return port;
   thread_ = std::thread([this] { http_->Serve(Limits()); });
   // Stop() must not run before the loop started, or it would wait forever.
-  while (!http_->serving() && thread_.joinable() && !stopped_)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http_->started()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port;
 }
 
@@ -270,7 +269,6 @@ Status WashServer::Run() {
 }
 
 void WashServer::Stop() {
-  stopped_ = true;
   if (http_) http_->Shutdown();
   if (thread_.joinable()) thread_.join();
 }

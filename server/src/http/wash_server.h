@@ -77,7 +77,6 @@ class WashServer {
   std::unique_ptr<ReaderPool> readers_;
   std::unique_ptr<MailSender> mail_;
   std::thread thread_;
-  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace zserver
