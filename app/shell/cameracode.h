@@ -497,7 +497,7 @@ class cameracode : public Component {
     SceneObject *fleetscreen = nullptr, *FleetButtons = nullptr, *bigmask = nullptr, *GiftPopup = nullptr,
                 *CarTypePopup = nullptr;
     SceneObject *AddButton = nullptr, *AddExistingButton = nullptr, *GiftButton = nullptr, *DeleteGift = nullptr,
-                *DeleteButton = nullptr, *EditButton = nullptr;
+                *DeleteButton = nullptr, *EditButton = nullptr, *platecheckwait = nullptr;
     SceneObject *EditPlate = nullptr, *EditCategory = nullptr, *EditPhone = nullptr, *EditService = nullptr,
                 *EditType = nullptr, *EditPeriod = nullptr, *EditNumber = nullptr;
     SceneObject *loginusername = nullptr, *loginpassword = nullptr, *returntext = nullptr,

@@ -150,6 +150,8 @@ Task<> cameracode::ForcedLogin() {
   Show(ui.logo);
   avoiddoubleclick = true;
   PersonalUser = false;
+  // Over everything until the company record is in; every way out of the login hides it.
+  Show(ui.bigmask);
 
   FormFields form = LoginForm();
   ui.personaltext->SetShown(false);
