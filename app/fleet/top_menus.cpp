@@ -55,6 +55,7 @@ void cameracode::SetStatsValue(float val, const std::string& id, bool ismoney) {
 void cameracode::SetTopMenuLogout() {
   if (IsFleet()) {
     Show(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsbutton") : nullptr);
+    Hide(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsoutcome") : nullptr);
     Show(ui.topmenu_fleet);
     SetLineText(ui.topmenu_fleet, "line0", "LOGOUT");
     SetLineText(ui.topmenu_fleet, "line1", "SHOWMAP");

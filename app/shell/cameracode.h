@@ -33,7 +33,7 @@
 //   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
 //   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
 //                                  SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
-//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _SendSMSToAllCars
+//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _CountSMSDrivers, _SendSMSToAllCars, CancelSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
@@ -277,7 +277,11 @@ class cameracode : public Component {
   static std::string StatText(float val, bool ismoney);
   // SMS to all the fleet's cars (fleet/sms_all_cars.cpp).
   void SendSMSToAllCars();
+  Task<> _CountSMSDrivers();
   Task<> _SendSMSToAllCars();
+  void CancelSMSToAllCars();
+  void SayOutcomeOfSMS(const std::string& text);
+  static constexpr int kPopupSMSToAllCars = 3;
 
   // Personal customer (personal/personal_customer.cpp).
   void SelectPersonalUser();

@@ -221,13 +221,19 @@ TEST_F(TopMenusTest, ThePressCountLapsesAfterMoreThanFiveMinutes) {
   EXPECT_EQ(tp.device.vibrations, 1);
 }
 
-TEST_F(TopMenusTest, TheSmsButtonAsksTheServerAndShowsItsRawReply) {
+TEST_F(TopMenusTest, TheSmsButtonAsksTheServerOnceConfirmedAndKeepsItsRawReply) {
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type0"));
   OpenMenu();
   const std::string said = R"({"code":"OK","queued":2,"message":"2 SMS queued"})";
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(
+      R"({"code":"OK","products":[{"productidentifier":"1111111","phonenr":"0501"},{"productidentifier":"2222222","phonenr":"0502"}]})"));
   tp.http.Queue("admindata.php", ScriptedReply::Ok(said));
   app->scene().Click(*Find("topmenu_fleet/smsbutton"));
   EXPECT_FALSE(Shown("topmenu_fleet/smsbutton"));
+  RunFor(0.5);
+  ASSERT_TRUE(Shown("popup"));  // the count of the drivers is asked about first
+  EXPECT_EQ(LastSent("admindata.php"), nullptr);
+  app->scene().Click(*Find("popup/popupbox/popupok"));
   RunFor(0.5);
   const SentRequest* sent = LastSent("admindata.php");
   ASSERT_NE(sent, nullptr);
@@ -235,9 +241,9 @@ TEST_F(TopMenusTest, TheSmsButtonAsksTheServerAndShowsItsRawReply) {
   EXPECT_EQ(sent->Field("command"), "appsendssms");
   EXPECT_EQ(Find("returntext")->text(), said);
   EXPECT_NE(DeviceLog().find("_SendSMSToAllCars()"), std::string::npos);
-  // A network failure says nothing; the button comes back with the menu.
+  // A network failure keeps the last reply; the button comes back with the menu.
   tp.http.Queue("admindata.php", ScriptedReply::Refused());
-  controller->SendSMSToAllCars();
+  controller->StartTask("_SendSMSToAllCars", controller->_SendSMSToAllCars());
   RunFor(2);
   EXPECT_EQ(Find("returntext")->text(), said);
   OpenMenu();
