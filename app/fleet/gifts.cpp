@@ -172,7 +172,7 @@ Task<> cameracode::Sendgift() {
 void cameracode::ClickDeleteGift() {
   editpressed = false;
   const std::string text =
-      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETE"), "<?>", PlateNumber->FieldText());
+      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETEGIFT"), "<?>", PlateNumber->FieldText());
   SetPopup(2, localization::GetTextWithKey("AREYOUSURE"), text);
 }
 

@@ -95,6 +95,8 @@ class cameracode : public Component {
   // Code tables (wash/code_tables.cpp).
   static std::string GetTypeString(const std::string& pp);
   static std::string GetServiceString(const std::string& pp);
+  // The same in logical order, for a sentence that is put in display order as a whole.
+  static std::string GetServiceStringLogical(const std::string& pp);
   std::string GetPeriodString(const std::string& pp) const;
   std::string GetPeriodStringSpecial(const std::string& pp) const;
   void PeriodSetting();
@@ -330,6 +332,8 @@ class cameracode : public Component {
   void PressGreyFleet();
   void PressGreyCarwash();
   void ModifySubscribe();
+  // End-edit handler of the registration fields: the field's mark may show from now on.
+  void SubscribeFieldLeft(const HandlerArgs& args);
   void SubscribeChangeLogin();
   void SubscribePassword();
   void SubscribePassword2();
@@ -425,6 +429,9 @@ class cameracode : public Component {
     bool bound = false;
     bool validcompanyselect = false;
     bool running = false;  // a registration is under way
+    // A rule's "!" shows once its field was left, or every rule's once the form was sent.
+    std::vector<const SceneObject*> left_fields;
+    bool sent = false;
   } reg;
 
   // Fleet editor.

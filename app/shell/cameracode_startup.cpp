@@ -70,6 +70,7 @@ void cameracode::ChooseServerUrl() {
 void cameracode::ShowServerType() {
   const bool test = PlainSettings().HasKey(keys::kNextServerUrl) &&
                     PlainSettings().GetString(keys::kNextServerUrl) == CurrentContext().settings->test_api_url;
+  if (test) ui.servertypeText->SetText(localization::GetTextWithKey("TESTSERVER"));
   ui.servertypeText->SetShown(test);
   ui.servertype->SetShown(test);
 }

@@ -261,7 +261,13 @@ void cameracode::ApplyCompanyId(const nlohmann::json& record, bool administrator
   serviceprovider = TextOf(record, "companyid");
   if (serviceprovider == "1") {
     if (administrator) loggedinwith_a = true;
-    ui.servertype->SetShown(true);
+    // The administrator's badge names the server, whichever it is; never an empty badge.
+    ShowServerType();
+    if (!ui.servertype->shown()) {
+      ui.servertypeText->SetText(localization::GetTextWithKey("PRODUCTIONSERVER"));
+      ui.servertypeText->SetShown(true);
+      ui.servertype->SetShown(true);
+    }
   }
 }
 
