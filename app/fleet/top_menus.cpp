@@ -8,6 +8,7 @@
 #include "fleet/convasswitcher.h"
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
+#include "foundation/helper.h"
 #include "foundation/localization.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
@@ -50,6 +51,7 @@ void cameracode::SetStatsValue(float val, const std::string& id, bool ismoney) {
     return;
   }
   number->SetText(StatText(val, ismoney));
+  Helper::FitText(number);
 }
 
 void cameracode::SetTopMenuLogout() {

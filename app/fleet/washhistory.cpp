@@ -119,10 +119,10 @@ Task<> washhistory::_Display() {
       plain = true;
     }
     listrows::SetCell(*row, "HistoryDate", DataInversed(TextOf(record, "creationdate")));
-    listrows::SetCellReversed(*row, "HistoryWashType", GetServiceString(TextOf(record, "servicetype")), 100);
-    listrows::SetCellReversed(*row, "HistoryCarType", GetTypeString(TextOf(record, "producttype")), 100);
+    listrows::SetCellReversed(*row, "HistoryWashType", GetServiceString(TextOf(record, "servicetype")), 158);
+    listrows::SetCellReversed(*row, "HistoryCarType", GetTypeString(TextOf(record, "producttype")), 168);
     listrows::SetCell(*row, "HistoryPlate", plate);
-    listrows::SetCellReversed(*row, "HistoryServiceProvider", TextOf(record, "serviceprovidername"), 170);
+    listrows::SetCellReversed(*row, "HistoryServiceProvider", TextOf(record, "serviceprovidername"), 258);
     row->layout.scale = Vec2{1, 1};
   }
 }

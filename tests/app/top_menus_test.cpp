@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/bufferme.h"
+#include "platform/desktop/ttf_measurer.h"
 #include "wash_station_fixture.h"
 
 namespace zw {
@@ -51,6 +52,26 @@ class TopMenusTest : public testing::WashStationTest {
     for (int i = 0; i < times; ++i) ASSERT_TRUE(app->scene().Click(*Find("Canvas/cheatcode")));
   }
 };
+
+TEST_F(TopMenusTest, EveryFigureOfTheStatisticsFitsItsBoxInTheWindowsFont) {
+  const std::string font = TtfMeasurer::FindFont("DejaVu Sans");
+  std::string error;
+  const std::unique_ptr<TtfMeasurer> measurer = TtfMeasurer::Open(font, "", error);
+  ASSERT_NE(measurer, nullptr) << error;
+  tp.platform.measurer = measurer.get();
+  ASSERT_NO_FATAL_FAILURE(StartCarWash("1"));
+  OpenMenu();
+  for (const char* stat : {"AllowStats/washes_today", "AllowStats/washes_lastmonth", "AllowStats2/income_today",
+                           "AllowStats2/income_yesterday", "AllowStats2/income_thismonth", "AllowStats2/income_lastmonth"}) {
+    const SceneObject* number = Find(stat)->FindInChildren("Number");
+    const LabelData& l = number->label;
+    EXPECT_LE(measurer->PreferredWidth(l.text, l.font_size, l.bold), number->ResolvedRect().w) << stat << " " << l.text;
+    EXPECT_LE(l.font_size, 56) << stat;  // never larger than the screen's size
+  }
+  // A short figure keeps the screen's size.
+  EXPECT_EQ(Find("AllowStats/washes_today")->FindInChildren("Number")->label.font_size, 56);
+  tp.platform.measurer = &tp.measurer;
+}
 
 TEST_F(TopMenusTest, TheFleetMenuShowsItsLinesAndTheSmsButton) {
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type0"));
