@@ -110,6 +110,13 @@ class cameracode : public Component {
   void CheckUponAllButtonsBlack();
   void CheckAValueChanged();
   void PlateCleaner();
+  // The one way to write the plate field. Raising (the default) runs the
+  // field's change handler when the text changes, as typing does; Quiet only
+  // sets the text (for the handler's own lower-casing).
+  enum class PlateWrite { Raising, Quiet };
+  void WritePlate(std::string text, PlateWrite how = PlateWrite::Raising);
+  // A lookup or a recording of the plate in the field runs: go is not offered for it.
+  bool PlateBeingHandled() const;
   void LitGreen();
   void PressGoButton();
   void ReadPlateAndRequest();
@@ -397,6 +404,9 @@ class cameracode : public Component {
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
   bool _SkipDisplayScreen = false;          // the skip button ends the display at its next check
+  bool _GiveServiceButton_awaitsretry = false;  // a recording lost to the network waits for retry or skip
+  bool _GiveServiceButton_resend = false;       // the retry asks the waiting recording to be sent again
+  std::string handledplate;                     // the plate of the lookup or recording under way
 
   // Photo.
   bool pictureunderpressure = false;

@@ -92,7 +92,7 @@ void cameracode::FillDropdowns() {
 
 void cameracode::RestorePersonalPlate() {
   if (!bufferme::HasKey(keys::kPersonal)) return;
-  PlateNumber->SetFieldTextQuiet(bufferme::GetString(keys::kPersonal));
+  WritePlate(bufferme::GetString(keys::kPersonal));
   SelectPersonalUser();
 }
 
@@ -188,8 +188,9 @@ void cameracode::Update() {
   CheckUponAllButtonsBlack();
   BlackCheck();
   if (PlateNumber->FieldText().empty()) {
+    // Whatever their parent: one switched on under a hidden bar would appear with the bar.
     for (SceneObject* b : {ui.GoButton, ui.AddButton, ui.GiftButton, ui.DeleteGift, ui.AddExistingButton}) {
-      if (b->ShownInTree()) b->SetShown(false);
+      if (b->shown()) b->SetShown(false);
     }
   }
   const bool label_visible = ui.personaltext->ShownInTree();
@@ -250,7 +251,7 @@ void cameracode::CompleteResetScene() {
   avoiddoubleclick = false;
   ui.loginusername->SetFieldTextQuiet("");
   ui.loginpassword->SetFieldTextQuiet("");
-  PlateNumber->SetFieldTextQuiet("");
+  WritePlate("");
   pictureunderpressure = false;
   for (SceneObject* o : {ui.maintenance, ui.GoButton, ui.blackmask, ui.flash, ui.personaltextbg, ui.errormessagebg,
                          ui.topmenu_fleet, ui.topmenu_wash}) {
