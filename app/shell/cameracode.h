@@ -15,8 +15,8 @@
 //                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
 //   wash/plate_entry.cpp           PlateValueChanged, CleanThePlate, CheckUponAllButtonsBlack,
-//                                  CheckAValueChanged, PlateCleaner, LitGreen, PressGoButton,
-//                                  ReadPlateAndRequest, R2L, R2LDrop
+//                                  CheckAValueChanged, PlateCleaner, WritePlate, PlateBeingHandled,
+//                                  LitGreen, PressGoButton, ReadPlateAndRequest, R2L, R2LDrop
 //   wash/plate_lookup.cpp          GetVehiculeInformation and the reading of its reply
 //   wash/lookup_result.cpp         what the lookup shows and decides once the product is read
 //   wash/give_service.cpp          _GiveServiceButton, QuitButton, SkipDisplayScreen, FailReset,
