@@ -1,5 +1,6 @@
 #include "shell/headless_account.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -58,7 +59,11 @@ void WriteAccount(const Scene& /*scene*/, std::ostream& out) {
   } else {
     out << "Verdict: none yet.\n";
   }
-  const int left = c->_productmaxservices - c->_productnrservices;
+  if (c->platetype == "gift") {
+    out << "It is a gift: the wash is the gift's.\n";
+    return;
+  }
+  const int left = std::max(0, c->_productmaxservices - c->_productnrservices);
   out << "Washes left: " << left << " of " << c->_productmaxservices << ".\n";
 }
 

@@ -56,13 +56,29 @@ TEST_F(HeadlessAccountTest, ARefusalSaysItsReasonInLogicalOrder) {
   EXPECT_NE(said.find("Washes left: 0 of 5.\n"), std::string::npos) << said;
 }
 
-TEST_F(HeadlessAccountTest, TheScriptVerbPrintsTheAccount) {
+TEST_F(HeadlessAccountTest, AGiftIsToldAsAGiftNotAsACount) {
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply(
+                                        {testing::Product({{"platetype", "gift"}, {"currentservices", "3"}, {"maxservices", "3"}})})));
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK"})"));
+  PhotographedPlate("1234567");
+  RunFor(1);
+  const std::string said = Account();
+  EXPECT_NE(said.find("It is a gift: the wash is the gift's.\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Washes left"), std::string::npos) << said;
+}
+
+TEST_F(HeadlessAccountTest, TheScriptVerbPrintsTheAccountInPlaceOfTheTree) {
   StartApp();
   std::vector<std::string> errors;
   const auto commands = ParseScript("account\n", errors);
   ASSERT_TRUE(errors.empty()) << errors.front();
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0].verb, "account");
+  ScriptRunner runner(*app, [this] { Frame(); }, [this] { return tp.clock.Seconds(); },
+                      [](const std::string&) { return false; });
+  std::ostringstream out, err;
+  ASSERT_TRUE(runner.Run(commands, out, err)) << err.str();
+  EXPECT_EQ(out.str(), Account());
+  EXPECT_EQ(out.str().find("[panel]"), std::string::npos);  // no tree
 }
 
 }  // namespace
