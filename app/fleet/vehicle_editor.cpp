@@ -4,7 +4,8 @@
 //
 // A reply that is no JSON object (or has no readable "code") is no answer:
 // the add lookup shows its "15_" message and opens nothing; the save shows
-// "FAIL_UNKNOW" (tag 17_) and ends as any unsuccessful save does.
+// "FAIL_UNKNOW" (tag 17_) and keeps the editor open, as a refusal other than
+// "already exists" does: what the manager typed is never lost to a refused save.
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
+#include "foundation/flipfont.h"
 #include "foundation/localization.h"
 #include "foundation/server_api_tags.h"
 #include "shell/cameracode.h"
@@ -121,9 +123,37 @@ void cameracode::EditProduct() {
   Show(ui.fleetscreen);
 }
 
-void cameracode::SaveProduct() { StartTask("_SaveProduct", _SaveProduct()); }
+// One save at a time: presses while one runs are ignored, and the busy
+// overlay covers the editor until its reply.
+void cameracode::SaveProduct() {
+  if (savingproduct) return;
+  StartTask("_SaveProduct", _SaveProduct());
+}
+
+namespace {
+
+// Holds `savingproduct` for the life of a save task, so that a save stopped
+// at its wait (the reset hides the overlay) lets the next one start.
+struct SaveInProgress {
+  explicit SaveInProgress(cameracode& c) : c(c) { c.savingproduct = true; }
+  ~SaveInProgress() { c.savingproduct = false; }
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
+  cameracode& c;
+};
+
+// The server's reason for a refusal ("message", else the code), after the
+// localized "not saved", in display order.
+std::string RefusalText(const ServerReply& reply) {
+  std::string reason = TextOf(reply.json, "message");
+  if (reason.empty()) reason = reply.status();
+  return flipfont::Reverse(localization::GetTextWithKeyOnly("SAVE_REFUSED") + " (" + reason + ")", nullptr, true);
+}
+
+}  // namespace
 
 Task<> cameracode::_SaveProduct() {
+  SaveInProgress in_progress(*this);
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
@@ -137,7 +167,9 @@ Task<> cameracode::_SaveProduct() {
   if (editpressed) {
     if (const json* product = FirstLoadedProduct(*this)) form.emplace_back("productid", TextOf(*product, "productid"));
   }
+  Show(ui.blackmask);
   const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  Hide(ui.blackmask);
 
   bool saved = false;
   if (reply.network_failed()) {
@@ -145,10 +177,16 @@ Task<> cameracode::_SaveProduct() {
   } else if (!Readable(reply)) {
     devicelog::Log("_SaveProduct() unreadable reply");
     ShowTagged(*this, tag::kSaveExists, "FAIL_UNKNOW");
+    co_return;  // the editor stays open with what was typed
   } else if (StatusIsRefusal(reply.status())) {
     const std::string code = reply.status();
     devicelog::Log("_SaveProduct() fail:" + code);
-    if (Contains(code, status::kProductExists)) ShowTagged(*this, tag::kSaveExists);
+    if (!Contains(code, status::kProductExists)) {
+      // The reason is said and the editor stays open with what was typed.
+      ShowError(RefusalText(reply), std::string(tag::kSaveExists.tag));
+      co_return;
+    }
+    ShowTagged(*this, tag::kSaveExists);
   } else {
     devicelog::Log("_SaveProduct() succeed");
     CheatOff();

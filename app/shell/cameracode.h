@@ -297,8 +297,9 @@ class cameracode : public Component {
   void Emailchanged();
   Task<> _Phonenumberchanged();
   Task<> _Emailchanged();
-  // Says a refused or unreadable answer to a phone or e-mail update.
-  void ReportContactUpdate(const ServerReply& r, const char* flow);
+  // Says a refused or unreadable answer to a phone or e-mail update; true
+  // when the server took the update.
+  bool ReportContactUpdate(const ServerReply& r, const char* flow);
 
   // Prices and the order screen (personal/prices.cpp).
   Task<> GetPrices();
@@ -378,6 +379,9 @@ class cameracode : public Component {
   bool giftallowed = false;
   bool AllowStats = false;
   bool CompanyCheckRunning = false;  // the company check task runs
+  // "ERROR Session destroyed" replies to the automatic login in a row; the
+  // second forgets the remembered login instead of logging out and in again.
+  int sessiondestroyedreplies = 0;
 
   // Plate and product record.
   std::string plateinputtype = "auto";
@@ -429,6 +433,7 @@ class cameracode : public Component {
   std::optional<nlohmann::json> lastloadedproducts;
   bool editpressed = false;        // the editor shows an existing vehicle: the save sends "productid"
   bool PlateExitsAlready = false;  // the last fleet check found the plate known: no car type for a gift
+  bool savingproduct = false;      // a save of the editor runs: a press of save waits for its reply
 
   // Gifts.
   int giftcartype = 1;
