@@ -13,7 +13,6 @@
 
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
-#include "foundation/flipfont.h"
 #include "foundation/localization.h"
 #include "foundation/server_api_tags.h"
 #include "shell/cameracode.h"
@@ -142,12 +141,14 @@ struct SaveInProgress {
   cameracode& c;
 };
 
-// The server's reason for a refusal ("message", else the code), after the
-// localized "not saved", in display order.
+// The localized "not saved" with the server's reason ("message", else the
+// code) after it, in display order. The reason, in the server's language,
+// is kept whole: in Hebrew it stands to the left of the text it follows.
 std::string RefusalText(const ServerReply& reply) {
   std::string reason = TextOf(reply.json, "message");
   if (reason.empty()) reason = reply.status();
-  return flipfont::Reverse(localization::GetTextWithKeyOnly("SAVE_REFUSED") + " (" + reason + ")", nullptr, true);
+  const std::string said = localization::GetTextWithKey("SAVE_REFUSED");
+  return localization::IsHebrew() ? reason + " :" + said : said + ": " + reason;
 }
 
 }  // namespace

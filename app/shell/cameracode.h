@@ -397,6 +397,9 @@ class cameracode : public Component {
   bool validservicebutton = false; // the lookup's leave to start one recording
   DateTime mylastdate;             // the product's last wash
   int _CheckFleetProductadder = 0; // repeats of the fleet plate check, reset by each re-check
+  // Each fleet plate check takes the next number; a check whose number is no
+  // longer the last one was overtaken by a newer check and leaves its reply unread.
+  unsigned fleetcheckgeneration = 0;
 
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
