@@ -62,10 +62,16 @@ Task<> washhistory::_GetLastServices() {
   fields.emplace_back("companyid", cameracode::serviceprovider);
   ServerForm form(fields);
   const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetServices), std::move(form));
-  if (reply.network_failed()) co_return;
+  // A failed reload keeps the last list, rebuilt under the filter as it now
+  // stands (emptied by the reopening), so the rows always match the field.
+  if (reply.network_failed()) {
+    Display();
+    co_return;
+  }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
       !reply.json["services"].is_array()) {
     devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
+    Display();
     co_return;
   }
   injson = reply.json;
