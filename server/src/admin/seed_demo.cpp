@@ -224,7 +224,7 @@ int SeedDemoCommand(const std::vector<std::string>& args) {
   if (!InitSodium()) return Fail("libsodium cannot be initialised");
   auto accounts = ReadAccounts(accounts_path);
   if (!accounts) return Fail(accounts.error());
-  auto repo = OpenSqliteRepository(db);
+  auto repo = OpenRepository(db);
   if (!repo) return Fail(repo.error());
 
   bool seeded_before = false;
