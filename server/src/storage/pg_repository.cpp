@@ -151,6 +151,27 @@ bool IsPostgresAddress(const std::string& db) {
   return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
 }
 
+std::string DatabaseForLog(const std::string& db) {
+  if (!IsPostgresAddress(db)) return db;
+  std::string out = db;
+  // postgresql://user:secret@host/... 
+  size_t scheme = out.find("://") + 3;
+  size_t at = out.find('@', scheme);
+  size_t slash = out.find('/', scheme);
+  if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+    size_t colon = out.find(':', scheme);
+    if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");
+  }
+  // ...?password=secret&...
+  for (size_t key = out.find("password="); key != std::string::npos;
+       key = out.find("password=", key + 1)) {
+    size_t value = key + 9;
+    size_t end = out.find('&', value);
+    out.replace(value, (end == std::string::npos ? out.size() : end) - value, "***");
+  }
+  return out;
+}
+
 Result<std::unique_ptr<Repository>> OpenPostgresRepository(const std::string& conninfo,
                                                            int connections) {
   auto first = PgConnection::Connect(conninfo);

@@ -127,6 +127,8 @@ Result<std::unique_ptr<Repository>> OpenPostgresRepository(const std::string& co
 
 // True when `db` names a PostgreSQL database rather than a SQLite file.
 bool IsPostgresAddress(const std::string& db);
+// `db` to print: the password of a PostgreSQL address replaced by "***".
+std::string DatabaseForLog(const std::string& db);
 
 // The backend that `db` names: PostgreSQL for "postgresql://..." and
 // "postgres://...", else a SQLite file.
