@@ -1,6 +1,8 @@
 #include "shared_database_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <thread>
 
@@ -17,13 +19,6 @@ std::string Env(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-// "http://host:port" into host and port.
-std::pair<std::string, int> HostAndPort(const std::string& url) {
-  std::string rest = url.rfind("http://", 0) == 0 ? url.substr(7) : url;
-  size_t colon = rest.rfind(':');
-  if (colon == std::string::npos) return {rest, 80};
-  return {rest.substr(0, colon), static_cast<int>(ParseInt(rest.substr(colon + 1)).value_or(80))};
-}
 
 HttpResult ToResult(const httplib::Result& r) {
   HttpResult out;
@@ -36,14 +31,21 @@ HttpResult ToResult(const httplib::Result& r) {
 
 }  // namespace
 
-bool SharedDatabaseFixture::OnDeployment() {
-  return !Env("ZELVORA_TEST_DEPLOYMENT").empty() && !Env("ZELVORA_TEST_DEPLOYMENT_DB").empty();
+bool SharedDatabaseFixture::OnDeployment() { return !Env("ZELVORA_TEST_DEPLOYMENT").empty(); }
+
+std::string SharedDatabaseFixture::DeploymentFile(const std::string& name) {
+  std::ifstream in(std::filesystem::path(Env("ZELVORA_TEST_DEPLOYMENT")) / name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return Trim(text.str());
 }
 
 void SharedDatabaseFixture::SetUp() {
   if (OnDeployment()) {
-    targets_.push_back(HostAndPort(Env("ZELVORA_TEST_DEPLOYMENT")));
-    auto repo = OpenRepository(Env("ZELVORA_TEST_DEPLOYMENT_DB"), 4);
+    auto port = ParseInt(DeploymentFile("port"));
+    ASSERT_TRUE(port) << "no deployment in " << Env("ZELVORA_TEST_DEPLOYMENT");
+    targets_.push_back({"127.0.0.1", static_cast<int>(*port)});
+    auto repo = OpenRepository(DeploymentFile("db"), 4);
     ASSERT_TRUE(repo.ok()) << repo.error();
     deployment_repo_ = std::move(repo.value());
     repo_ = deployment_repo_.get();

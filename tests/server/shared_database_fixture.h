@@ -1,8 +1,7 @@
 // Servers that share one database, as several server processes do: two
 // servers in this process on a new database of the test's backend or, when
-// ZELVORA_TEST_DEPLOYMENT holds the address of a running deployment
-// ("http://127.0.0.1:PORT", its processes behind nginx) and
-// ZELVORA_TEST_DEPLOYMENT_DB the address of its database, that deployment.
+// ZELVORA_TEST_DEPLOYMENT names the folder of a running deployment of
+// deploy/zelvora-deploy (its processes behind nginx), that deployment.
 // The data a test seeds has names of its own, so that tests on one
 // deployment never meet.
 #pragma once
@@ -34,6 +33,8 @@ class SharedDatabaseFixture : public ::testing::Test {
   virtual void Configure(ServerOptions&) {}
 
   static bool OnDeployment();
+  // A file of the deployment's folder, trimmed.
+  static std::string DeploymentFile(const std::string& name);
 
   // Moves the real clock of the in-process servers.
   void AdvanceSeconds(int64_t seconds) { offset_ += seconds; }
