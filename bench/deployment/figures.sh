@@ -4,7 +4,10 @@
 # SQLite on one process and for PostgreSQL with 1, 2 and 4 processes behind
 # nginx (deploy/zelvora-deploy, a throw-away cluster each), measured with wrk.
 # After the runs of each set-up, the washes in the database are counted
-# against the "OK" replies: no rule may break under load. Prints a table.
+# against the washes acknowledged (distinct "serviceid"s of the "OK" replies;
+# a repeat gets the first reply again; a request still in flight at the end
+# of a run may be recorded unacknowledged): no rule may break under load.
+# Prints a table.
 #   bench/deployment/figures.sh [--seconds S] [--server PATH]
 # (default: 5 seconds a run and the release build's server)
 set -euo pipefail
@@ -35,7 +38,7 @@ cleanup() {
 trap cleanup EXIT
 
 devices=64
-products=512
+products=1024
 threads=16   # of each server process
 
 # Seeds the demo into $1 and adds what the load needs: the station without
@@ -77,7 +80,7 @@ broken=0
 # Runs both endpoints at both connection counts against port $3; $1 the
 # backend, $2 the processes, $4 the database, $5 the vehicle list.
 measure() {
-  local backend=$1 procs=$2 port=$3 db=$4 list=$5 oks=0
+  local backend=$1 procs=$2 port=$3 db=$4 list=$5 recorded=0 first_pair=0
   local before
   before=$(washes "$db")
   for endpoint in findplate setservice; do
@@ -85,19 +88,26 @@ measure() {
       local t=4
       local out
       out=$(ZW_ENDPOINT=$endpoint ZW_DEVICES=$devices ZW_PRODUCTS=$list ZW_PROVIDER=$station_id \
-            ZW_PLATE=8002001 ZW_THREADS=$t \
+            ZW_PLATE=8002001 ZW_THREADS=$t ZW_START=$first_pair \
             wrk -t "$t" -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
             "http://127.0.0.1:$port" | grep '^RESULT')
-      read -r _ rps p50 p99 ok replies errors <<<"$out"
-      [ "$endpoint" = setservice ] && oks=$(( oks + ok ))
+      read -r _ rps p50 p99 ok replies washes errors <<<"$out"
+      if [ "$endpoint" = setservice ]; then
+        recorded=$(( recorded + washes ))
+        # Past every pair of this run, however unevenly its threads went.
+        first_pair=$(( first_pair + t * replies ))
+      fi
       rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s' "$backend" "$procs" "$endpoint" \
                 "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors")")
     done
   done
   local after
   after=$(washes "$db")
-  if [ $(( after - before )) -ne "$oks" ]; then
-    echo "RULE BROKEN on $backend x$procs: $oks washes acknowledged, $(( after - before )) recorded" >&2
+  # A run ends with up to one request per connection in flight: recorded,
+  # never acknowledged (8 + 64 connections).
+  local stored=$(( after - before ))
+  if [ "$stored" -lt "$recorded" ] || [ "$stored" -gt $(( recorded + 72 )) ]; then
+    echo "RULE BROKEN on $backend x$procs: $recorded washes acknowledged, $stored recorded" >&2
     broken=1
   fi
 }
@@ -135,5 +145,5 @@ done
 echo "Load figures, $(date -u +%Y-%m-%d), $(nproc) cores, ${seconds} s a run, wrk -t 4, loopback"
 printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors
 for row in "${rows[@]}"; do echo "$row"; done
-[ "$broken" -eq 0 ] && echo "every acknowledged wash recorded once; no allowance exceeded"
+[ "$broken" -eq 0 ] && echo "every acknowledged wash recorded once"
 exit "$broken"

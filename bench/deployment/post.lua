@@ -5,6 +5,7 @@
 --   ZW_PLATE     the plate that findplate looks up
 --   ZW_PROVIDER  the car wash's company id
 --   ZW_THREADS   wrk's -t
+--   ZW_START     the first pair to take (a later run starts past an earlier one)
 -- Each thread takes its own (device, product) pairs in turn, so that no
 -- recording is a repeat of an earlier one; the replies whose code is "OK" are
 -- counted and printed at the end.
@@ -24,6 +25,7 @@ end
 local threads = {}
 local counter = 0
 local thread_count = tonumber(os.getenv("ZW_THREADS") or "1")
+local start = tonumber(os.getenv("ZW_START") or "0")
 function setup(thread)
   thread:set("offset", counter)
   counter = counter + 1
@@ -35,6 +37,8 @@ function init(args)
   n = 0
   ok = 0
   total = 0
+  recorded = 0
+  seen = {}
   wrk.method = "POST"
   wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 end
@@ -47,7 +51,7 @@ function request()
                       "finger=" .. device .. "&command=findplate&licenseplate=" .. plate)
   end
   -- Pair k of this thread: device k mod D, product k div D (threads interleave).
-  local k = (n - 1) * thread_count + offset
+  local k = start + (n - 1) * thread_count + offset
   local device = "bench-" .. (k % devices)
   local p = products[(math.floor(k / devices) % #products) + 1]
   return wrk.format(nil, "/api/vorindel/setservice.php", nil,
@@ -56,20 +60,31 @@ function request()
                     "&serviceprovidername=x&licenseplate=" .. p[3] .. "&inputtype=manu")
 end
 
+-- A repeat of a recording gets the first reply again, with its serviceid:
+-- the distinct serviceids are the washes that must be in the database. A
+-- thread's pairs are its own, so its repeats are too.
 function response(status, headers, body)
   total = total + 1
-  if body:find('"code":"OK"', 1, true) then ok = ok + 1 end
+  if body:find('"code":"OK"', 1, true) then
+    ok = ok + 1
+    local id = body:match('"serviceid":"(%d+)"')
+    if id and not seen[id] then
+      seen[id] = true
+      recorded = recorded + 1
+    end
+  end
 end
 
 function done(summary, latency, requests)
-  local oks, replies = 0, 0
+  local oks, replies, washes = 0, 0, 0
   for _, t in ipairs(threads) do
     oks = oks + t:get("ok")
     replies = replies + t:get("total")
+    washes = washes + t:get("recorded")
   end
   local seconds = summary.duration / 1e6
-  io.write(string.format("RESULT %.0f %.2f %.2f %d %d %d\n", summary.requests / seconds,
+  io.write(string.format("RESULT %.0f %.2f %.2f %d %d %d %d\n", summary.requests / seconds,
                          latency:percentile(50) / 1000, latency:percentile(99) / 1000,
-                         oks, replies, summary.errors.connect + summary.errors.read +
+                         oks, replies, washes, summary.errors.connect + summary.errors.read +
                          summary.errors.write + summary.errors.status + summary.errors.timeout))
 end

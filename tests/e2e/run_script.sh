@@ -29,8 +29,6 @@ if [ -n "${ZW_E2E_DEPLOY:-}" ]; then
   port=$("$deploy" start --dir "$deployment" --processes "$ZW_E2E_DEPLOY" --server "$server" \
            --seed-demo "$here/accounts.json" -- --allow-clock-override 2>"$work/deploy.log") ||
     { cat "$work/deploy.log" >&2; exit 1; }
-  # The logs of all processes, for the tail on failure.
-  ln -s "$deployment/server-1.log" "$work/server.log"
 else
 "$server" seed-demo --db "$work/wash.db" --accounts "$here/accounts.json" >"$work/seed.log" 2>&1 ||
   { cat "$work/seed.log" >&2; exit 1; }
@@ -85,7 +83,14 @@ for script in "$@"; do
     { status=$?; echo "failed in $script" >&2; break; }
 done
 if [ "$status" -ne 0 ]; then
-  echo "---- server log" >&2
-  tail -n 40 "$work/server.log" >&2
+  if [ -n "$deployment" ]; then
+    for log in "$deployment"/server-*.log "$deployment/nginx-error.log"; do
+      echo "---- $(basename "$log")" >&2
+      tail -n 20 "$log" >&2
+    done
+  else
+    echo "---- server log" >&2
+    tail -n 40 "$work/server.log" >&2
+  fi
 fi
 exit "$status"
