@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/flipfont.h"
 #include "personal_fixture.h"
 #include "shell/persistent_keys.h"
 
@@ -104,7 +105,7 @@ TEST_F(PersonalCustomerTest, UsingAWashWithoutACodeLooksThePlateUpAgain) {
   EXPECT_EQ(controller->saved_srvnr, "2");
   RunFor(0.5);
   EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups + 1);
-  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), cameracode::GetServiceString("2") + " : 1");
+  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), flipfont::Reverse(cameracode::GetServiceStringLogical("2") + ": 1", nullptr, true));
   EXPECT_FALSE(Shown("validationcodescreen"));
 }
 
