@@ -13,6 +13,10 @@ namespace zserver {
 
 inline constexpr int64_t kSessionIdleSeconds = 30 * 60;
 inline constexpr int64_t kSessionMaxSeconds = 12 * 60 * 60;
+// A session's last use is written again only once it is this old: the
+// requests of one device, answered side by side by several processes, would
+// otherwise all write the same row and conflict.
+inline constexpr int64_t kSessionTouchSeconds = 30;
 
 struct SessionUser {
   SessionRecord session;

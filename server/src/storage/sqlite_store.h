@@ -8,7 +8,8 @@
 
 namespace zserver {
 
-// Creates the tables and the administrator company when missing.
+// Creates the tables and the administrator company when missing, migrates
+// the tables of an older server, and refuses a database of a newer one.
 Status CreateSqliteSchema(sqlite3* db);
 
 class SqliteStore final : public Store {
@@ -61,6 +62,15 @@ class SqliteStore final : public Store {
 
   Result<int64_t> InsertOutbox(const OutboxMessage& message) override;
   Result<std::vector<OutboxMessage>> ListOutbox(int64_t after_id) override;
+  Result<std::vector<OutboxMessage>> TakeOutbox(const std::string& channel, int64_t now,
+                                                int64_t taken_until, int limit) override;
+  Status MarkOutboxSent(int64_t id, int64_t at) override;
+
+  Result<int64_t> LoginBlockedUntil(const std::string& key) override;
+  Status AddLoginFailure(const std::string& key, int64_t at, int64_t forget_before) override;
+  Result<int64_t> CountLoginFailures(const std::string& key, int64_t since) override;
+  Status BlockLogin(const std::string& key, int64_t until) override;
+  Status ClearLoginFailures(const std::string& key, int64_t now) override;
 
   Result<std::optional<std::string>> GetSetting(const std::string& key) override;
   Status SetSetting(const std::string& key, const std::string& value) override;

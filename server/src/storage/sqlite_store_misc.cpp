@@ -39,9 +39,10 @@ Status SqliteStore::DeleteCode(int64_t product_id, const std::string& purpose) {
 
 Result<int64_t> SqliteStore::InsertOutbox(const OutboxMessage& m) {
   SqliteStatement s(db_,
-                    "INSERT INTO outbox (created, channel, recipient, subject, body) "
-                    "VALUES (?,?,?,?,?)");
-  s.Bind(1, m.created).Bind(2, m.channel).Bind(3, m.recipient).Bind(4, m.subject).Bind(5, m.body);
+                    "INSERT INTO outbox (created, channel, recipient, subject, body, sent_at) "
+                    "VALUES (?,?,?,?,?,?)");
+  s.Bind(1, m.created).Bind(2, m.channel).Bind(3, m.recipient).Bind(4, m.subject).Bind(5, m.body)
+      .Bind(6, static_cast<int64_t>(m.deliver ? 0 : -1));
   if (!s.Run()) return Error{s.error()};
   return static_cast<int64_t>(sqlite3_last_insert_rowid(db_));
 }
