@@ -1,71 +1,96 @@
-// The SQLite repository: one connection in WAL mode; requests take turns on it,
-// each inside its own transaction.
+// The SQLite repository in WAL mode: one connection for the transactions that
+// write, which take turns on it (BEGIN IMMEDIATE), and a pool of read-only
+// connections for TransactRead, whose deferred transactions read a snapshot
+// and so never queue behind a writer.
 #include <sqlite3.h>
 
 #include <mutex>
+#include <vector>
 
 #include "storage/repository.h"
+#include "storage/sqlite_connection.h"
+#include "storage/sqlite_statement.h"
 #include "storage/sqlite_store.h"
 
 namespace zserver {
 namespace {
 
+// Runs `work` inside BEGIN `begin` ... COMMIT on `connection`.
+Status RunTransaction(SqliteConnection& connection, const char* begin,
+                      const std::function<bool(Store&)>& work) {
+  if (!connection.Exec(begin)) return Error{connection.LastError("begin")};
+  SqliteStore store(connection);
+  bool commit = work(store);
+  if (!commit) {
+    connection.Exec("ROLLBACK");
+    return Status::Ok();
+  }
+  if (!connection.Exec("COMMIT")) {
+    std::string error = connection.LastError("commit");
+    connection.Exec("ROLLBACK");
+    return Error{error};
+  }
+  return Status::Ok();
+}
+
 class SqliteRepository final : public Repository {
  public:
-  explicit SqliteRepository(sqlite3* db) : db_(db), store_(db) {}
-  ~SqliteRepository() override { sqlite3_close(db_); }
+  SqliteRepository(std::string path, std::unique_ptr<SqliteConnection> writer)
+      : path_(std::move(path)), writer_(std::move(writer)) {}
 
   Status Transact(const std::function<bool(Store&)>& work) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!Exec("BEGIN IMMEDIATE")) return Error{LastError("begin")};
-    bool commit = work(store_);
-    if (!commit) {
-      Exec("ROLLBACK");
-      return Status::Ok();
-    }
-    if (!Exec("COMMIT")) {
-      std::string error = LastError("commit");
-      Exec("ROLLBACK");
-      return Error{error};
-    }
-    return Status::Ok();
+    std::lock_guard<std::mutex> lock(writer_mutex_);
+    return RunTransaction(*writer_, "BEGIN IMMEDIATE", work);
+  }
+
+  Status TransactRead(const std::function<bool(Store&)>& work) override {
+    auto reader = TakeReader();
+    if (!reader) return Error{reader.error()};
+    std::unique_ptr<SqliteConnection> connection = std::move(reader.value());
+    connection->ClearWriteRefused();
+    Status status = RunTransaction(*connection, "BEGIN", work);
+    bool wants_write = connection->write_refused();
+    GiveBack(std::move(connection));
+    // The snapshot may be older than the latest write: the work starts over
+    // on the writer instead of upgrading its transaction.
+    if (wants_write) return Transact(work);
+    return status;
   }
 
  private:
-  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-  std::string LastError(const char* what) {
-    return std::string("sqlite ") + what + ": " + sqlite3_errmsg(db_);
+  Result<std::unique_ptr<SqliteConnection>> TakeReader() {
+    {
+      std::lock_guard<std::mutex> lock(readers_mutex_);
+      if (!idle_readers_.empty()) {
+        std::unique_ptr<SqliteConnection> reader = std::move(idle_readers_.back());
+        idle_readers_.pop_back();
+        return reader;
+      }
+    }
+    // As many readers as requests ever read at once: the server's threads.
+    return SqliteConnection::Open(path_, SqliteConnection::Mode::kReadOnly);
   }
 
-  std::mutex mutex_;
-  sqlite3* db_;
-  SqliteStore store_;
+  void GiveBack(std::unique_ptr<SqliteConnection> reader) {
+    std::lock_guard<std::mutex> lock(readers_mutex_);
+    idle_readers_.push_back(std::move(reader));
+  }
+
+  const std::string path_;
+  std::mutex writer_mutex_;
+  std::unique_ptr<SqliteConnection> writer_;
+  std::mutex readers_mutex_;
+  std::vector<std::unique_ptr<SqliteConnection>> idle_readers_;
 };
 
 }  // namespace
 
 Result<std::unique_ptr<Repository>> OpenSqliteRepository(const std::string& path) {
-  sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    std::string error = db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    return Error{"cannot open the database " + path + ": " + error};
-  }
-  sqlite3_busy_timeout(db, 5000);
-  const char* pragmas =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
-  if (sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::string error = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return Error{"cannot set up the database " + path + ": " + error};
-  }
-  Status schema = CreateSqliteSchema(db);
-  if (!schema) {
-    sqlite3_close(db);
-    return Error{schema.error()};
-  }
-  return std::unique_ptr<Repository>(new SqliteRepository(db));
+  auto writer = SqliteConnection::Open(path, SqliteConnection::Mode::kReadWrite);
+  if (!writer) return Error{writer.error()};
+  Status schema = CreateSqliteSchema(writer.value()->handle());
+  if (!schema) return Error{schema.error()};
+  return std::unique_ptr<Repository>(new SqliteRepository(path, std::move(writer.value())));
 }
 
 }  // namespace zserver
