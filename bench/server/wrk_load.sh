@@ -65,5 +65,8 @@ run() {
 }
 ZW_VEHICLES=2000 run findplate
 run setservice
+kill "$server_pid"
+wait "$server_pid" || true
+server_pid=
 washes=$(sqlite3 "$db" "SELECT COUNT(*) FROM services")
 echo "washes recorded by the device: $washes"

@@ -120,6 +120,39 @@ TEST_F(SqliteRepositoryTest, ReadsOnManyThreadsAtOnceSeeTheSameData) {
   EXPECT_EQ(complete.load(), 8 * 50);
 }
 
+// Enough commits for the log to be checkpointed several times while writers
+// and readers keep going: nothing written is lost.
+TEST_F(SqliteRepositoryTest, WritesAndReadsOnManyThreadsThroughCheckpointsLoseNothing) {
+  constexpr int kThreads = 6;
+  constexpr int kEach = 400;
+  std::string padding(10000, 'x');  // several pages per commit: the log passes its limit
+  std::vector<std::thread> threads;
+  std::atomic<int> failed{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        Status written = repo_->Transact([&](Store& store) {
+          return store.SetSetting("key-" + std::to_string(t) + "-" + std::to_string(i), padding).ok();
+        });
+        if (!written) ++failed;
+        if (i % 10 == 0 && !ReadSeesCompany("Zelvora")) ++failed;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failed.load(), 0);
+  int found = 0;
+  ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
+    for (int t = 0; t < kThreads; ++t)
+      for (int i = 0; i < kEach; ++i) {
+        auto value = store.GetSetting("key-" + std::to_string(t) + "-" + std::to_string(i));
+        if (value && value.value() == padding) ++found;
+      }
+    return true;
+  }));
+  EXPECT_EQ(found, kThreads * kEach);
+}
+
 TEST_F(SqliteRepositoryTest, RepliesOlderThanAnHourArePrunedForEveryDevice) {
   constexpr int kOld = 40;  // more than one recording prunes
   ASSERT_TRUE(repo_->Transact([&](Store& store) {

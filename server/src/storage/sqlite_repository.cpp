@@ -1,10 +1,14 @@
 // The SQLite repository in WAL mode: one connection for the transactions that
 // write, which take turns on it (BEGIN IMMEDIATE), and a pool of read-only
 // connections for TransactRead, whose deferred transactions read a snapshot
-// and so never queue behind a writer.
+// and so never queue behind a writer. The write-ahead log is copied back into
+// the database by a thread of its own, not by whichever write fills it, so
+// that writers do not queue behind that copy either.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "storage/repository.h"
@@ -33,10 +37,31 @@ Status RunTransaction(SqliteConnection& connection, const char* begin,
   return Status::Ok();
 }
 
+// Pages in the log that start a checkpoint beside the writers (SQLite's own
+// default), and pages past which the checkpoint also holds the writers off
+// briefly, so that the log is complete in the database and starts over
+// instead of growing while writes never pause (about 40 MB).
+constexpr int kCheckpointPages = 1000;
+constexpr int kLogLimitPages = 10000;
+
 class SqliteRepository final : public Repository {
  public:
-  SqliteRepository(std::string path, std::unique_ptr<SqliteConnection> writer)
-      : path_(std::move(path)), writer_(std::move(writer)) {}
+  SqliteRepository(std::string path, std::unique_ptr<SqliteConnection> writer,
+                   std::unique_ptr<SqliteConnection> checkpointer)
+      : path_(std::move(path)), writer_(std::move(writer)), checkpointer_(std::move(checkpointer)) {
+    // Replaces the checkpoint that SQLite would run inside the commit.
+    sqlite3_wal_hook(writer_->handle(), &SqliteRepository::OnCommit, this);
+    checkpoint_thread_ = std::thread([this] { CheckpointLoop(); });
+  }
+
+  ~SqliteRepository() override {
+    {
+      std::lock_guard<std::mutex> lock(checkpoint_mutex_);
+      stopping_ = true;
+    }
+    checkpoint_wanted_.notify_one();
+    checkpoint_thread_.join();
+  }
 
   Status Transact(const std::function<bool(Store&)>& work) override {
     std::lock_guard<std::mutex> lock(writer_mutex_);
@@ -58,6 +83,41 @@ class SqliteRepository final : public Repository {
   }
 
  private:
+  // Called by SQLite on the writer after each commit, the writer's mutex held.
+  static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+    if (pages < kCheckpointPages) return SQLITE_OK;
+    auto* repo = static_cast<SqliteRepository*>(self);
+    {
+      std::lock_guard<std::mutex> lock(repo->checkpoint_mutex_);
+      repo->checkpoint_due_ = true;
+      repo->log_pages_ = pages;
+    }
+    repo->checkpoint_wanted_.notify_one();
+    return SQLITE_OK;
+  }
+
+  void CheckpointLoop() {
+    std::unique_lock<std::mutex> lock(checkpoint_mutex_);
+    while (true) {
+      checkpoint_wanted_.wait(lock, [this] { return stopping_ || checkpoint_due_; });
+      if (stopping_) return;
+      checkpoint_due_ = false;
+      bool over_limit = log_pages_ >= kLogLimitPages;
+      lock.unlock();
+      // The log is copied beside the writers; when it has grown past its
+      // limit, the little they added meanwhile is copied with them held off,
+      // and the next write starts the log over.
+      sqlite3_wal_checkpoint_v2(checkpointer_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                nullptr, nullptr);
+      if (over_limit) {
+        std::lock_guard<std::mutex> writing(writer_mutex_);
+        sqlite3_wal_checkpoint_v2(writer_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+      }
+      lock.lock();
+    }
+  }
+
   Result<std::unique_ptr<SqliteConnection>> TakeReader() {
     {
       std::lock_guard<std::mutex> lock(readers_mutex_);
@@ -81,6 +141,13 @@ class SqliteRepository final : public Repository {
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<SqliteConnection>> idle_readers_;
+  std::unique_ptr<SqliteConnection> checkpointer_;
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wanted_;
+  bool checkpoint_due_ = false;
+  int log_pages_ = 0;  // in the log after the latest commit that asked for a checkpoint
+  bool stopping_ = false;
+  std::thread checkpoint_thread_;
 };
 
 }  // namespace
@@ -90,7 +157,10 @@ Result<std::unique_ptr<Repository>> OpenSqliteRepository(const std::string& path
   if (!writer) return Error{writer.error()};
   Status schema = CreateSqliteSchema(writer.value()->handle());
   if (!schema) return Error{schema.error()};
-  return std::unique_ptr<Repository>(new SqliteRepository(path, std::move(writer.value())));
+  auto checkpointer = SqliteConnection::Open(path, SqliteConnection::Mode::kReadWrite);
+  if (!checkpointer) return Error{checkpointer.error()};
+  return std::unique_ptr<Repository>(
+      new SqliteRepository(path, std::move(writer.value()), std::move(checkpointer.value())));
 }
 
 }  // namespace zserver
