@@ -2,7 +2,7 @@
 # Requests per second of "findplate" and "setservice" against a real
 # zelvora-server process on loopback, driven by wrk with 8 connections:
 #   bench/server/wrk_load.sh [SERVER_BINARY] [SECONDS]
-# The database holds a fleet of ZW_VEHICLES vehicles (60,000 by default) and a
+# The database holds a fleet of ZW_VEHICLES vehicles (200,000 by default) and a
 # car wash without a minimum time between washes; one station device does all
 # requests. "setservice" records a wash of another vehicle with every request,
 # so the device's washes grow through the run. Needs wrk, sqlite3 and curl
@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 server=${1:-$here/../../build/release/server/zelvora-server}
 seconds=${2:-20}
 connections=${ZW_CONNECTIONS:-8}
-vehicles=${ZW_VEHICLES:-60000}
+vehicles=${ZW_VEHICLES:-200000}
 port=${ZW_PORT:-18480}
 
 work=$(mktemp -d)
