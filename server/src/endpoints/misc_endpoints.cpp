@@ -56,14 +56,14 @@ Reply DateTime(Dataset& dataset, const Form& form) {
 
 Reply BuyService(Dataset& dataset, const Form& form) {
   if (form.Get("command") != "get") return BadField("command", "expected get");
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_TRY(table, LoadPrices(store));
     return Rollback(Reply::Ok({{"prices", table.prices}, {"multipliers", table.multipliers}}));
   });
 }
 
 Reply Stats(Dataset& dataset, const Form& form) {
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_SESSION(session, store, dataset, form);
     (void)session;  // any logged-in device may ask
     ZS_TRY(count, store.CountCompaniesOfType("type1"));

@@ -13,21 +13,35 @@ TxReply StorageFailure(const std::string& error) {
   return failed;
 }
 
-Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+namespace {
+
+Reply Run(Dataset& dataset, bool read, const std::function<TxReply(Store&)>& work) {
   TxReply outcome;
   // A run that lost a conflict is run again: only the last one is logged.
-  Status status = dataset.repo->Transact([&](Store& store) {
+  auto step = [&](Store& store) {
     Status clock = LoadClockOverride(store, dataset.clock);
     outcome = clock ? work(store) : StorageFailure(clock.error());
     return outcome.commit;
-  });
+  };
+  Status status = read ? dataset.repo->TransactRead(step) : dataset.repo->Transact(step);
   if (!status) {
     std::fprintf(stderr, "storage failure: %s\n", status.error().c_str());
     return StorageFailure(status.error()).reply;
   }
-  if (!outcome.storage_error.empty())
+  // A write refused in a read transaction is no failure: the work ran again on the writer.
+  if (!outcome.storage_error.empty() && outcome.storage_error != kWriteInReadTransaction)
     std::fprintf(stderr, "storage failure: %s\n", outcome.storage_error.c_str());
   return outcome.reply;
+}
+
+}  // namespace
+
+Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+  return Run(dataset, false, work);
+}
+
+Reply InReadTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+  return Run(dataset, true, work);
 }
 
 }  // namespace zserver

@@ -23,6 +23,9 @@ inline TxReply Rollback(Reply reply) { return {std::move(reply), false, {}}; }
 TxReply StorageFailure(const std::string& error);
 
 Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
+// The same for a request that normally only reads (Repository::TransactRead):
+// should `work` write, it runs again in a writing transaction.
+Reply InReadTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
 
 }  // namespace zserver
 

@@ -103,6 +103,10 @@ class Store {
   virtual Status SetSetting(const std::string& key, const std::string& value) = 0;
 };
 
+// The error of a Store method that would write inside TransactRead, where
+// the backend refuses writes; the work is then run again inside Transact.
+inline constexpr const char* kWriteInReadTransaction = "a write in a read-only transaction";
+
 class Repository {
  public:
   virtual ~Repository() = default;
@@ -114,6 +118,12 @@ class Repository {
   // another transaction: `work` keeps no effect outside the Store but what
   // its last run left.
   virtual Status Transact(const std::function<bool(Store&)>& work) = 0;
+
+  // Runs `work`, which normally only reads, without waiting for writers where
+  // the backend can: on a snapshot of the data. Should it write after all,
+  // the backend runs it again inside Transact, so `work` must not act outside
+  // the store before it knows its result. The default simply uses Transact.
+  virtual Status TransactRead(const std::function<bool(Store&)>& work) { return Transact(work); }
 };
 
 // Opens (creating when needed) the SQLite database at `path` in WAL mode.

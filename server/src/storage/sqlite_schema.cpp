@@ -84,6 +84,7 @@ CREATE TABLE IF NOT EXISTS service_replies (
   reply TEXT NOT NULL,
   PRIMARY KEY (finger, product_id)
 );
+CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
 CREATE TABLE IF NOT EXISTS validation_codes (
   product_id INTEGER NOT NULL,
   purpose TEXT NOT NULL,

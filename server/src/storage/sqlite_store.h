@@ -1,10 +1,12 @@
 // The Store of the SQLite backend: each method is one or a few parameterised
-// statements on the connection that the repository holds for the transaction.
+// statements on the connection that the repository holds for the transaction,
+// taken from that connection's prepared statements.
 #pragma once
 
 #include <sqlite3.h>
 
 #include "storage/repository.h"
+#include "storage/sqlite_connection.h"
 
 namespace zserver {
 
@@ -14,7 +16,8 @@ Status CreateSqliteSchema(sqlite3* db);
 
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(sqlite3* db) : db_(db) {}
+  explicit SqliteStore(SqliteConnection& connection)
+      : connection_(connection), db_(connection.handle()) {}
 
   Result<std::optional<CompanyRecord>> FindCompany(int64_t id) override;
   Result<std::vector<CompanyRecord>> ListCompanies() override;
@@ -76,6 +79,7 @@ class SqliteStore final : public Store {
   Status SetSetting(const std::string& key, const std::string& value) override;
 
  private:
+  SqliteConnection& connection_;
   sqlite3* db_;
 };
 
