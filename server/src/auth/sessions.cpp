@@ -39,10 +39,12 @@ Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::strin
       return std::optional<SessionUser>();
     }
   }
-  record.last_seen = real_now;
+  if (real_now - record.last_seen >= kSessionTouchSeconds) {
+    record.last_seen = real_now;
+    Status touched = store.PutSession(record);
+    if (!touched) return Error{touched.error()};
+  }
   result.session = record;
-  Status touched = store.PutSession(record);
-  if (!touched) return Error{touched.error()};
   return std::optional<SessionUser>(std::move(result));
 }
 

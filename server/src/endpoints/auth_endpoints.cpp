@@ -114,7 +114,7 @@ Reply Authenticate(Dataset& dataset, const Form& form) {
 }
 
 Reply GetCompany(Dataset& dataset, const Form& form) {
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_SESSION(session, store, dataset, form);
     nlohmann::json reply = {{"admin", nlohmann::json::array()}};
     for (int i = 0; i <= 4; ++i) reply["profile" + std::to_string(i)] = nlohmann::json::array();

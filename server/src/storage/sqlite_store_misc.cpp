@@ -6,8 +6,8 @@ namespace zserver {
 
 Result<std::optional<ValidationCode>> SqliteStore::FindCode(int64_t product_id,
                                                             const std::string& purpose) {
-  SqliteStatement s(db_,
-                    "SELECT product_id, purpose, payload, code, expires_at, tries_left "
+  SqliteStatement s(connection_,
+                    "SELECT product_id, purpose, payload, code_hash, expires_at, tries_left "
                     "FROM validation_codes WHERE product_id = ? AND purpose = ?");
   s.Bind(1, product_id).Bind(2, purpose);
   std::optional<ValidationCode> found;
@@ -18,11 +18,11 @@ Result<std::optional<ValidationCode>> SqliteStore::FindCode(int64_t product_id,
 }
 
 Status SqliteStore::PutCode(const ValidationCode& code) {
-  SqliteStatement s(db_,
-                    "INSERT INTO validation_codes (product_id, purpose, payload, code, "
+  SqliteStatement s(connection_,
+                    "INSERT INTO validation_codes (product_id, purpose, payload, code_hash, "
                     "expires_at, tries_left) VALUES (?,?,?,?,?,?) "
                     "ON CONFLICT(product_id, purpose) DO UPDATE SET payload=excluded.payload, "
-                    "code=excluded.code, expires_at=excluded.expires_at, "
+                    "code_hash=excluded.code_hash, expires_at=excluded.expires_at, "
                     "tries_left=excluded.tries_left");
   s.Bind(1, code.product_id).Bind(2, code.purpose).Bind(3, code.payload).Bind(4, code.code)
       .Bind(5, code.expires_at).Bind(6, code.tries_left);
@@ -31,23 +31,24 @@ Status SqliteStore::PutCode(const ValidationCode& code) {
 }
 
 Status SqliteStore::DeleteCode(int64_t product_id, const std::string& purpose) {
-  SqliteStatement s(db_, "DELETE FROM validation_codes WHERE product_id = ? AND purpose = ?");
+  SqliteStatement s(connection_, "DELETE FROM validation_codes WHERE product_id = ? AND purpose = ?");
   s.Bind(1, product_id).Bind(2, purpose);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }
 
 Result<int64_t> SqliteStore::InsertOutbox(const OutboxMessage& m) {
-  SqliteStatement s(db_,
-                    "INSERT INTO outbox (created, channel, recipient, subject, body) "
-                    "VALUES (?,?,?,?,?)");
-  s.Bind(1, m.created).Bind(2, m.channel).Bind(3, m.recipient).Bind(4, m.subject).Bind(5, m.body);
+  SqliteStatement s(connection_,
+                    "INSERT INTO outbox (created, channel, recipient, subject, body, sent_at) "
+                    "VALUES (?,?,?,?,?,?)");
+  s.Bind(1, m.created).Bind(2, m.channel).Bind(3, m.recipient).Bind(4, m.subject).Bind(5, m.body)
+      .Bind(6, static_cast<int64_t>(m.deliver ? 0 : -1));
   if (!s.Run()) return Error{s.error()};
   return static_cast<int64_t>(sqlite3_last_insert_rowid(db_));
 }
 
 Result<std::vector<OutboxMessage>> SqliteStore::ListOutbox(int64_t after_id) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT id, created, channel, recipient, subject, body FROM outbox "
                     "WHERE id > ? ORDER BY id");
   s.Bind(1, after_id);
@@ -59,7 +60,7 @@ Result<std::vector<OutboxMessage>> SqliteStore::ListOutbox(int64_t after_id) {
 }
 
 Result<std::optional<std::string>> SqliteStore::GetSetting(const std::string& key) {
-  SqliteStatement s(db_, "SELECT value FROM settings WHERE key = ?");
+  SqliteStatement s(connection_, "SELECT value FROM settings WHERE key = ?");
   s.Bind(1, key);
   std::optional<std::string> found;
   if (s.Step()) found = s.Text(0);
@@ -68,7 +69,7 @@ Result<std::optional<std::string>> SqliteStore::GetSetting(const std::string& ke
 }
 
 Status SqliteStore::SetSetting(const std::string& key, const std::string& value) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO settings (key, value) VALUES (?, ?) "
                     "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
   s.Bind(1, key).Bind(2, value);

@@ -1,0 +1,77 @@
+// PostgreSQL: abuse counters, the removal of expired sessions and pending contact changes.
+#include "storage/pg_connection.h"
+#include "storage/pg_store.h"
+
+namespace zserver {
+
+Result<int64_t> PgStore::AddToCounter(const std::string& key, int64_t amount, int64_t now,
+                                          int64_t window) {
+  PgStatement prune(conn_, "DELETE FROM counters WHERE ends_at <= ?");
+  prune.Bind(1, now);
+  if (!prune.Run()) return Error{prune.error()};
+  // One statement, so that concurrent requests never both read the old count.
+  PgStatement s(conn_,
+                    "INSERT INTO counters (key, count, ends_at) VALUES (?, ?, ?) "
+                    "ON CONFLICT(key) DO UPDATE SET count = counters.count + ? RETURNING count");
+  s.Bind(1, key).Bind(2, amount).Bind(3, now + window).Bind(4, amount);
+  int64_t count = 0;
+  if (s.Step()) count = s.Int(0);
+  if (s.failed()) return Error{s.error()};
+  return count;
+}
+
+Result<int64_t> PgStore::CounterValue(const std::string& key, int64_t now) {
+  PgStatement s(conn_, "SELECT count FROM counters WHERE key = ? AND ends_at > ?");
+  s.Bind(1, key).Bind(2, now);
+  int64_t count = 0;
+  if (s.Step()) count = s.Int(0);
+  if (s.failed()) return Error{s.error()};
+  return count;
+}
+
+Status PgStore::ClearCounter(const std::string& key) {
+  PgStatement s(conn_, "DELETE FROM counters WHERE key = ?");
+  s.Bind(1, key);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+Status PgStore::DeleteExpiredSessions(int64_t idle_before, int64_t login_before) {
+  PgStatement s(conn_, "DELETE FROM sessions WHERE last_seen < ? OR login_at < ?");
+  s.Bind(1, idle_before).Bind(2, login_before);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+Status PgStore::PutContactChange(const ContactChange& c) {
+  PgStatement replaced(conn_, "DELETE FROM contact_changes WHERE product_id = ? AND field = ?");
+  replaced.Bind(1, c.product_id).Bind(2, c.field);
+  if (!replaced.Run()) return Error{replaced.error()};
+  PgStatement s(conn_,
+                    "INSERT INTO contact_changes (token_digest, product_id, field, value, expires_at) "
+                    "VALUES (?,?,?,?,?)");
+  s.Bind(1, c.token_digest).Bind(2, c.product_id).Bind(3, c.field).Bind(4, c.value)
+      .Bind(5, c.expires_at);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+Result<std::optional<ContactChange>> PgStore::FindContactChange(const std::string& token_digest) {
+  PgStatement s(conn_,
+                    "SELECT token_digest, product_id, field, value, expires_at FROM contact_changes "
+                    "WHERE token_digest = ?");
+  s.Bind(1, token_digest);
+  std::optional<ContactChange> found;
+  if (s.Step()) found = ContactChange{s.Text(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)};
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+Status PgStore::DeleteContactChange(const std::string& token_digest) {
+  PgStatement s(conn_, "DELETE FROM contact_changes WHERE token_digest = ?");
+  s.Bind(1, token_digest);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+}  // namespace zserver
