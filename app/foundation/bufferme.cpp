@@ -18,6 +18,7 @@ std::set<std::string, std::less<>> undecipherable_reported;
 bool bad_settings_key_reported = false;
 bool bad_user_data_key_reported = false;
 bool save_failure_reported = false;
+int saves_held = 0;  // SaveTogether scopes alive
 
 PlatformSettings* Store() {
   Platform* platform = CurrentContext().platform;
@@ -156,6 +157,7 @@ void ReportUndecipherable(std::string_view key) {
 }
 
 void SaveNow(PlatformSettings& store) {
+  if (saves_held > 0) return;  // saved when the last SaveTogether ends
   if (store.Save()) return;
   const std::string message = "bufferme: saving the settings failed; the change is kept in memory";
   SayOnce(save_failure_reported, "saving the settings failed; changes are kept in memory until a save works");
@@ -163,6 +165,13 @@ void SaveNow(PlatformSettings& store) {
 }
 
 }  // namespace
+
+bufferme::SaveTogether::SaveTogether() { ++saves_held; }
+
+bufferme::SaveTogether::~SaveTogether() {
+  if (--saves_held > 0) return;
+  if (PlatformSettings* store = Store()) SaveNow(*store);
+}
 
 std::string bufferme::clientkey;
 std::string bufferme::clientid;

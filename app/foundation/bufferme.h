@@ -31,6 +31,17 @@ class bufferme : public Component {
   static std::string clientkey;
   static std::string clientid;
 
+  // While one lives, the settings set are saved together when the last one
+  // ends instead of one by one, so that a change of several settings (the
+  // recent-wash list's shift) is on the file whole or not at all.
+  class SaveTogether {
+   public:
+    SaveTogether();
+    ~SaveTogether();
+    SaveTogether(const SaveTogether&) = delete;
+    SaveTogether& operator=(const SaveTogether&) = delete;
+  };
+
   static bool HasKey(std::string_view key);
   // "" for a null key, a missing entry, an empty text or one that cannot be deciphered.
   static std::string GetString(std::string_view key);

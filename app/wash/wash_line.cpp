@@ -41,6 +41,8 @@ std::string FormatWashLine(const WashLine& wash) {
 }
 
 void StoreNewestWash(const std::string& line) {
+  // One save for the whole move: a kill in the middle leaves the list as it was.
+  bufferme::SaveTogether together;
   for (int i = 0; i < 20; ++i) bufferme::SetString(Key(i), bufferme::GetString(Key(i + 1)));
   bufferme::SetString(Key(20), line);
 }
