@@ -77,7 +77,12 @@ struct Server {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("no connection");
+    // The server's listen queue may be full for a moment; it is asked again.
+    int tries = 0;
+    while (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      if (++tries == 200) Fail("no connection");
+      usleep(10000);
+    }
     std::size_t sent = 0;
     while (sent < request.size()) {
       const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -88,6 +93,10 @@ struct Server {
     char buffer[4096];
     while (recv(fd, buffer, sizeof buffer, 0) > 0) {
     }
+    // Closed with a reset: a closed connection kept waiting would, after
+    // thousands of inputs, leave no local port for the next one.
+    linger no_wait{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &no_wait, sizeof no_wait);
     close(fd);
   }
 

@@ -4,9 +4,12 @@
 # cells at once. A cell runs the application twice on one data folder:
 # first the flow under the fault, expecting what the user must see
 # (faults/FLOW/sees_KIND.txt), then, the fault over, the flow again
-# (again.txt, or again_slow.txt after a fault that only slowed it), expecting
-# its normal result; then it checks through the admin command what the
-# server holds (faults/FLOW/holds). Prints one table row per cell.
+# (again.txt; again_slow.txt after a fault that only slowed it;
+# again_passed.txt after a reply lost once the server had done the work),
+# expecting its normal result; then it checks through the admin command what
+# the server holds (faults/FLOW/holds). Prints one table row per cell. A
+# cell listed in faults/FLOW/xfail ("FAULT reason") fails for a known fault
+# of the application: its row says so and the matrix still passes.
 #
 # Usage: fault_matrix.sh SERVER APP PROXY [FLOW...]
 set -uo pipefail
@@ -91,6 +94,7 @@ JSON
   } >"$work/first.txt"
   local again=$dir/again.txt
   [ "$kind" = slow ] && [ -f "$dir/again_slow.txt" ] && again=$dir/again_slow.txt
+  case $fault in truncated|reset) [ -f "$dir/again_passed.txt" ] && again=$dir/again_passed.txt ;; esac
   if "$app" --headless --data-dir "$work/data" --settings "$work/settings.json" --script "$work/first.txt" \
        >"$work/first.log" 2>&1; then
     # Second run, the fault over: the flow again.
@@ -125,8 +129,13 @@ JSON
   else
     sees="NOT SEEN: $sees"
   fi
+  local known=
+  [ -f "$dir/xfail" ] && known=$(awk -v f="$fault" '$1 == f { $1 = ""; sub(/^ /, ""); print }' "$dir/xfail")
+  if [ -n "$known" ]; then
+    if [ "$verdict" = ok ]; then verdict="ok, though listed as known: $known"; else verdict="known fault: $known"; fi
+  fi
   printf '%s|%s|%s|%s|%s|%s\n' "$flow" "$fault" "$sees" "$recovers" "$holds" "$verdict" >"$out"
-  if [ "$verdict" != ok ]; then
+  if [ "$verdict" != ok ] && [ -z "$known" ]; then
     {
       echo "---- $flow x $fault: first run"; tail -n 15 "$work/first.log"
       [ -f "$work/again.log" ] && { echo "---- again"; tail -n 15 "$work/again.log"; }
@@ -142,17 +151,20 @@ for flow in "${flows[@]}"; do
   for fault in "${faults[@]}"; do echo "$flow $fault"; done
 done | xargs -P "$jobs" -L 1 bash -c 'run_cell "$0" "$1" "'"$results"'/$0.$1"'
 
-passed=0 total=0
+passed=0 known=0 total=0
 printf '%-12s %-10s %-62s %-8s %-28s %s\n' FLOW FAULT "THE USER SEES" RECOVERS "THE SERVER HOLDS" RESULT
 for flow in "${flows[@]}"; do
   for fault in "${faults[@]}"; do
     total=$((total + 1))
     IFS='|' read -r f x sees recovers holds verdict <"$results/$flow.$fault"
     printf '%-12s %-10s %-62s %-8s %-28s %s\n' "$flow" "$fault" "$sees" "$recovers" "$holds" "$verdict"
-    [ "$verdict" = ok ] && passed=$((passed + 1))
+    case $verdict in
+      ok) passed=$((passed + 1)) ;;
+      known*) known=$((known + 1)) ;;
+    esac
   done
 done
-echo "fault matrix: $passed of $total cells passed"
+echo "fault matrix: $passed of $total cells passed, $known failed for a known fault of the application"
 for why in "$results"/*.why; do [ -f "$why" ] && cat "$why" >&2; done
 rm -rf "$results"
-[ "$passed" -eq "$total" ]
+[ $((passed + known)) -eq "$total" ]
