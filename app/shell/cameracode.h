@@ -10,6 +10,7 @@
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
 //   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
+//   shell/company_check.cpp        CompanyCheck
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
 //                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
@@ -37,7 +38,7 @@
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
-//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes, CompanyCheck
+//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
 
@@ -320,7 +321,7 @@ class cameracode : public Component {
   // Opens `address` in the system browser (said in the log when there is none).
   void OpenAddress(const std::string& address);
 
-  // Registration and the company check (personal/registration.cpp).
+  // Registration (personal/registration.cpp) and the company check (shell/company_check.cpp).
   void SubscribeUser();
   void ExitSubscribeUser();
   void PressGreyFleet();

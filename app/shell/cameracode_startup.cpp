@@ -8,6 +8,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/platform.h"
@@ -62,14 +63,10 @@ void cameracode::RollMonthCounters() {
   bufferme::SetInt(keys::kCurMonthCnt, 0);
 }
 
-void cameracode::ChooseServerUrl() {
-  server_url = CurrentContext().settings->production_api_url;
-  if (PlainSettings().HasKey(keys::kNextServerUrl)) server_url = PlainSettings().GetString(keys::kNextServerUrl);
-}
+void cameracode::ChooseServerUrl() { server_url = ChosenServerUrl(PlainSettings(), *CurrentContext().settings); }
 
 void cameracode::ShowServerType() {
-  const bool test = PlainSettings().HasKey(keys::kNextServerUrl) &&
-                    PlainSettings().GetString(keys::kNextServerUrl) == CurrentContext().settings->test_api_url;
+  const bool test = TestServerChosen(PlainSettings(), *CurrentContext().settings);
   ui.servertypeText->SetShown(test);
   ui.servertype->SetShown(test);
 }
@@ -125,7 +122,7 @@ void cameracode::Created() {
     Hide(alert);
   }
   Hide(ui.maintenance);
-  if (PlainSettings().HasKey(keys::kNextServerUrl)) server_url = PlainSettings().GetString(keys::kNextServerUrl);
+  ChooseServerUrl();
   Hide(ui.eyeclose);
   myself = this;
   PersonalUser = false;

@@ -91,6 +91,7 @@ TEST_F(ControllerStartupTest, TheServerIndicatorShowsOnlyForTheTestServer) {
     app.reset();
     StartApp();
     EXPECT_EQ(Shown("servertype"), c.shown) << (c.stored ? c.stored : "absent");
+    EXPECT_EQ(Find("servertype")->FindInChildren("Text")->ShownInTree(), c.shown);
     EXPECT_EQ(cameracode::server_url, c.test_url ? tp.build.test_api_url : tp.build.production_api_url);
   }
 }
