@@ -132,12 +132,12 @@ void carstock::Display() {
       plain = true;
     }
     listrows::SetCell(*row, "CarCarNumber", std::to_string(number++));
-    listrows::SetCellReversed(*row, "CarCarType", GetTypeString(Defaulted(record, def, "producttype")), 100);
-    listrows::SetCellReversed(*row, "CarServiceType", GetServiceString(Defaulted(record, def, "servicetype")), 100);
+    listrows::SetCellReversed(*row, "CarCarType", GetTypeString(Defaulted(record, def, "producttype")), 168);
+    listrows::SetCellReversed(*row, "CarServiceType", GetServiceString(Defaulted(record, def, "servicetype")), 158);
     listrows::SetCell(*row, "CarPlate", plate);
     listrows::SetCell(*row, "CarNumber",
                       TextOf(record, "currentservices") + "/" + Defaulted(record, def, "maxservices"));
-    listrows::SetCellReversed(*row, "CarCategory", TextOf(record, "category"), 250);
+    listrows::SetCellReversed(*row, "CarCategory", TextOf(record, "category"), 138);
     row->layout.scale = Vec2{1, 1};
   }
 }

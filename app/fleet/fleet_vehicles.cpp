@@ -90,7 +90,10 @@ Task<> cameracode::_CheckFleetProduct() {
   form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
   form.emplace_back("licenseplate", plate);
   connection::Log("StartCoroutine");
+  // In the place of the buttons while the server answers; the plate field stays usable.
+  Show(ui.platecheckwait);
   const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+  Hide(ui.platecheckwait);
   connection::Log("_CheckFleetProduct after wait");
   pictureunderpressure = false;
 

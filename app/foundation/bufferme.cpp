@@ -18,7 +18,6 @@ std::set<std::string, std::less<>> undecipherable_reported;
 bool bad_settings_key_reported = false;
 bool bad_user_data_key_reported = false;
 bool save_failure_reported = false;
-int saves_held = 0;  // SaveTogether scopes alive
 
 PlatformSettings* Store() {
   Platform* platform = CurrentContext().platform;
@@ -157,7 +156,6 @@ void ReportUndecipherable(std::string_view key) {
 }
 
 void SaveNow(PlatformSettings& store) {
-  if (saves_held > 0) return;  // saved when the last SaveTogether ends
   if (store.Save()) return;
   const std::string message = "bufferme: saving the settings failed; the change is kept in memory";
   SayOnce(save_failure_reported, "saving the settings failed; changes are kept in memory until a save works");
@@ -165,13 +163,6 @@ void SaveNow(PlatformSettings& store) {
 }
 
 }  // namespace
-
-bufferme::SaveTogether::SaveTogether() { ++saves_held; }
-
-bufferme::SaveTogether::~SaveTogether() {
-  if (--saves_held > 0) return;
-  if (PlatformSettings* store = Store()) SaveNow(*store);
-}
 
 std::string bufferme::clientkey;
 std::string bufferme::clientid;
@@ -214,6 +205,18 @@ void bufferme::SetString(std::string_view key, std::string_view value) {
   const std::string sealed = Encrypt(value);
   if (!store || name.empty() || sealed.empty()) return;
   store->SetString(name, sealed);
+  SaveNow(*store);
+}
+
+void bufferme::SetStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  PlatformSettings* store = Store();
+  if (!store || entries.empty()) return;
+  for (const auto& [key, value] : entries) {
+    const std::string name = Encrypt(key);
+    const std::string sealed = Encrypt(value);
+    if (name.empty() || sealed.empty()) return;  // no cipher key: nothing is written, as for SetString
+    store->SetString(name, sealed);
+  }
   SaveNow(*store);
 }
 

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/component_registry.h"
@@ -31,17 +33,6 @@ class bufferme : public Component {
   static std::string clientkey;
   static std::string clientid;
 
-  // While one lives, the settings set are saved together when the last one
-  // ends instead of one by one, so that a change of several settings (the
-  // recent-wash list's shift) is on the file whole or not at all.
-  class SaveTogether {
-   public:
-    SaveTogether();
-    ~SaveTogether();
-    SaveTogether(const SaveTogether&) = delete;
-    SaveTogether& operator=(const SaveTogether&) = delete;
-  };
-
   static bool HasKey(std::string_view key);
   // "" for a null key, a missing entry, an empty text or one that cannot be deciphered.
   static std::string GetString(std::string_view key);
@@ -50,6 +41,9 @@ class bufferme : public Component {
   // As SetString; a value of none (nullopt or a null pointer) does nothing at all.
   static void SetStringNullSave(std::string_view key, const std::optional<std::string>& value);
   static void SetStringNullSave(std::string_view key, const char* value);
+  // Several texts written together in one save, so that a stop in the middle
+  // leaves either all of them or none. Pairs of key and value, in order.
+  static void SetStrings(const std::vector<std::pair<std::string, std::string>>& entries);
   static void DeleteKey(std::string_view key);
   // The stored integer, or `i` when the key is not held.
   static std::int32_t GetInt(std::string_view key, std::int32_t i = 0);

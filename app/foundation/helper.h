@@ -47,6 +47,9 @@ class Helper : public TextureScaling {
   // shown in the tree (none when `go` itself is not), then for `go` itself
   // even while it is hidden.
   static void SetVisible(SceneObject* go, bool bVisible);
+  // Shrinks the label's font, from the size the screen gave it, until its
+  // text fits its width on one line; a short text keeps that size.
+  static void FitText(SceneObject* label);
   // Makes the colour of a panel or an image fully opaque, keeping r, g and b.
   // Other kinds have no colour and are left alone.
   static void ForceOpaque(SceneObject* go);

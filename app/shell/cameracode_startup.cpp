@@ -67,6 +67,7 @@ void cameracode::ChooseServerUrl() { server_url = ChosenServerUrl(PlainSettings(
 
 void cameracode::ShowServerType() {
   const bool test = TestServerChosen(PlainSettings(), *CurrentContext().settings);
+  if (test) ui.servertypeText->SetText(localization::GetTextWithKey("TESTSERVER"));
   ui.servertypeText->SetShown(test);
   ui.servertype->SetShown(test);
 }
@@ -89,7 +90,7 @@ void cameracode::FillDropdowns() {
 
 void cameracode::RestorePersonalPlate() {
   if (!bufferme::HasKey(keys::kPersonal)) return;
-  PlateNumber->SetFieldTextQuiet(bufferme::GetString(keys::kPersonal));
+  WritePlate(bufferme::GetString(keys::kPersonal));
   SelectPersonalUser();
 }
 
@@ -185,8 +186,9 @@ void cameracode::Update() {
   CheckUponAllButtonsBlack();
   BlackCheck();
   if (PlateNumber->FieldText().empty()) {
+    // Whatever their parent: one switched on under a hidden bar would appear with the bar.
     for (SceneObject* b : {ui.GoButton, ui.AddButton, ui.GiftButton, ui.DeleteGift, ui.AddExistingButton}) {
-      if (b->ShownInTree()) b->SetShown(false);
+      if (b->shown()) b->SetShown(false);
     }
   }
   const bool label_visible = ui.personaltext->ShownInTree();
@@ -247,7 +249,7 @@ void cameracode::CompleteResetScene() {
   avoiddoubleclick = false;
   ui.loginusername->SetFieldTextQuiet("");
   ui.loginpassword->SetFieldTextQuiet("");
-  PlateNumber->SetFieldTextQuiet("");
+  WritePlate("");
   pictureunderpressure = false;
   for (SceneObject* o : {ui.maintenance, ui.GoButton, ui.blackmask, ui.flash, ui.personaltextbg, ui.errormessagebg,
                          ui.topmenu_fleet, ui.topmenu_wash}) {

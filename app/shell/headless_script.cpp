@@ -6,6 +6,7 @@
 
 #include "platform/scene.h"
 #include "shell/application.h"
+#include "shell/headless_account.h"
 
 namespace zw {
 namespace {
@@ -18,7 +19,7 @@ const std::map<std::string, Arg>& Verbs() {
       {"select", Arg::NameNumber},    {"frames", Arg::Number},      {"seconds", Arg::Number},
       {"wait-shown", Arg::NameNumber}, {"wait-hidden", Arg::NameNumber}, {"expect-shown", Arg::Name}, {"expect-hidden", Arg::Name},
       {"expect-text", Arg::NameText}, {"dump", Arg::None},          {"screenshot", Arg::Text},
-      {"tap", Arg::Name},             {"keys", Arg::Text}};
+      {"tap", Arg::Name},             {"keys", Arg::Text},          {"account", Arg::None}};
   return verbs;
 }
 
@@ -245,6 +246,10 @@ bool ScriptRunner::RunOne(const ScriptCommand& c, std::ostream& out, std::string
   }
   if (c.verb == "dump") {
     DumpScene(scene.root(), out);
+    return true;
+  }
+  if (c.verb == "account") {
+    WriteAccount(scene, out);
     return true;
   }
   if (c.verb == "screenshot") {

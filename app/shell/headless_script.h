@@ -13,6 +13,8 @@
 //   expect-hidden NAME
 //   expect-text NAME TEXT   the label's text, the field's text or the drop-down's entry is TEXT
 //   dump                    prints the scene tree with shown states and texts
+//   account                 prints a short account in logical order: who is logged in, the plate
+//                           read, the verdict and the washes left, a line each
 //   screenshot FILE         saves the window as drawn (when there is a window)
 //   tap NAME                with a window: a press and release of the pointer at the
 //                           object's centre, through the window's own input

@@ -150,6 +150,8 @@ Task<> cameracode::ForcedLogin() {
   Show(ui.logo);
   avoiddoubleclick = true;
   PersonalUser = false;
+  // Over everything until the company record is in; every way out of the login hides it.
+  Show(ui.bigmask);
 
   FormFields form = LoginForm();
   ui.personaltext->SetShown(false);
@@ -259,7 +261,13 @@ void cameracode::ApplyCompanyId(const nlohmann::json& record, bool administrator
   serviceprovider = TextOf(record, "companyid");
   if (serviceprovider == "1") {
     if (administrator) loggedinwith_a = true;
-    ui.servertype->SetShown(true);
+    // The administrator's badge names the server, whichever it is; never an empty badge.
+    ShowServerType();
+    if (!ui.servertype->shown()) {
+      ui.servertypeText->SetText(localization::GetTextWithKey("PRODUCTIONSERVER"));
+      ui.servertypeText->SetShown(true);
+      ui.servertype->SetShown(true);
+    }
   }
 }
 

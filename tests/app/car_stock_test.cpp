@@ -107,16 +107,16 @@ TEST_F(CarStockTest, RowsAreNumberedColouredAndFilledWithTheDefaultsForZeroValue
   }
   // Row 1: its own values.
   EXPECT_EQ(Cell(rows[0], "CarNumber"), "2/5");
-  EXPECT_EQ(Cell(rows[0], "CarCategory"), Displayed(rows[0], "CarCategory", "van", 250));
+  EXPECT_EQ(Cell(rows[0], "CarCategory"), Displayed(rows[0], "CarCategory", "van", 138));
   EXPECT_EQ(Cell(rows[0], "CarCarType"),
-            Displayed(rows[0], "CarCarType", localization::GetTextWithKeyOnly("MINIVAN"), 100));
+            Displayed(rows[0], "CarCarType", localization::GetTextWithKeyOnly("MINIVAN"), 168));
   EXPECT_EQ(Cell(rows[0], "CarServiceType"),
-            Displayed(rows[0], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE2"), 100));
+            Displayed(rows[0], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE2"), 158));
   // Row 2: the default product's type, service and maximum.
   EXPECT_EQ(Cell(rows[1], "CarCarType"),
-            Displayed(rows[1], "CarCarType", localization::GetTextWithKeyOnly("4X4"), 100));
+            Displayed(rows[1], "CarCarType", localization::GetTextWithKeyOnly("4X4"), 168));
   EXPECT_EQ(Cell(rows[1], "CarServiceType"),
-            Displayed(rows[1], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE4"), 100));
+            Displayed(rows[1], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE4"), 158));
   EXPECT_EQ(Cell(rows[1], "CarNumber"), "1/9");
   // Row 3: "-1" is None, an unlisted code nothing, a missing count nothing.
   EXPECT_EQ(Cell(rows[2], "CarCarType"), "None");

@@ -210,6 +210,9 @@ TEST_F(ControllerLoginTest, ValuesThatArriveAsNumbersAreReadAsTheirTexts) {
   EXPECT_EQ(cameracode::serviceprovider, "1");
   EXPECT_TRUE(cameracode::loggedinwith_a);
   EXPECT_TRUE(Shown("servertype"));
+  // The badge names the server: never an empty badge.
+  EXPECT_TRUE(Shown("servertype/Text"));
+  EXPECT_EQ(Find("servertype/Text")->text(), Text("PRODUCTIONSERVER"));
   EXPECT_EQ(controller->restriction, 2);
   EXPECT_EQ(controller->periodlimitator, 3);
   EXPECT_FALSE(controller->AllowStats);

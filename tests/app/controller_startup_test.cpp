@@ -127,6 +127,17 @@ TEST_F(ControllerStartupTest, EmptyingThePlateHidesTheActionButtonsInTheNextFram
   EXPECT_TRUE(Find("DeleteButton")->shown());  // not one of the plate-bound buttons
 }
 
+TEST_F(ControllerStartupTest, EmptyingThePlateHidesTheActionButtonsEvenUnderAHiddenParent) {
+  StartApp();
+  const char* buttons[] = {"GoButton", "AddButton", "GiftButton", "DeleteGift", "AddExistingButton"};
+  // A button switched on while its bar is hidden must not appear when the bar comes back.
+  Find("FleetButtons")->SetShown(false);
+  for (const char* b : buttons) Find(b)->SetShown(true);
+  Frame();
+  Find("FleetButtons")->SetShown(true);
+  for (const char* b : buttons) EXPECT_FALSE(Find(b)->shown()) << b;
+}
+
 TEST_F(ControllerStartupTest, TheResetCopiesTheLastValidLoginAndKeepsTheLoginScreenShown) {
   StartApp();
   Remember(keys::kLastValidLogin, "fleet7");

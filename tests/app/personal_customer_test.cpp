@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/flipfont.h"
 #include "personal_fixture.h"
 #include "shell/persistent_keys.h"
 
@@ -104,7 +105,7 @@ TEST_F(PersonalCustomerTest, UsingAWashWithoutACodeLooksThePlateUpAgain) {
   EXPECT_EQ(controller->saved_srvnr, "2");
   RunFor(0.5);
   EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups + 1);
-  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), cameracode::GetServiceString("2") + " : 1");
+  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), flipfont::Reverse(cameracode::GetServiceStringLogical("2") + ": 1", nullptr, true));
   EXPECT_FALSE(Shown("validationcodescreen"));
 }
 
@@ -201,10 +202,13 @@ TEST_F(PersonalCustomerTest, ANetworkFailureShowsTheNetworkScreenAndKeepsTheScre
   const std::size_t lookups = tp.http.CountSent("getproducts.php");
   tp.http.Always("customproduct.php", ScriptedReply::Refused());
   Press("validationcodescreen/validationcodescreenbox/sendvalidationcode");
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_TRUE(Shown("validationcodescreen"));
   EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups);
+  // The server answers again: the recovery closes the network screen and keeps the code screen.
+  RunFor(6);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(Shown("validationcodescreen"));
 }
 
 TEST_F(PersonalCustomerTest, AnUnreadableUseReplyIsSaidAndChangesNothing) {
@@ -284,8 +288,7 @@ TEST_F(PersonalCustomerTest, AContactUpdateThatFailsOnTheNetworkShowsTheNetworkS
   LookUp("5550001");
   tp.http.Always("customproduct.php", ScriptedReply::Refused());
   controller->Phonenumberchanged();
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_TRUE(Shown("personalscreen"));
 }
 

@@ -11,6 +11,9 @@
 # cell listed in faults/FLOW/xfail ("FAULT reason") fails for a known fault
 # of the application: its row says so and the matrix still passes.
 #
+# A flow with a file faults/FLOW/camera (plates, one a line) photographs
+# them with the file camera; ZW_MATRIX_DEMOCAM names the frame maker.
+#
 # Usage: fault_matrix.sh SERVER APP PROXY [FLOW...]
 set -uo pipefail
 server=$1 app=$2 proxy=$3
@@ -79,8 +82,14 @@ run_cell() {
     [ -n "$proxy_port" ] && break
     sleep 0.1
   done
+  local camera_folder=
+  if [ -f "$dir/camera" ] && [ -n "${ZW_MATRIX_DEMOCAM:-}" ]; then
+    camera_folder=$work/camera
+    "$ZW_MATRIX_DEMOCAM" --out "$camera_folder" --plates "$(paste -sd, "$dir/camera")" --frames-per-plate 1 \
+      >"$work/democam.log" 2>&1
+  fi
   cat >"$work/settings.json" <<JSON
-{"production_api_url": "http://127.0.0.1:$proxy_port", "test_api_url": "http://127.0.0.1:$proxy_port/test", "camera_folder": ""}
+{"production_api_url": "http://127.0.0.1:$proxy_port", "test_api_url": "http://127.0.0.1:$proxy_port/test", "camera_folder": "$camera_folder"}
 JSON
   mkdir -p "$work/data"
   admin() { "$server" admin --db "$work/wash.db" "$@" 2>/dev/null; }

@@ -4,8 +4,12 @@
 // server as it is.
 //
 //   zelvora-faultproxy --upstream PORT --rules FILE
+//   zelvora-faultproxy --backend-port PORT --cut PATH:N
 //
-// prints "proxying on 127.0.0.1:PORT" once it listens. A rule is a line
+// prints "proxying on 127.0.0.1:PORT" once it listens. "--cut PATH:N" is
+// the rule "truncated N PATH" (the replies of the first N requests to PATH
+// are lost on the way, after the server acted on them); "--backend-port" is
+// "--upstream". A rule of the file is a line
 //
 //   FAULT COUNT PATH [BODY]
 //
@@ -207,12 +211,21 @@ bool ReadRules(const char* file) {
 
 int main(int argc, char** argv) {
   const char* rules = nullptr;
+  bool cut_given = false;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--upstream") == 0) g_upstream_port = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--rules") == 0) rules = argv[i + 1];
+    const std::string name = argv[i], value = argv[i + 1];
+    if (name == "--upstream" || name == "--backend-port") g_upstream_port = std::atoi(value.c_str());
+    if (name == "--rules") rules = argv[i + 1];
+    if (name == "--cut") {
+      const std::size_t colon = value.rfind(':');
+      if (colon == std::string::npos) break;
+      g_rules.push_back({"truncated", std::atoi(value.c_str() + colon + 1), value.substr(0, colon), "", 0});
+      cut_given = true;
+    }
   }
-  if (g_upstream_port <= 0 || !rules || !ReadRules(rules)) {
-    std::fprintf(stderr, "usage: zelvora-faultproxy --upstream PORT --rules FILE\n");
+  if (g_upstream_port <= 0 || (!cut_given && !rules) || (rules && !ReadRules(rules))) {
+    std::fprintf(stderr, "usage: zelvora-faultproxy --upstream PORT --rules FILE\n"
+                         "       zelvora-faultproxy --backend-port PORT --cut PATH:N\n");
     return 2;
   }
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -228,6 +241,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "proxying on 127.0.0.1:%d\n", ntohs(address.sin_port));
+  std::fflush(stderr);
   for (;;) {
     const int fd = accept(listener, nullptr, nullptr);
     if (fd < 0) continue;
