@@ -168,7 +168,7 @@ for flow in "${flows[@]}"; do
     IFS='|' read -r f x sees recovers holds verdict <"$results/$flow.$fault"
     printf '%-12s %-10s %-62s %-8s %-28s %s\n' "$flow" "$fault" "$sees" "$recovers" "$holds" "$verdict"
     case $verdict in
-      ok) passed=$((passed + 1)) ;;
+      ok*) passed=$((passed + 1)) ;;
       known*) known=$((known + 1)) ;;
     esac
   done
