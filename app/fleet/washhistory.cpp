@@ -70,10 +70,16 @@ Task<> washhistory::_GetLastServices() {
   const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetServices), std::move(form));
   if (wait) wait->SetShown(false);
   if (empty) empty->SetShown(empty_was_shown);
-  if (reply.network_failed()) co_return;
+  // A failed reload keeps the last list, rebuilt under the filter as it now
+  // stands (emptied by the reopening), so the rows always match the field.
+  if (reply.network_failed()) {
+    Display();
+    co_return;
+  }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
       !reply.json["services"].is_array()) {
     devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
+    Display();
     co_return;
   }
   injson = reply.json;

@@ -68,6 +68,9 @@ class Helper : public TextureScaling {
   static float GetDictionaryFloat(const nlohmann::json& dic, std::string_view item);
 
   // Text and time.
+  // `text` without the white space (space, tab, line feed, vertical tab, form
+  // feed, carriage return) at its ends; the number readers above skip the same.
+  static std::string Trim(std::string_view text);
   // `text` with the first occurrence of `search` replaced; unchanged when
   // there is none. An empty `search` occurs at the start.
   static std::string ReplaceFirst(std::string_view text, std::string_view search, std::string_view replace);

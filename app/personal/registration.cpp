@@ -351,10 +351,15 @@ void cameracode::ForceOutSubscribe(const std::string& user, const std::string& p
   Hide(ui.blackmask);
 }
 
+// The public site for the production server, the test site for the test
+// server; any other server is taken for a public one when its address holds
+// the host word of the server family, and for a test one otherwise.
 void cameracode::Subscribe() {
   const BuildSettings& build = *CurrentContext().settings;
-  const bool known_server = !build.server_host_word.empty() && Contains(server_url, build.server_host_word);
-  OpenAddress(known_server ? build.public_web_site : build.test_web_site);
+  bool public_server = !build.server_host_word.empty() && Contains(server_url, build.server_host_word);
+  if (server_url == build.production_api_url) public_server = true;
+  else if (server_url == build.test_api_url) public_server = false;
+  OpenAddress(public_server ? build.public_web_site : build.test_web_site);
 }
 
 void cameracode::SubContact() { OpenAddress("mailto:" + CurrentContext().settings->contact_email); }

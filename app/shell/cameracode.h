@@ -311,8 +311,9 @@ class cameracode : public Component {
   void Emailchanged();
   Task<> _Phonenumberchanged();
   Task<> _Emailchanged();
-  // Says a refused or unreadable answer to a phone or e-mail update.
-  void ReportContactUpdate(const ServerReply& r, const char* flow);
+  // Says a refused or unreadable answer to a phone or e-mail update; true
+  // when the server took the update.
+  bool ReportContactUpdate(const ServerReply& r, const char* flow);
 
   // Prices and the order screen (personal/prices.cpp).
   Task<> GetPrices();
@@ -394,6 +395,9 @@ class cameracode : public Component {
   bool giftallowed = false;
   bool AllowStats = false;
   bool CompanyCheckRunning = false;  // the company check task runs
+  // "ERROR Session destroyed" replies to the automatic login in a row; the
+  // second forgets the remembered login instead of logging out and in again.
+  int sessiondestroyedreplies = 0;
 
   // Plate and product record.
   std::string plateinputtype = "auto";
@@ -409,6 +413,9 @@ class cameracode : public Component {
   bool validservicebutton = false; // the lookup's leave to start one recording
   DateTime mylastdate;             // the product's last wash
   int _CheckFleetProductadder = 0; // repeats of the fleet plate check, reset by each re-check
+  // Each fleet plate check takes the next number; a check whose number is no
+  // longer the last one was overtaken by a newer check and leaves its reply unread.
+  unsigned fleetcheckgeneration = 0;
 
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
@@ -451,6 +458,7 @@ class cameracode : public Component {
   std::optional<nlohmann::json> lastloadedproducts;
   bool editpressed = false;        // the editor shows an existing vehicle: the save sends "productid"
   bool PlateExitsAlready = false;  // the last fleet check found the plate known: no car type for a gift
+  bool savingproduct = false;      // a save of the editor runs: a press of save waits for its reply
 
   // Gifts.
   int giftcartype = 1;

@@ -224,6 +224,31 @@ TEST_F(CarStockTest, ReopeningTheListClearsTheFilter) {
   EXPECT_EQ(Rows().size(), 2u);
 }
 
+// Reopening empties the filter; when the reload then fails, the rows are
+// rebuilt from the kept list under the empty filter, never left filtered.
+TEST_F(CarStockTest, AFailedReloadRebuildsTheKeptListUnderTheEmptiedFilter) {
+  for (const ScriptedReply& reply : {ScriptedReply::Ok("not json"), ScriptedReply::Refused()}) {
+    SCOPED_TRACE(reply.body);
+    Open(Stock({Car("1111111"), Car("2222222")}));
+    Filter("222");
+    Frame();
+    ASSERT_EQ(Plates(), (std::vector<std::string>{"2222222"}));
+    convasswitcher::myself->QuitFrontCanvas();
+    carstock::myself->object().SetShown(false);
+    if (reply.body.empty()) {
+      tp.http.Always("getproducts.php", reply);
+    } else {
+      tp.http.Queue("getproducts.php", reply);
+    }
+    convasswitcher::myself->ShowMyCars();
+    RunFor(200);
+    EXPECT_EQ(Find("CarPlateTitleField")->FieldText(), "");
+    EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111", "2222222"}));
+    EXPECT_FALSE(Shown("carstock/emptylist"));
+    tp.http.Always("getproducts.php", ScriptedReply::Ok(Stock({Car("1111111"), Car("2222222")})));
+  }
+}
+
 TEST_F(CarStockTest, TheRowButtonsPutTheRowsPlateIntoThePlateInputAndReturnToTheMainCanvas) {
   for (const char* button : {"iconedit", "icondelete"}) {
     SCOPED_TRACE(button);

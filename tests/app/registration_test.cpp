@@ -314,13 +314,32 @@ TEST_F(RegistrationTest, CredentialsTheServerWouldRefuseAreSaidBeforeAnythingIsC
   }
 }
 
+// On the shipped settings file (and with the demo's server addresses over
+// it), the production server opens the public site and the test server the
+// test site; another server is public when its address holds the host word.
 TEST_F(RegistrationTest, TheLinksOpenTheWebSiteAndTheContactAddress) {
+  ASSERT_NE(tp.build.public_web_site, tp.build.test_web_site);
+  for (const bool demo : {false, true}) {
+    if (demo) {
+      ASSERT_EQ(ApplySettingsText(tp.build, R"({"production_api_url": "http://127.0.0.1:41234",)"
+                                            R"( "test_api_url": "http://127.0.0.1:41234/test"})", "demo"), "");
+    }
+    tp.browser.opened.clear();
+    cameracode::server_url = tp.build.production_api_url;
+    Press("subscribescreen/websubscribe");
+    cameracode::server_url = tp.build.test_api_url;
+    Press("subscribescreen/websubscribe");
+    Press("subscribescreen/subcontact");
+    EXPECT_EQ(tp.browser.opened, (std::vector<std::string>{tp.build.public_web_site, tp.build.test_web_site,
+                                                           "mailto:" + tp.build.contact_email}))
+        << (demo ? "demo" : "shipped");
+  }
+  tp.browser.opened.clear();
+  cameracode::server_url = "https://api." + tp.build.server_host_word + "-wash.example";
   Press("subscribescreen/websubscribe");
-  cameracode::server_url = "https://api.zelvora-wash.example";
+  cameracode::server_url = "http://10.0.0.7:8080";
   Press("subscribescreen/websubscribe");
-  Press("subscribescreen/subcontact");
-  EXPECT_EQ(tp.browser.opened, (std::vector<std::string>{tp.build.test_web_site, tp.build.public_web_site,
-                                                         "mailto:" + tp.build.contact_email}));
+  EXPECT_EQ(tp.browser.opened, (std::vector<std::string>{tp.build.public_web_site, tp.build.test_web_site}));
 }
 
 class CompanyCheckTest : public testing::WashStationTest {
