@@ -12,9 +12,9 @@
 
 namespace platereader {
 
-// Plates hold 7 or 8 digits; 5 and 6 are kept with a low score, since a
-// partly hidden or damaged plate is still worth offering.
-inline constexpr std::size_t kMinDigits = 5;
+// Plates hold 7 or 8 digits. A shorter reading is a plate with digits
+// missed, and offering it would look up another vehicle.
+inline constexpr std::size_t kMinDigits = 7;
 inline constexpr std::size_t kMaxDigits = 8;
 
 // The digits of `text`, everything else dropped.

@@ -6,7 +6,8 @@
 
 #include "candidate_scoring.h"
 #include "digit_ocr.h"
-#include "line_cleaning.h"
+#include "glyph_reading.h"
+#include "glyph_segmentation.h"
 #include "plate_regions.h"
 
 namespace platereader {
@@ -19,6 +20,10 @@ constexpr int kStraightHeight = 60;
 // A candidate this good, read in the printed layout, ends the search; anything
 // less also tries the other way up, or the relaxed colour pass.
 constexpr double kGoodScore = 0.75;
+// The plate is straightened with this much around it (shares of its length
+// and height), so that digits the region's outline cut off are still seen.
+constexpr double kMarginAlong = 0.05;
+constexpr double kMarginAcross = 0.12;
 
 bool IsSure(const std::optional<PlateCandidate>& candidate) {
   return candidate && candidate->score >= kGoodScore && candidate->printedLayout;
@@ -82,25 +87,46 @@ class TesseractPlateReader final : public PlateReader {
   }
 
   std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
-    const CleanLine line = CleanPlateLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
-    if (line.glyphCount < static_cast<int>(kMinDigits)) return std::nullopt;
-    return ScoreCandidate(region, ReadAgreed(line.image));
+    const cv::Mat straight =
+        StraightenWithMargin(bgr, region, orientation, kStraightHeight, kMarginAlong, kMarginAcross);
+    Segmentation segmentation = SegmentGlyphs(straight, kStraightHeight);
+    if (!KeepPrintedRun(segmentation)) return std::nullopt;
+    const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
+    if (!reading) return std::nullopt;
+    return ScoreCandidate(region, *reading);
   }
 
-  // Tesseract now and then misreads one glyph of a clean line with full
-  // confidence, and rarely the same glyph in a softened or a smaller copy of
-  // the line. Two readings that agree are taken; otherwise a third decides.
-  OcrReading ReadAgreed(const cv::Mat& line) {
-    OcrReading first = ocr_->ReadLine(line);
-    cv::Mat softened;
-    cv::GaussianBlur(line, softened, cv::Size(3, 3), 0);
-    OcrReading second = ocr_->ReadLine(softened);
-    if (DigitsOf(first.text) == DigitsOf(second.text)) return first.meanConfidence >= second.meanConfidence ? first : second;
-    cv::Mat smaller;
-    cv::resize(line, smaller, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    OcrReading third = ocr_->ReadLine(smaller);
-    if (DigitsOf(third.text) == DigitsOf(second.text)) return second;
-    return first;
+  // More glyphs than a plate holds come from the margin around it (clutter
+  // beside the plate): the run of 7 or 8 laid out as plates print them is
+  // the plate. Nothing is kept when no run is.
+  static bool KeepPrintedRun(Segmentation& segmentation) {
+    if (HasPrintedGrouping(segmentation)) return true;
+    const std::size_t count = segmentation.glyphs.size();
+    for (const std::size_t length : {std::size_t{8}, std::size_t{7}}) {
+      if (count <= length) continue;
+      std::optional<std::size_t> found;
+      for (std::size_t start = 0; start + length <= count; ++start) {
+        Segmentation run = segmentation;
+        run.glyphs.assign(segmentation.glyphs.begin() + static_cast<long>(start),
+                          segmentation.glyphs.begin() + static_cast<long>(start + length));
+        run.dashAfter.assign(segmentation.dashAfter.begin() + static_cast<long>(start),
+                             segmentation.dashAfter.begin() + static_cast<long>(start + length));
+        run.dashAfter.back() = false;
+        if (!HasPrintedGrouping(run)) continue;
+        if (found) return false;  // two runs fit: which one is the plate is not clear
+        found = start;
+      }
+      if (found) {
+        const auto from = static_cast<long>(*found);
+        segmentation.glyphs.assign(segmentation.glyphs.begin() + from,
+                                   segmentation.glyphs.begin() + from + static_cast<long>(length));
+        segmentation.dashAfter.assign(segmentation.dashAfter.begin() + from,
+                                      segmentation.dashAfter.begin() + from + static_cast<long>(length));
+        segmentation.dashAfter.back() = false;
+        return true;
+      }
+    }
+    return false;
   }
 
   std::unique_ptr<DigitOcr> ocr_;

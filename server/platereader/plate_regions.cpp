@@ -175,6 +175,30 @@ cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region, Orientat
   return straight;
 }
 
+cv::Mat StraightenWithMargin(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation, int height,
+                             double along, double across) {
+  PlateRegion oriented = region;
+  oriented.corners = InOrientation(region, orientation);
+  const cv::Mat plateToPhoto = PlateToPhoto(oriented.corners);
+  std::vector<cv::Point2f> unit = {{float(-along), float(-across)},
+                                   {float(1 + along), float(-across)},
+                                   {float(1 + along), float(1 + across)},
+                                   {float(-along), float(1 + across)}};
+  std::vector<cv::Point2f> wider;
+  cv::perspectiveTransform(unit, wider, plateToPhoto);
+  const auto& c = oriented.corners;
+  const double longSide = (Distance(c[0], c[1]) + Distance(c[2], c[3])) / 2;
+  const double shortSide = std::max(1.0, (Distance(c[1], c[2]) + Distance(c[3], c[0])) / 2);
+  const double aspect = std::clamp(longSide / shortSide, 3.0, 6.0);
+  const int width = static_cast<int>(std::lround(height * aspect * (1 + 2 * along)));
+  const int tall = static_cast<int>(std::lround(height * (1 + 2 * across)));
+  const cv::Point2f target[4] = {{0, 0}, {float(width), 0}, {float(width), float(tall)}, {0, float(tall)}};
+  const cv::Mat transform = cv::getPerspectiveTransform(wider.data(), target);
+  cv::Mat straight;
+  cv::warpPerspective(bgr, straight, transform, cv::Size(width, tall), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return straight;
+}
+
 BlueStripEnd FindBlueStrip(const cv::Mat& bgr, const PlateRegion& region) {
   const cv::Mat plateToPhoto = PlateToPhoto(region.corners);
   constexpr double kBlue = 0.35;

@@ -31,6 +31,13 @@ enum class Orientation { kAsFound, kTurned };
 [[nodiscard]] cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region,
                                        Orientation orientation, int height);
 
+// The same with a margin around the region, as a share of its length along
+// and across: a digit that the region's outline cut off (glare on the plate's
+// end, a digit against the border) is still in the picture. The region
+// itself stays `height` pixels high.
+[[nodiscard]] cv::Mat StraightenWithMargin(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
+                                           int height, double along, double across);
+
 // Plates carry a blue strip at their left end. Looks just beyond both short
 // ends of the region: returns the orientation whose left end is blue, or
 // nothing when neither or both ends are.

@@ -1,0 +1,205 @@
+#include "glyph_segmentation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace platereader {
+
+namespace {
+
+struct Blob {
+  cv::Rect box;
+  int area = 0;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// Ink is what is clearly darker than the plate around it: each pixel is
+// placed between the darkest and the brightest value near it, so glare,
+// shade and dirt that change the plate's brightness slowly do not matter.
+cv::Mat FindInk(const cv::Mat& straight, int plateHeight) {
+  cv::Mat gray;
+  cv::cvtColor(straight, gray, cv::COLOR_BGR2GRAY);
+  const int reach = std::max(5, plateHeight * 35 / 100) | 1;
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(reach, reach));
+  cv::Mat bright, dark;
+  cv::dilate(gray, bright, kernel);
+  cv::erode(gray, dark, kernel);
+  cv::blur(bright, bright, cv::Size(reach / 2 + 1, reach / 2 + 1));
+  cv::blur(dark, dark, cv::Size(reach / 2 + 1, reach / 2 + 1));
+  cv::Mat ink(gray.size(), CV_8UC1, cv::Scalar(0));
+  for (int y = 0; y < gray.rows; ++y) {
+    const auto* g = gray.ptr<std::uint8_t>(y);
+    const auto* b = bright.ptr<std::uint8_t>(y);
+    const auto* d = dark.ptr<std::uint8_t>(y);
+    auto* out = ink.ptr<std::uint8_t>(y);
+    for (int x = 0; x < gray.cols; ++x) {
+      const int contrast = b[x] - d[x];
+      if (contrast < 28) continue;
+      if (2 * (g[x] - d[x]) < contrast) out[x] = 255;
+    }
+  }
+  // The blue strip is dark too, but no digit.
+  cv::Mat hsv, blue;
+  cv::cvtColor(straight, hsv, cv::COLOR_BGR2HSV);
+  cv::inRange(hsv, cv::Scalar(95, 90, 40), cv::Scalar(130, 255, 255), blue);
+  ink.setTo(0, blue);
+  return ink;
+}
+
+// Removes the plate's border (and a frame's edges): ink lines much longer
+// than a digit, along or across the plate, slightly slanted or not.
+void RemoveBorder(cv::Mat& ink, int plateHeight) {
+  cv::Mat thick, lines, across;
+  cv::dilate(ink, thick, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+  cv::morphologyEx(thick, lines, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(8, plateHeight * 3 / 2), 1)));
+  cv::morphologyEx(thick, across, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, std::max(8, plateHeight * 88 / 100))));
+  lines |= across;
+  cv::dilate(lines, lines, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+  ink.setTo(0, lines);
+}
+
+std::vector<Blob> BlobsOf(const cv::Mat& ink) {
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<Blob> blobs;
+  for (int i = 1; i < count; ++i) {
+    blobs.push_back({cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                              stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
+                     stats.at<int>(i, cv::CC_STAT_AREA)});
+  }
+  return blobs;
+}
+
+// Splits a blob that holds several joined digits where its ink is thinnest.
+std::vector<cv::Rect> SplitJoined(const cv::Mat& ink, const cv::Rect& box, double digitWidth) {
+  const int parts = static_cast<int>(std::lround(box.width / std::max(1.0, digitWidth)));
+  if (parts <= 1) return {box};
+  cv::Mat column;
+  cv::reduce(ink(box) / 255, column, 0, cv::REDUCE_SUM, CV_32S);
+  std::vector<cv::Rect> pieces;
+  int left = 0;
+  for (int k = 1; k < parts; ++k) {
+    const int guess = box.width * k / parts;
+    const int from = std::max(left + 2, guess - static_cast<int>(digitWidth / 3));
+    const int to = std::min(box.width - 2, guess + static_cast<int>(digitWidth / 3));
+    int cut = guess;
+    int least = 1 << 30;
+    for (int x = from; x <= to; ++x) {
+      if (column.at<int>(0, x) < least) {
+        least = column.at<int>(0, x);
+        cut = x;
+      }
+    }
+    pieces.emplace_back(box.x + left, box.y, cut - left, box.height);
+    left = cut;
+  }
+  pieces.emplace_back(box.x + left, box.y, box.width - left, box.height);
+  return pieces;
+}
+
+}  // namespace
+
+Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
+  Segmentation result;
+  if (straight.empty() || plateHeight < 8) return result;
+  result.ink = FindInk(straight, plateHeight);
+  RemoveBorder(result.ink, plateHeight);
+  const std::vector<Blob> blobs = BlobsOf(result.ink);
+
+  // Digit-sized blobs: tall enough, not taller than the plate, each one
+  // digit or a few joined ones.
+  std::vector<Blob> tall;
+  for (const Blob& b : blobs) {
+    if (b.box.height < 0.4 * plateHeight || b.box.height > 0.95 * plateHeight) continue;
+    if (b.area < 0.12 * b.box.height * std::min(b.box.width, b.box.height)) continue;
+    tall.push_back(b);
+  }
+  if (tall.empty()) return result;
+  // The digits share one height and one line; the tallest group that does wins.
+  std::vector<double> heights;
+  for (const Blob& b : tall) heights.push_back(b.box.height);
+  std::sort(heights.begin(), heights.end());
+  double bestHeight = 0;
+  std::size_t bestCount = 0;
+  for (const double h : heights) {
+    const auto count = static_cast<std::size_t>(std::count_if(
+        heights.begin(), heights.end(), [h](double other) { return std::abs(other - h) <= 0.12 * h; }));
+    if (count > bestCount || (count == bestCount && h > bestHeight)) {
+      bestCount = count;
+      bestHeight = h;
+    }
+  }
+  std::vector<Blob> row;
+  for (const Blob& b : tall) {
+    if (std::abs(b.box.height - bestHeight) <= 0.15 * bestHeight) row.push_back(b);
+  }
+  std::vector<double> middles;
+  for (const Blob& b : row) middles.push_back(b.box.y + b.box.height / 2.0);
+  const double middle = Median(middles);
+  row.erase(std::remove_if(row.begin(), row.end(),
+                           [&](const Blob& b) { return std::abs(b.box.y + b.box.height / 2.0 - middle) > 0.15 * bestHeight; }),
+            row.end());
+  std::sort(row.begin(), row.end(), [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
+
+  // A digit is about 0.6 of its height wide ("1" narrower); wider blobs are
+  // joined digits.
+  std::vector<double> widths;
+  for (const Blob& b : row) {
+    if (b.box.width > 0.35 * b.box.height && b.box.width < 0.9 * b.box.height) widths.push_back(b.box.width);
+  }
+  const double digitWidth = widths.empty() ? 0.6 * bestHeight : Median(widths);
+  for (const Blob& b : row) {
+    if (b.box.width > 1.45 * digitWidth) {
+      for (const cv::Rect& piece : SplitJoined(result.ink, b.box, digitWidth + 0.12 * bestHeight))
+        result.glyphs.push_back(piece);
+    } else {
+      result.glyphs.push_back(b.box);
+    }
+  }
+  result.glyphHeight = bestHeight;
+
+  // Dashes: short bars at the row's middle height between two digits, or a
+  // gap as wide as one where dirt or blur hid the bar.
+  std::vector<double> gaps;
+  for (std::size_t i = 0; i + 1 < result.glyphs.size(); ++i) {
+    gaps.push_back(result.glyphs[i + 1].x - result.glyphs[i].br().x);
+  }
+  const double usualGap = Median(gaps);
+  result.dashAfter.assign(result.glyphs.size(), false);
+  for (std::size_t i = 0; i + 1 < result.glyphs.size(); ++i) {
+    const cv::Rect& a = result.glyphs[i];
+    const cv::Rect& b = result.glyphs[i + 1];
+    bool dash = gaps[i] > usualGap + 0.3 * digitWidth;
+    for (const Blob& blob : blobs) {
+      const double centreX = blob.box.x + blob.box.width / 2.0;
+      const double centreY = blob.box.y + blob.box.height / 2.0;
+      if (centreX > a.br().x && centreX < b.x && blob.box.height < 0.35 * bestHeight &&
+          blob.box.width > 0.2 * digitWidth && std::abs(centreY - middle) < 0.2 * bestHeight) {
+        dash = true;
+      }
+    }
+    result.dashAfter[i] = dash;
+  }
+  return result;
+}
+
+bool HasPrintedGrouping(const Segmentation& segmentation) {
+  const std::size_t count = segmentation.glyphs.size();
+  if (count != 7 && count != 8) return false;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const bool expected = count == 7 ? (i == 1 || i == 4) : (i == 2 || i == 4);
+    if (segmentation.dashAfter[i] != expected) return false;
+  }
+  return true;
+}
+
+}  // namespace platereader
