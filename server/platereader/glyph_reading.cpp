@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstdio>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -28,26 +30,37 @@ cv::Mat GlyphAt(const cv::Mat& ink, const cv::Rect& box, int height) {
   return scaled;
 }
 
-cv::Mat CleanLine(const Segmentation& segmentation) {
+// How a clean line is laid out: the second read uses other sizes, and
+// glyphs thresholded anew from the grey plate instead of the ink mask.
+struct LineStyle {
+  int digitHeight;
+  int gap;
+  bool fromGrey;
+};
+constexpr LineStyle kFirstLine{kLineDigitHeight, kLineGap, false};
+constexpr LineStyle kSecondLine{30, 14, true};
+
+cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height);
+
+cv::Mat CleanLine(const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
   std::vector<cv::Mat> glyphs;
   int width = 2 * kLinePad;
   for (std::size_t i = 0; i < segmentation.glyphs.size(); ++i) {
-    glyphs.push_back(GlyphAt(segmentation.ink, segmentation.glyphs[i], kLineDigitHeight));
-    width += glyphs.back().cols + kLineGap;
-    if (segmentation.dashAfter[i]) width += kLineDigitHeight / 3 + kLineGap;
+    glyphs.push_back(style.fromGrey ? GreyGlyph(straight, segmentation.glyphs[i], style.digitHeight)
+                                    : 255 - GlyphAt(segmentation.ink, segmentation.glyphs[i], style.digitHeight));
+    width += glyphs.back().cols + style.gap;
+    if (segmentation.dashAfter[i]) width += style.digitHeight / 3 + style.gap;
   }
-  cv::Mat line(kLineDigitHeight + 2 * kLinePad, width, CV_8UC1, cv::Scalar(255));
+  cv::Mat line(style.digitHeight + 2 * kLinePad, width, CV_8UC1, cv::Scalar(255));
   int x = kLinePad;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    cv::Mat target = line(cv::Rect(x, kLinePad, glyphs[i].cols, kLineDigitHeight));
-    cv::Mat inverted = 255 - glyphs[i];
-    inverted.copyTo(target);
-    x += glyphs[i].cols + kLineGap;
+    glyphs[i].copyTo(line(cv::Rect(x, kLinePad, glyphs[i].cols, style.digitHeight)));
+    x += glyphs[i].cols + style.gap;
     if (segmentation.dashAfter[i]) {
-      const int dashWidth = kLineDigitHeight / 3;
-      cv::rectangle(line, cv::Rect(x, kLinePad + kLineDigitHeight * 9 / 20, dashWidth, kLineDigitHeight / 10 + 1),
+      const int dashWidth = style.digitHeight / 3;
+      cv::rectangle(line, cv::Rect(x, kLinePad + style.digitHeight * 9 / 20, dashWidth, style.digitHeight / 10 + 1),
                     cv::Scalar(0), cv::FILLED);
-      x += dashWidth + kLineGap;
+      x += dashWidth + style.gap;
     }
   }
   return line;
@@ -66,36 +79,66 @@ cv::Mat FromInk(const Segmentation& segmentation, const cv::Rect& box) {
   return LoneGlyph(255 - GlyphAt(segmentation.ink, box, 56), 56);
 }
 
-cv::Mat FromGrey(const cv::Mat& straight, const Segmentation& segmentation, const cv::Rect& box) {
-  const int margin = std::max(1, box.height / 12);
-  const cv::Rect wider = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
-                         cv::Rect(0, 0, straight.cols, straight.rows);
+// The glyph's box in the grey plate, thresholded on its own (Otsu), black
+// on white, `height` pixels high.
+cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
+  const cv::Rect clipped = box & cv::Rect(0, 0, straight.cols, straight.rows);
   cv::Mat gray, scaled, binary;
-  cv::cvtColor(straight(wider), gray, cv::COLOR_BGR2GRAY);
-  const double factor = 32.0 / std::max(1, wider.height);
-  cv::resize(gray, scaled, cv::Size(std::max(1, static_cast<int>(std::lround(wider.width * factor))), 32), 0, 0,
+  cv::cvtColor(straight(clipped), gray, cv::COLOR_BGR2GRAY);
+  const double factor = double(height) / std::max(1, clipped.height);
+  cv::resize(gray, scaled, cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), height), 0, 0,
              cv::INTER_CUBIC);
   cv::threshold(scaled, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  (void)segmentation;
-  return LoneGlyph(binary, 32);
+  return binary;
 }
 
-// A second opinion on one digit: two lone reads that agree, or one that
-// agrees with the line's read.
+cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
+
+char DigitOf(const OcrReading& r, double least) {
+  return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= least ? r.text[0] : '\0';
+}
+
+// Each digit of a line read, or nothing when the line's digits do not
+// match the glyphs one to one.
+struct LineDigits {
+  std::string digits;
+  std::vector<double> confidences;
+  bool matched = false;
+};
+
+LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
+  const OcrReading line = ocr.ReadLine(CleanLine(straight, segmentation, style));
+  if (std::getenv("PLATE_DEBUG")) std::fprintf(stderr, "line read %s\n", line.text.c_str());
+  LineDigits result;
+  for (char c : line.text) {
+    if (c >= '0' && c <= '9') result.digits += c;
+  }
+  result.confidences = line.digitConfidences;
+  result.matched = result.digits.size() == segmentation.glyphs.size() && result.confidences.size() == result.digits.size();
+  return result;
+}
+
+// A doubtful digit decided by votes: the two line reads and two reads of
+// the glyph alone (from the ink at one scale, thresholded anew from the grey
+// plate at another). A digit needs two votes and more than any other.
 std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
-                           char lineRead) {
+                           char first, char second) {
   const cv::Rect& box = segmentation.glyphs[index];
-  const OcrReading ink = ocr.ReadGlyph(FromInk(segmentation, box));
-  const OcrReading grey = ocr.ReadGlyph(FromGrey(straight, segmentation, box));
-  const auto digit = [](const OcrReading& r) -> char {
-    return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= kSettlingDigit ? r.text[0]
-                                                                                                            : '\0';
-  };
-  const char a = digit(ink);
-  const char b = digit(grey);
-  if (a != '\0' && a == b) return a;
-  if (lineRead != '\0' && (a == lineRead || b == lineRead) && (a == '\0' || b == '\0')) return lineRead;
-  return std::nullopt;
+  const char ink = DigitOf(ocr.ReadGlyph(FromInk(segmentation, box)), kSettlingDigit);
+  const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
+  int votes[10] = {};
+  for (const char c : {first, second, ink, grey}) {
+    if (c != '\0') ++votes[c - '0'];
+  }
+  int best = 0;
+  for (int d = 1; d < 10; ++d) {
+    if (votes[d] > votes[best]) best = d;
+  }
+  if (votes[best] < 2) return std::nullopt;
+  for (int d = 0; d < 10; ++d) {
+    if (d != best && votes[d] == votes[best]) return std::nullopt;
+  }
+  return static_cast<char>('0' + best);
 }
 
 }  // namespace
@@ -103,25 +146,28 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
 std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation) {
   const std::size_t count = segmentation.glyphs.size();
   if (count == 0 || segmentation.dashAfter.size() != count) return std::nullopt;
-  const OcrReading line = ocr.ReadLine(CleanLine(segmentation));
-  std::string digits;
-  for (char c : line.text) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  const bool matched = digits.size() == count && line.digitConfidences.size() == count;
+  const LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
+  const auto sure = [&](const LineDigits& line, std::size_t i) {
+    return line.matched && line.confidences[i] >= kSureDigit;
+  };
+  bool allSure = first.matched;
+  for (std::size_t i = 0; allSure && i < count; ++i) allSure = sure(first, i);
+  LineDigits second;
+  if (!allSure) second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+
   std::string settled;
   std::vector<double> confidences;
   for (std::size_t i = 0; i < count; ++i) {
-    const char lineRead = matched ? digits[i] : '\0';
-    const double confidence = matched ? line.digitConfidences[i] : 0.0;
-    if (lineRead != '\0' && confidence >= kSureDigit) {
-      settled += lineRead;
-      confidences.push_back(confidence);
+    const char a = first.matched ? first.digits[i] : '\0';
+    const char b = second.matched ? second.digits[i] : '\0';
+    if (allSure || (a != '\0' && a == b && (sure(first, i) || sure(second, i)))) {
+      settled += a;
+      confidences.push_back(std::max(first.confidences[i], second.matched ? second.confidences[i] : 0.0));
       continue;
     }
-    const std::optional<char> second = Settle(ocr, straight, segmentation, i, lineRead);
-    if (!second) return std::nullopt;
-    settled += *second;
+    const std::optional<char> decided = Settle(ocr, straight, segmentation, i, a, b);
+    if (!decided) return std::nullopt;
+    settled += *decided;
     confidences.push_back(kSureDigit);
   }
   OcrReading reading;

@@ -54,7 +54,8 @@ const Glyph& GlyphFor(char digit) {
 }
 
 // One of OpenCV's Hershey faces, drawn large with a stroke of the wanted
-// share and stretched so that its ink fills the cell.
+// share and scaled to the cell's height; glyphs narrower than the cell (the
+// "1") keep their shape and stand in its middle.
 cv::Mat DrawHersheyDigit(char digit, cv::Size cell, double strokeShare, int face) {
   constexpr int kCanvas = 400;
   cv::Mat canvas = cv::Mat::zeros(kCanvas, kCanvas, CV_8UC1);
@@ -62,9 +63,14 @@ cv::Mat DrawHersheyDigit(char digit, cv::Size cell, double strokeShare, int face
   const int thickness = std::max(1, static_cast<int>(strokeShare * 120));
   cv::putText(canvas, std::string(1, digit), cv::Point(60, 330), face, scale, cv::Scalar(255), thickness, cv::LINE_8);
   const cv::Rect ink = cv::boundingRect(canvas);
-  cv::Mat coverage;
-  if (ink.empty()) return cv::Mat::zeros(cell, CV_8UC1);
-  cv::resize(canvas(ink), coverage, cell, 0, 0, cv::INTER_AREA);
+  cv::Mat coverage = cv::Mat::zeros(cell, CV_8UC1);
+  if (ink.empty()) return coverage;
+  // Widened a little, as plate faces are wider than these.
+  const double factor = double(cell.height) / ink.height;
+  const int width = std::clamp(static_cast<int>(ink.width * factor * 1.3), 1, cell.width);
+  cv::Mat glyph;
+  cv::resize(canvas(ink), glyph, cv::Size(width, cell.height), 0, 0, cv::INTER_AREA);
+  glyph.copyTo(coverage(cv::Rect((cell.width - width) / 2, 0, width, cell.height)));
   return coverage;
 }
 
