@@ -150,10 +150,10 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   const auto sure = [&](const LineDigits& line, std::size_t i) {
     return line.matched && line.confidences[i] >= kSureDigit;
   };
-  bool allSure = first.matched;
-  for (std::size_t i = 0; allSure && i < count; ++i) allSure = sure(first, i);
-  LineDigits second;
-  if (!allSure) second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  // Even a line read with full confidence now and then holds one wrong
+  // digit; a second read at another size and threshold rarely repeats it.
+  const LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  const bool allSure = false;
 
   std::string settled;
   std::vector<double> confidences;

@@ -56,17 +56,21 @@ class TesseractPlateReader final : public PlateReader {
     } else {
       return {};
     }
-    std::vector<PlateCandidate> found = ReadRegions(bgr, ColourTolerance::kStrict);
+    std::vector<PlateCandidate> found = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrict));
     if (found.empty() || !IsSure(found.front())) {
-      auto relaxed = ReadRegions(bgr, ColourTolerance::kRelaxed);
+      auto relaxed = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kRelaxed));
       found.insert(found.end(), relaxed.begin(), relaxed.end());
+    }
+    if (found.empty() || !IsSure(found.front())) {
+      auto outlined = ReadRegions(bgr, FindPlateOutlines(bgr));
+      found.insert(found.end(), outlined.begin(), outlined.end());
     }
     return MergeCandidates(std::move(found));
   }
 
-  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, ColourTolerance tolerance) {
+  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions) {
     std::vector<PlateCandidate> found;
-    for (const PlateRegion& region : FindPlateRegions(bgr, tolerance)) {
+    for (const PlateRegion& region : regions) {
       if (auto candidate = ReadRegion(bgr, region)) found.push_back(*candidate);
     }
     return MergeCandidates(std::move(found));

@@ -24,6 +24,13 @@ struct PlateRegion {
 // Regions best first. REQUIRES: `bgr` is 8-bit, 3-channel.
 [[nodiscard]] std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance tolerance);
 
+// Plate-shaped outlines whatever their colour inside: quadrilaterals of a
+// plate's proportions traced from the photo's edges (the plate's dark border
+// against the yellow), kept when enough of the inside is yellow or washed-out
+// yellow. Finds plates whose yellow runs into a yellow background, or that a
+// glare patch cut in two. Best first.
+[[nodiscard]] std::vector<PlateRegion> FindPlateOutlines(const cv::Mat& bgr);
+
 // The yellow part of the plate straightened to `height` pixels high, with
 // corners[0] at the top left. Orientation::kTurned puts corners[2] at the top
 // left instead (the same region seen upside down).

@@ -244,7 +244,9 @@ GeneratedPhoto GeneratePhoto(std::uint64_t seed, std::uint64_t index, const Phot
     Light(scene.bgr, random);
   }
   if (HasKind(kinds, PhotoKind::kMotionBlur)) {
-    AddMotionBlur(scene.bgr, std::max(4.0, view.plateWidth * random.Uniform(0.02, 0.04)), random);
+    // Streaks up to about one and a half strokes of a digit long: longer, and
+    // no one reads the digits either.
+    AddMotionBlur(scene.bgr, std::max(4.0, view.plateWidth * random.Uniform(0.012, 0.028)), random);
   } else {
     Blur(scene.bgr, view.plateWidth, random);
   }
