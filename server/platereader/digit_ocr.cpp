@@ -48,6 +48,8 @@ OcrReading DigitOcr::ReadLine(const cv::Mat& line) {
 }
 
 OcrReading DigitOcr::ReadGlyph(const cv::Mat& glyph) {
+  // Tesseract's line recogniser reads a lone glyph as a word better than in
+  // its single-character mode.
   api_->SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
   OcrReading reading = Recognise(glyph);
   api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);

@@ -12,7 +12,8 @@ namespace platereader {
 
 namespace {
 
-// The clean line: digits this high, evenly spaced, dashes where found.
+// The clean line: digits this high, evenly spaced, a wide space where
+// the plate prints a dash.
 constexpr int kLineDigitHeight = 40;
 constexpr int kLineGap = 8;
 constexpr int kLinePad = 16;
@@ -49,19 +50,16 @@ cv::Mat CleanLine(const cv::Mat& straight, const Segmentation& segmentation, con
     glyphs.push_back(style.fromGrey ? GreyGlyph(straight, segmentation.glyphs[i], style.digitHeight)
                                     : 255 - GlyphAt(segmentation.ink, segmentation.glyphs[i], style.digitHeight));
     width += glyphs.back().cols + style.gap;
-    if (segmentation.dashAfter[i]) width += style.digitHeight / 3 + style.gap;
+    if (segmentation.dashAfter[i]) width += style.digitHeight * 2 / 3;
   }
   cv::Mat line(style.digitHeight + 2 * kLinePad, width, CV_8UC1, cv::Scalar(255));
   int x = kLinePad;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     glyphs[i].copyTo(line(cv::Rect(x, kLinePad, glyphs[i].cols, style.digitHeight)));
     x += glyphs[i].cols + style.gap;
-    if (segmentation.dashAfter[i]) {
-      const int dashWidth = style.digitHeight / 3;
-      cv::rectangle(line, cv::Rect(x, kLinePad + style.digitHeight * 9 / 20, dashWidth, style.digitHeight / 10 + 1),
-                    cv::Scalar(0), cv::FILLED);
-      x += dashWidth + style.gap;
-    }
+    // A drawn dash now and then reads as one more digit beside it; a wide
+    // space keeps the groups apart just as well.
+    if (segmentation.dashAfter[i]) x += style.digitHeight * 2 / 3;
   }
   return line;
 }
@@ -120,7 +118,7 @@ LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation
 
 // A doubtful digit decided by votes: the two line reads and two reads of
 // the glyph alone (from the ink at one scale, thresholded anew from the grey
-// plate at another). A digit needs two votes and more than any other.
+// plate at another). A digit needs two votes and none against it.
 std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
                            char first, char second) {
   const cv::Rect& box = segmentation.glyphs[index];
@@ -134,9 +132,11 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   for (int d = 1; d < 10; ++d) {
     if (votes[d] > votes[best]) best = d;
   }
+  if (std::getenv("PLATE_DEBUG")) std::fprintf(stderr, "settle %zu: %c %c %c %c\n", index, first ? first : '.', second ? second : '.', ink ? ink : '.', grey ? grey : '.');
   if (votes[best] < 2) return std::nullopt;
+  // The glyph reads are not independent of each other: any dissent means doubt.
   for (int d = 0; d < 10; ++d) {
-    if (d != best && votes[d] == votes[best]) return std::nullopt;
+    if (d != best && votes[d] > 0) return std::nullopt;
   }
   return static_cast<char>('0' + best);
 }
@@ -169,6 +169,15 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     if (!decided) return std::nullopt;
     settled += *decided;
     confidences.push_back(kSureDigit);
+  }
+  // The end digits stand against the strip and the border, where what is
+  // left of them after the border's removal reads most easily as another
+  // digit: a read of each alone must not say otherwise.
+  for (const std::size_t i : {std::size_t{0}, count - 1}) {
+    for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
+      const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
+      if (lone != '\0' && lone != settled[i]) return std::nullopt;
+    }
   }
   OcrReading reading;
   for (std::size_t i = 0; i < count; ++i) {

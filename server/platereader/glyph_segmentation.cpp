@@ -63,8 +63,9 @@ void RemoveBorder(cv::Mat& ink, int plateHeight) {
   cv::morphologyEx(thick, across, cv::MORPH_OPEN,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, std::max(8, plateHeight * 88 / 100))));
   lines |= across;
-  cv::dilate(lines, lines, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-  ink.setTo(0, lines);
+  // Only the line's own pixels go: a digit two pixels from the border keeps
+  // all of its ink but what touches the line.
+  ink.setTo(0, lines & ink);
 }
 
 std::vector<Blob> BlobsOf(const cv::Mat& ink) {
@@ -168,17 +169,22 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
   result.glyphHeight = bestHeight;
 
   // Dashes: short bars at the row's middle height between two digits, or a
-  // gap as wide as one where dirt or blur hid the bar.
-  std::vector<double> gaps;
+  // step between digit centres as wide as one where dirt or blur hid the
+  // bar. Centres, not gaps: a narrow "1" leaves wide gaps on both sides.
+  std::vector<double> steps;
+  const auto centre = [](const cv::Rect& r) { return r.x + r.width / 2.0; };
   for (std::size_t i = 0; i + 1 < result.glyphs.size(); ++i) {
-    gaps.push_back(result.glyphs[i + 1].x - result.glyphs[i].br().x);
+    steps.push_back(centre(result.glyphs[i + 1]) - centre(result.glyphs[i]));
   }
-  const double usualGap = Median(gaps);
+  std::vector<double> sorted = steps;
+  std::sort(sorted.begin(), sorted.end());
+  // Most steps are digit to digit; the two dash steps are the longest.
+  const double usualStep = sorted.empty() ? 0 : sorted[(sorted.size() - 1) / 3];
   result.dashAfter.assign(result.glyphs.size(), false);
   for (std::size_t i = 0; i + 1 < result.glyphs.size(); ++i) {
     const cv::Rect& a = result.glyphs[i];
     const cv::Rect& b = result.glyphs[i + 1];
-    bool dash = gaps[i] > usualGap + 0.3 * digitWidth;
+    bool dash = steps[i] > usualStep + 0.3 * digitWidth;
     for (const Blob& blob : blobs) {
       const double centreX = blob.box.x + blob.box.width / 2.0;
       const double centreY = blob.box.y + blob.box.height / 2.0;

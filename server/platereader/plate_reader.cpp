@@ -22,7 +22,7 @@ constexpr int kStraightHeight = 60;
 constexpr double kGoodScore = 0.75;
 // The plate is straightened with this much around it (shares of its length
 // and height), so that digits the region's outline cut off are still seen.
-constexpr double kMarginAlong = 0.05;
+constexpr double kMarginAlong = 0.07;
 constexpr double kMarginAcross = 0.12;
 
 bool IsSure(const std::optional<PlateCandidate>& candidate) {
@@ -65,7 +65,7 @@ class TesseractPlateReader final : public PlateReader {
       auto outlined = ReadRegions(bgr, FindPlateOutlines(bgr));
       found.insert(found.end(), outlined.begin(), outlined.end());
     }
-    return MergeCandidates(std::move(found));
+    return DecideCandidates(std::move(found));
   }
 
   std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions) {
@@ -76,18 +76,17 @@ class TesseractPlateReader final : public PlateReader {
     return MergeCandidates(std::move(found));
   }
 
-  // Reads a region the way its blue strip says first; when that gives no
-  // good reading, or there is no strip, the other way up too, keeping the
-  // more certain reading.
+  // Reads a region both ways up. A plate of 0, 1, 6, 8 and 9 reads as well
+  // upside down, and a blue car beside the plate can fake the blue strip,
+  // so two readings that disagree leave the region unread.
   std::optional<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
-    std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
-    if (strip.found && IsSure(best)) return best;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
-    std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
-    if (other && (!best || other->score > best->score)) best = other;
-    return best;
+    const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
+    const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
+    if (best && other && best->plate != other->plate) return std::nullopt;
+    return best ? best : other;
   }
 
   std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
@@ -95,6 +94,11 @@ class TesseractPlateReader final : public PlateReader {
         StraightenWithMargin(bgr, region, orientation, kStraightHeight, kMarginAlong, kMarginAcross);
     Segmentation segmentation = SegmentGlyphs(straight, kStraightHeight);
     if (!KeepPrintedRun(segmentation)) return std::nullopt;
+    // A digit cut by the picture's edge may be another digit's part (a 9
+    // cut on the left reads as a 3): such a plate is not read from here.
+    for (const cv::Rect& glyph : segmentation.glyphs) {
+      if (glyph.x <= 1 || glyph.br().x >= straight.cols - 1) return std::nullopt;
+    }
     const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
     if (!reading) return std::nullopt;
     return ScoreCandidate(region, *reading);
