@@ -19,6 +19,8 @@ constexpr int kLineGap = 8;
 constexpr int kLinePad = 16;
 // Less certain than this, a digit is read again on its own.
 constexpr double kSureDigit = 0.85;
+// More doubtful digits than this, and the plate is not read.
+constexpr std::size_t kMostDoubtfulDigits = 3;
 // A digit read on its own must be at least this certain to settle a doubt.
 constexpr double kSettlingDigit = 0.6;
 
@@ -150,10 +152,25 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   const auto sure = [&](const LineDigits& line, std::size_t i) {
     return line.matched && line.confidences[i] >= kSureDigit;
   };
+  // A first read far from the glyphs found (the plate upside down, or no
+  // plate at all) is not worth a second one.
+  std::size_t unsure = 0;
+  for (std::size_t i = 0; first.matched && i < count; ++i) unsure += !sure(first, i);
+  const std::size_t lengthMiss = first.digits.size() > count ? first.digits.size() - count : count - first.digits.size();
+  if (lengthMiss > 1 || unsure > kMostDoubtfulDigits) return std::nullopt;
   // Even a line read with full confidence now and then holds one wrong
   // digit; a second read at another size and threshold rarely repeats it.
   const LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
   const bool allSure = false;
+
+  // More doubtful digits than a plate's dirt or glare explains: not a plate,
+  // or one read the wrong way up.
+  std::size_t doubtful = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool agreed = first.matched && second.matched && first.digits[i] == second.digits[i];
+    if (!agreed || !(sure(first, i) || sure(second, i))) ++doubtful;
+  }
+  if (doubtful > kMostDoubtfulDigits) return std::nullopt;
 
   std::string settled;
   std::vector<double> confidences;
