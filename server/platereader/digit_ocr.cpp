@@ -56,9 +56,7 @@ OcrReading DigitOcr::ReadGlyph(const cv::Mat& glyph) {
   return reading;
 }
 
-long long g_ocrCalls = 0;
 OcrReading DigitOcr::Recognise(const cv::Mat& line) {
-  ++g_ocrCalls;
   OcrReading reading;
   if (line.empty() || line.type() != CV_8UC1) return reading;
   api_->SetImage(line.data, line.cols, line.rows, 1, static_cast<int>(line.step));

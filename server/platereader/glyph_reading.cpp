@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -108,7 +106,6 @@ struct LineDigits {
 
 LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
   const OcrReading line = ocr.ReadLine(CleanLine(straight, segmentation, style));
-  if (std::getenv("PLATE_DEBUG")) std::fprintf(stderr, "line read %s\n", line.text.c_str());
   LineDigits result;
   for (char c : line.text) {
     if (c >= '0' && c <= '9') result.digits += c;
@@ -134,7 +131,6 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   for (int d = 1; d < 10; ++d) {
     if (votes[d] > votes[best]) best = d;
   }
-  if (std::getenv("PLATE_DEBUG")) std::fprintf(stderr, "settle %zu: %c %c %c %c\n", index, first ? first : '.', second ? second : '.', ink ? ink : '.', grey ? grey : '.');
   if (votes[best] < 2) return std::nullopt;
   // The glyph reads are not independent of each other: any dissent means doubt.
   for (int d = 0; d < 10; ++d) {

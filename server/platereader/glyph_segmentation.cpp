@@ -53,6 +53,44 @@ cv::Mat FindInk(const cv::Mat& straight, int plateHeight) {
   return ink;
 }
 
+// Clears the vertical border line at one end of the plate. The line's
+// outer edge is where the long vertical ink ends outwards in each row; the
+// line is as thick as its thinnest rows, so the ink of a digit that touches
+// it from inside (where the line looks thicker) stays.
+void ClearSide(cv::Mat& ink, const cv::Mat& across, bool right) {
+  const int reach = ink.cols / 6;
+  std::vector<int> outer(static_cast<std::size_t>(ink.rows), -1);
+  std::vector<int> widths;
+  for (int y = 0; y < ink.rows; ++y) {
+    const auto* row = across.ptr<std::uint8_t>(y);
+    const int from = right ? ink.cols - 1 : 0;
+    const int step = right ? -1 : 1;
+    int x = from;
+    while (std::abs(x - from) < reach && row[x] == 0) x += step;
+    if (std::abs(x - from) >= reach) continue;
+    outer[static_cast<std::size_t>(y)] = x;
+    int width = 0;
+    while (std::abs(x - from) < reach && row[x] != 0) {
+      x += step;
+      ++width;
+    }
+    widths.push_back(width);
+  }
+  if (widths.empty()) return;
+  std::sort(widths.begin(), widths.end());
+  // Digits cover most rows; the rows above and below them show the line alone.
+  const int thickness = widths[widths.size() / 10] + 1;
+  for (int y = 0; y < ink.rows; ++y) {
+    const int x0 = outer[static_cast<std::size_t>(y)];
+    if (x0 < 0) continue;
+    auto* row = ink.ptr<std::uint8_t>(y);
+    for (int k = 0; k < thickness; ++k) {
+      const int x = right ? x0 - k : x0 + k;
+      if (x >= 0 && x < ink.cols) row[x] = 0;
+    }
+  }
+}
+
 // Removes the plate's border (and a frame's edges): ink lines much longer
 // than a digit, along or across the plate, slightly slanted or not.
 void RemoveBorder(cv::Mat& ink, int plateHeight) {
@@ -62,10 +100,18 @@ void RemoveBorder(cv::Mat& ink, int plateHeight) {
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(8, plateHeight * 3 / 2), 1)));
   cv::morphologyEx(thick, across, cv::MORPH_OPEN,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, std::max(8, plateHeight * 88 / 100))));
-  lines |= across;
   // Only the line's own pixels go: a digit two pixels from the border keeps
-  // all of its ink but what touches the line.
+  // its ink but what touches the line.
+  // The top and bottom lines run most of the plate's length; shorter runs
+  // are a digit's stroke against the border and the dark beyond it.
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i) {
+    if (stats.at<int>(i, cv::CC_STAT_WIDTH) < ink.cols / 2) lines.setTo(0, labels == i);
+  }
   ink.setTo(0, lines & ink);
+  ClearSide(ink, across, false);
+  ClearSide(ink, across, true);
 }
 
 std::vector<Blob> BlobsOf(const cv::Mat& ink) {
@@ -149,6 +195,23 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
   row.erase(std::remove_if(row.begin(), row.end(),
                            [&](const Blob& b) { return std::abs(b.box.y + b.box.height / 2.0 - middle) > 0.15 * bestHeight; }),
             row.end());
+  // A digit against the border keeps a stub of the border's corner after
+  // the border went, and stands too tall: cut to the row's band, it is a
+  // digit again.
+  const int bandTop = static_cast<int>(middle - 0.6 * bestHeight);
+  const int bandBottom = static_cast<int>(middle + 0.6 * bestHeight);
+  for (const Blob& b : blobs) {
+    if (b.box.height <= 1.1 * bestHeight || b.box.height > 2.2 * bestHeight) continue;
+    const bool overlapsRow = std::any_of(row.begin(), row.end(), [&](const Blob& r) { return (r.box & b.box).area() > 0; });
+    if (overlapsRow) continue;
+    const cv::Rect band = b.box & cv::Rect(0, bandTop, result.ink.cols, bandBottom - bandTop);
+    if (band.empty()) continue;
+    const cv::Rect inkBox = cv::boundingRect(result.ink(band));
+    if (inkBox.empty()) continue;
+    const cv::Rect cut(band.x + inkBox.x, band.y + inkBox.y, inkBox.width, inkBox.height);
+    if (std::abs(cut.height - bestHeight) > 0.15 * bestHeight || cut.width > 1.3 * bestHeight) continue;
+    row.push_back({cut, cv::countNonZero(result.ink(cut))});
+  }
   std::sort(row.begin(), row.end(), [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
 
   // A digit is about 0.6 of its height wide ("1" narrower); wider blobs are
