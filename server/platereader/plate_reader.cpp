@@ -71,22 +71,26 @@ class TesseractPlateReader final : public PlateReader {
   std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions) {
     std::vector<PlateCandidate> found;
     for (const PlateRegion& region : regions) {
-      if (auto candidate = ReadRegion(bgr, region)) found.push_back(*candidate);
+      for (const PlateCandidate& candidate : ReadRegion(bgr, region)) found.push_back(candidate);
     }
     return MergeCandidates(std::move(found));
   }
 
   // Reads a region both ways up. A plate of 0, 1, 6, 8 and 9 reads as well
   // upside down, and a blue car beside the plate can fake the blue strip,
-  // so two readings that disagree leave the region unread.
-  std::optional<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
+  // so two readings that disagree are both kept: the decision at the end
+  // sees their dispute, also when another region reads only one of them.
+  // A reading only the other way up from what the strip says is dropped.
+  std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
     const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
     const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
-    if (best && other && best->plate != other->plate) return std::nullopt;
-    return best ? best : other;
+    std::vector<PlateCandidate> read;
+    if (best) read.push_back(*best);
+    if (other && (!strip.found || best)) read.push_back(*other);
+    return read;
   }
 
   std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
