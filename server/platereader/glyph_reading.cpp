@@ -17,6 +17,8 @@ constexpr int kLineGap = 8;
 constexpr int kLinePad = 16;
 // Less certain than this, a digit is read again on its own.
 constexpr double kSureDigit = 0.85;
+// An end digit both line reads give at least this surely needs no third read.
+constexpr double kClearDigit = 0.97;
 // More doubtful digits than this, and the plate is not read.
 constexpr std::size_t kMostDoubtfulDigits = 3;
 // A digit read on its own must be at least this certain to settle a doubt.
@@ -187,6 +189,9 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   // left of them after the border's removal reads most easily as another
   // digit: a read of each alone must not say otherwise.
   for (const std::size_t i : {std::size_t{0}, count - 1}) {
+    const bool clear = first.matched && second.matched && first.digits[i] == second.digits[i] &&
+                       std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
+    if (clear) continue;
     for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
       const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
       if (lone != '\0' && lone != settled[i]) return std::nullopt;
