@@ -34,17 +34,19 @@ cv::Mat OutlineMask(cv::Size size, const std::vector<cv::Point2f>& outline) {
   return mask;
 }
 
-// photo = photo * (1 - a) + colour * a, with a = alpha (0..1 float) * strength.
+// photo = photo * (1 - a) + colour * a, with a = alpha (0..1 float), where
+// alpha is not zero.
 void Blend(cv::Mat& photo, const cv::Mat& alpha, const cv::Scalar& colour) {
-  for (int y = 0; y < photo.rows; ++y) {
-    auto* row = photo.ptr<cv::Vec3b>(y);
-    const float* a = alpha.ptr<float>(y);
-    for (int x = 0; x < photo.cols; ++x) {
-      if (a[x] <= 0.002f) continue;
-      for (int ch = 0; ch < 3; ++ch)
-        row[x][ch] = cv::saturate_cast<std::uint8_t>(row[x][ch] * (1 - a[x]) + colour[ch] * a[x]);
-    }
-  }
+  cv::Mat touched;
+  cv::compare(alpha, 0.002, touched, cv::CMP_GT);
+  const cv::Rect box = cv::boundingRect(touched);
+  if (box.empty()) return;
+  cv::Mat wide, a3;
+  photo(box).convertTo(wide, CV_32FC3);
+  cv::merge(std::vector<cv::Mat>{alpha(box), alpha(box), alpha(box)}, a3);
+  const cv::Mat ground(box.size(), CV_32FC3, colour);
+  wide += (ground - wide).mul(a3);
+  wide.convertTo(photo(box), CV_8UC3);
 }
 
 }  // namespace
@@ -121,17 +123,9 @@ void MakeNight(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, Ran
     cv::GaussianBlur(plateLight, plateLight, cv::Size(0, 0), std::max(2.0, Width(plateOutline) * 0.1));
   }
   const double plateGain = random.Uniform(1.4, 2.2);  // the station's lamps on the reflective plate
-  cv::Mat wide;
-  photo.convertTo(wide, CV_32FC3);
-  for (int y = 0; y < wide.rows; ++y) {
-    auto* row = wide.ptr<cv::Vec3f>(y);
-    const float* lit = plateLight.empty() ? nullptr : plateLight.ptr<float>(y);
-    for (int x = 0; x < wide.cols; ++x) {
-      const double g = gain * (1 + (lit ? lit[x] * (plateGain - 1) : 0));
-      for (int ch = 0; ch < 3; ++ch) row[x][ch] = static_cast<float>(row[x][ch] * g * cast[ch]);
-    }
-  }
-  wide.convertTo(photo, CV_8UC3);
+  cv::Mat gainMap(photo.size(), CV_32F, cv::Scalar(gain));
+  if (!plateLight.empty()) gainMap = gain * (1 + plateLight * (plateGain - 1));
+  ScaleByMap(photo, gainMap, cast);
   // Headlight glows near the top corners.
   for (int i = 0; i < 2; ++i) {
     if (!random.Chance(0.6)) continue;
@@ -153,6 +147,14 @@ void MakeNight(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, Ran
   // Phones brighten a dark scene up to what they can still send.
   const double mean = cv::mean(photo)[0] / 3 + cv::mean(photo)[1] / 3 + cv::mean(photo)[2] / 3;
   if (mean < 34) photo.convertTo(photo, CV_8UC3, 34 / std::max(1.0, mean));
+}
+
+void ScaleByMap(cv::Mat& image, const cv::Mat& gain, const cv::Scalar& cast) {
+  cv::Mat wide, gain3;
+  image.convertTo(wide, CV_32FC3);
+  cv::merge(std::vector<cv::Mat>{gain * cast[0], gain * cast[1], gain * cast[2]}, gain3);
+  wide = wide.mul(gain3);
+  wide.convertTo(image, CV_8UC3);
 }
 
 void AddGloss(cv::Mat& photo, RandomSource& random) {

@@ -28,6 +28,10 @@ void AddMotionBlur(cv::Mat& photo, double length, RandomSource& random);
 // bright enough for the application to send it (mean above 30).
 void MakeNight(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, RandomSource& random);
 
+// image = image * gain * cast per channel; `gain` is a CV_32F map of the
+// image's size. Matrix operations, so that it stays quick in sanitizer builds.
+void ScaleByMap(cv::Mat& image, const cv::Mat& gain, const cv::Scalar& cast);
+
 // Soft white streaks of reflected sky on glossy car paint.
 void AddGloss(cv::Mat& photo, RandomSource& random);
 

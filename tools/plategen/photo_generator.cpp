@@ -122,19 +122,19 @@ void Light(cv::Mat& image, RandomSource& random) {
   const double castRed = random.Uniform(0.88, 1.12);
   const double shadow = random.Chance(0.5) ? random.Uniform(0.6, 1.0) : 1.0;
   const bool across = random.Chance(0.5);
-  cv::Mat wide;
-  image.convertTo(wide, CV_32FC3);
-  for (int y = 0; y < wide.rows; ++y) {
-    auto* row = wide.ptr<cv::Vec3f>(y);
-    for (int x = 0; x < wide.cols; ++x) {
-      const double t = across ? double(x) / wide.cols : double(y) / wide.rows;
-      const double g = gain * (shadow + (1 - shadow) * t);
-      row[x][0] = static_cast<float>(row[x][0] * g * castBlue);
-      row[x][1] = static_cast<float>(row[x][1] * g);
-      row[x][2] = static_cast<float>(row[x][2] * g * castRed);
-    }
+  // The shadow's gradient runs across or down the photo.
+  cv::Mat ramp(1, across ? image.cols : image.rows, CV_32F);
+  for (int i = 0; i < ramp.cols; ++i) {
+    const double t = double(i) / ramp.cols;
+    ramp.at<float>(0, i) = static_cast<float>(gain * (shadow + (1 - shadow) * t));
   }
-  wide.convertTo(image, CV_8UC3);
+  cv::Mat gainMap;
+  if (across) {
+    cv::repeat(ramp, image.rows, 1, gainMap);
+  } else {
+    cv::repeat(ramp.t(), 1, image.cols, gainMap);
+  }
+  ScaleByMap(image, gainMap, cv::Scalar(castBlue, 1.0, castRed));
 }
 
 // Focus blur scaled to the plate: a small plate's digits are only a few
