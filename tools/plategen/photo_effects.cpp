@@ -58,22 +58,15 @@ void AddGlare(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, Rand
   const double stretch = random.Uniform(1.0, 2.2);
   const double angle = random.Uniform(0, CV_PI);
   const double strength = random.Uniform(0.45, 0.72);
+  // A soft ellipse: drawn sharp, then blurred about as wide as it is.
   cv::Mat alpha(photo.size(), CV_32F, cv::Scalar(0));
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  const int reach = static_cast<int>(radius * stretch * 3);
-  const cv::Rect box = cv::Rect(cvRound(centre.x) - reach, cvRound(centre.y) - reach, 2 * reach, 2 * reach) &
-                       cv::Rect(0, 0, photo.cols, photo.rows);
-  for (int y = box.y; y < box.br().y; ++y) {
-    float* a = alpha.ptr<float>(y);
-    for (int x = box.x; x < box.br().x; ++x) {
-      const double dx = x - centre.x;
-      const double dy = y - centre.y;
-      const double along = (dx * c + dy * s) / (radius * stretch);
-      const double across = (-dx * s + dy * c) / radius;
-      a[x] = static_cast<float>(strength * std::exp(-(along * along + across * across)));
-    }
-  }
+  cv::ellipse(alpha, centre, cv::Size(cvRound(radius * stretch), cvRound(radius)), angle * 180 / CV_PI, 0, 360,
+              cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+  cv::GaussianBlur(alpha, alpha, cv::Size(0, 0), radius * 0.6);
+  double peak = 0;
+  cv::minMaxLoc(alpha, nullptr, &peak);
+  if (peak <= 0) return;
+  alpha *= strength / peak;
   Blend(photo, alpha, cv::Scalar(250, 252, 255));
 }
 
