@@ -59,6 +59,12 @@ OcrReading DigitOcr::ReadGlyph(const cv::Mat& glyph) {
 OcrReading DigitOcr::Recognise(const cv::Mat& line) {
   OcrReading reading;
   if (line.empty() || line.type() != CV_8UC1) return reading;
+  // A picture without both ink and paper holds nothing to read (and sends
+  // Tesseract down a path that leaks its row).
+  double darkest = 0;
+  double brightest = 0;
+  cv::minMaxLoc(line, &darkest, &brightest);
+  if (darkest > 100 || brightest < 156) return reading;
   api_->SetImage(line.data, line.cols, line.rows, 1, static_cast<int>(line.step));
   api_->SetSourceResolution(300);
   if (api_->Recognize(nullptr) != 0) {

@@ -195,22 +195,41 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
   row.erase(std::remove_if(row.begin(), row.end(),
                            [&](const Blob& b) { return std::abs(b.box.y + b.box.height / 2.0 - middle) > 0.15 * bestHeight; }),
             row.end());
-  // A digit against the border keeps a stub of the border's corner after
-  // the border went, and stands too tall: cut to the row's band, it is a
-  // digit again.
-  const int bandTop = static_cast<int>(middle - 0.6 * bestHeight);
-  const int bandBottom = static_cast<int>(middle + 0.6 * bestHeight);
+  // A digit against the border can stay joined to it (a stub of its corner,
+  // the line itself, the dark beyond it) and stand too tall: cut to the
+  // row's band, without the columns that the line fills, its largest part
+  // is a digit again.
+  const int bandTop = std::max(0, static_cast<int>(middle - 0.6 * bestHeight));
+  const int bandBottom = std::min(result.ink.rows, static_cast<int>(middle + 0.6 * bestHeight));
   for (const Blob& b : blobs) {
-    if (b.box.height <= 1.1 * bestHeight || b.box.height > 2.2 * bestHeight) continue;
-    const bool overlapsRow = std::any_of(row.begin(), row.end(), [&](const Blob& r) { return (r.box & b.box).area() > 0; });
-    if (overlapsRow) continue;
+    if (b.box.height <= 1.1 * bestHeight) continue;
     const cv::Rect band = b.box & cv::Rect(0, bandTop, result.ink.cols, bandBottom - bandTop);
     if (band.empty()) continue;
-    const cv::Rect inkBox = cv::boundingRect(result.ink(band));
-    if (inkBox.empty()) continue;
-    const cv::Rect cut(band.x + inkBox.x, band.y + inkBox.y, inkBox.width, inkBox.height);
-    if (std::abs(cut.height - bestHeight) > 0.15 * bestHeight || cut.width > 1.3 * bestHeight) continue;
-    row.push_back({cut, cv::countNonZero(result.ink(cut))});
+    cv::Mat part = result.ink(band).clone();
+    cv::Mat filled;
+    cv::reduce(part / 255, filled, 0, cv::REDUCE_SUM, CV_32S);
+    for (int x = 0; x < part.cols; ++x) {
+      if (filled.at<int>(0, x) >= 0.9 * part.rows) part.col(x).setTo(0);
+    }
+    // Keep off the digits already in the row.
+    for (const Blob& r : row) {
+      const cv::Rect inside = (r.box & band) - band.tl();
+      if (!inside.empty()) part(inside).setTo(0);
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(part, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i) {
+      if (largest == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA)) largest = i;
+    }
+    if (largest == 0) continue;
+    const cv::Rect cut(band.x + stats.at<int>(largest, cv::CC_STAT_LEFT), band.y + stats.at<int>(largest, cv::CC_STAT_TOP),
+                       stats.at<int>(largest, cv::CC_STAT_WIDTH), stats.at<int>(largest, cv::CC_STAT_HEIGHT));
+    if (std::abs(cut.height - bestHeight) > 0.15 * bestHeight || cut.width > 0.9 * bestHeight ||
+        std::abs(cut.y + cut.height / 2.0 - middle) > 0.15 * bestHeight) {
+      continue;
+    }
+    row.push_back({cut, stats.at<int>(largest, cv::CC_STAT_AREA)});
   }
   std::sort(row.begin(), row.end(), [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
 
