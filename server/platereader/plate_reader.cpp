@@ -1,5 +1,6 @@
 #include "plate_reader.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <opencv2/imgproc.hpp>
@@ -24,6 +25,8 @@ constexpr double kGoodScore = 0.75;
 // and height), so that digits the region's outline cut off are still seen.
 constexpr double kMarginAlong = 0.07;
 constexpr double kMarginAcross = 0.12;
+// Wider than this many digit widths, a glyph is not a digit alone.
+constexpr double kWidestGlyph = 1.25;
 
 bool IsSure(const std::optional<PlateCandidate>& candidate) {
   return candidate && candidate->score >= kGoodScore && candidate->printedLayout;
@@ -103,6 +106,13 @@ class TesseractPlateReader final : public PlateReader {
     for (const cv::Rect& glyph : segmentation.glyphs) {
       if (glyph.x <= 1 || glyph.br().x >= straight.cols - 1) return std::nullopt;
     }
+    // A glyph wider than a digit still holds some of the border, a screw or
+    // dirt beside it, and the whole may read as another digit.
+    std::vector<int> widths;
+    for (const cv::Rect& glyph : segmentation.glyphs) widths.push_back(glyph.width);
+    std::sort(widths.begin(), widths.end());
+    const double digitWidth = widths[widths.size() * 3 / 4];
+    if (widths.back() > kWidestGlyph * digitWidth) return std::nullopt;
     const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
     if (!reading) return std::nullopt;
     return ScoreCandidate(region, *reading);
