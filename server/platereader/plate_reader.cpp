@@ -28,6 +28,11 @@ constexpr double kMarginAcross = 0.12;
 // Wider than this many digit widths, a glyph is not a digit alone.
 constexpr double kWidestGlyph = 1.25;
 
+// True when every digit still reads as a digit turned by a half turn.
+bool ReadsUpsideDown(const std::string& digits) {
+  return digits.find_first_not_of("01689") == std::string::npos;
+}
+
 bool IsSure(const std::optional<PlateCandidate>& candidate) {
   return candidate && candidate->score >= kGoodScore && candidate->printedLayout;
 }
@@ -93,6 +98,10 @@ class TesseractPlateReader final : public PlateReader {
     std::vector<PlateCandidate> read;
     if (best) read.push_back(*best);
     if (other && (!strip.found || best)) read.push_back(*other);
+    // Without a strip, one reading of nothing but 0, 1, 6, 8 and 9 may be
+    // the plate upside down, its 7s taken for 1s and so on, while the plate
+    // itself did not read.
+    if (!strip.found && read.size() == 1 && ReadsUpsideDown(read.front().plate)) return {};
     return read;
   }
 
