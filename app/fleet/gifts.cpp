@@ -137,6 +137,7 @@ void cameracode::ValidateGift() { StartTask("Sendgift", Sendgift()); }
 
 Task<> cameracode::Sendgift() {
   CloseGiftPopup();
+  if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
@@ -178,6 +179,7 @@ void cameracode::ClickDeleteGift() {
 
 Task<> cameracode::_ClickDeleteGift() {
   CloseGiftPopup();
+  if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);

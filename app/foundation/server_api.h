@@ -66,9 +66,6 @@ bool TestServerChosen(const PlatformSettings& plain, const BuildSettings& build)
 // What the server switch stores: the test URL when `current` is exactly the
 // production URL, the production URL in every other case.
 std::string ToggledServerUrl(std::string_view current, const BuildSettings& build);
-// Shows or hides the indicator "servertype" and its child "Text". Returns
-// false when the scene has no "servertype".
-bool ShowServerIndicator(Scene& scene, bool shown);
 
 // ---- Forms ----
 

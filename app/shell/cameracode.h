@@ -10,12 +10,13 @@
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
 //   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
+//   shell/company_check.cpp        CompanyCheck
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
 //                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
 //   wash/plate_entry.cpp           PlateValueChanged, CleanThePlate, CheckUponAllButtonsBlack,
-//                                  CheckAValueChanged, PlateCleaner, LitGreen, PressGoButton,
-//                                  ReadPlateAndRequest, R2L, R2LDrop
+//                                  CheckAValueChanged, PlateCleaner, WritePlate, PlateBeingHandled,
+//                                  LitGreen, PressGoButton, ReadPlateAndRequest, R2L, R2LDrop
 //   wash/plate_lookup.cpp          GetVehiculeInformation and the reading of its reply
 //   wash/lookup_result.cpp         what the lookup shows and decides once the product is read
 //   wash/give_service.cpp          _GiveServiceButton, QuitButton, SkipDisplayScreen, FailReset,
@@ -37,7 +38,7 @@
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
-//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes, CompanyCheck
+//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
 
@@ -110,6 +111,13 @@ class cameracode : public Component {
   void CheckUponAllButtonsBlack();
   void CheckAValueChanged();
   void PlateCleaner();
+  // The one way to write the plate field. Raising (the default) runs the
+  // field's change handler when the text changes, as typing does; Quiet only
+  // sets the text (for the handler's own lower-casing).
+  enum class PlateWrite { Raising, Quiet };
+  void WritePlate(std::string text, PlateWrite how = PlateWrite::Raising);
+  // A lookup or a recording of the plate in the field runs: go is not offered for it.
+  bool PlateBeingHandled() const;
   void LitGreen();
   void PressGoButton();
   void ReadPlateAndRequest();
@@ -320,7 +328,7 @@ class cameracode : public Component {
   // Opens `address` in the system browser (said in the log when there is none).
   void OpenAddress(const std::string& address);
 
-  // Registration and the company check (personal/registration.cpp).
+  // Registration (personal/registration.cpp) and the company check (shell/company_check.cpp).
   void SubscribeUser();
   void ExitSubscribeUser();
   void PressGreyFleet();
@@ -397,6 +405,9 @@ class cameracode : public Component {
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
   bool _SkipDisplayScreen = false;          // the skip button ends the display at its next check
+  bool _GiveServiceButton_awaitsretry = false;  // a recording lost to the network waits for retry or skip
+  bool _GiveServiceButton_resend = false;       // the retry asks the waiting recording to be sent again
+  std::string handledplate;                     // the plate of the lookup or recording under way
 
   // Photo.
   bool pictureunderpressure = false;

@@ -148,7 +148,12 @@ void ShowProductAndDecide(cameracode& c) {
     ShowRefusal(c, "GetVehiculeInformation() Time limit Wait: ");
     c.ui.failmessage->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
     c.PlateCleaner();
-    c.ShowTextInBorder(number, service_text, period_text);
+    if (personal) {
+      // The personal screen has no reason label of its own: its counter says why.
+      number->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
+    } else {
+      c.ShowTextInBorder(number, service_text, period_text);
+    }
   } else if (personal) {
     number->SetText(PersonalWashesLeft(c, service_text));
   } else if (!recent.empty() || c._productnrservices < c._productmaxservices || gift_left) {

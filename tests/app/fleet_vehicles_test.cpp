@@ -418,6 +418,30 @@ TEST_F(FleetVehiclesTest, DeleteAsksFirstAndRemovesThePlateOnlyWhenConfirmed) {
   }
 }
 
+// Clearing the plate after a deletion is a change of the field like any other:
+// the buttons of the deleted plate go, and no request names an empty plate.
+TEST_F(FleetVehiclesTest, AfterADeletionTheButtonsGoAndNothingIsSentForTheEmptyPlate) {
+  for (const char* answer : {R"({"code":"OK","deleted":1})", R"({"code":"FAIL_0021"})"}) {
+    SCOPED_TRACE(answer);
+    CheckPlate("7400001", ScriptedReply::Ok(Reply({{"code", "OK"}, {"products", {Product()}}})));
+    ASSERT_NE(Buttons().find("DeleteButton"), std::string::npos) << Buttons();
+    ASSERT_TRUE(Click("FleetButtons/DeleteButton"));
+    tp.http.Queue("setproduct.php", ScriptedReply::Ok(answer));
+    ASSERT_TRUE(Click("popup/popupbox/popupok"));
+    RunFor(3);
+    EXPECT_EQ(Plate(), "");
+    EXPECT_EQ(Buttons(), "");
+    const std::size_t sent = tp.http.CountSent("setproduct.php");
+    controller->DeleteProduct();  // a press that came too late
+    EXPECT_FALSE(Shown("popup"));
+    controller->StartTask("_TryDelete", controller->_TryDelete());
+    RunFor(1);
+    EXPECT_EQ(tp.http.CountSent("setproduct.php"), sent);
+    Find("validationsceen")->SetShown(false);
+    RunFor(6);
+  }
+}
+
 TEST_F(FleetVehiclesTest, RelinkMovesThePlateHereAndOpensTheEditorOnIt) {
   CheckPlate("7500001", ScriptedReply::Ok(R"({"code":"FAIL_0021","extracode":"EXISTING","ownerid":1})"));
   ASSERT_EQ(Buttons(), "AddExistingButton GiftButton");

@@ -201,10 +201,13 @@ TEST_F(PersonalCustomerTest, ANetworkFailureShowsTheNetworkScreenAndKeepsTheScre
   const std::size_t lookups = tp.http.CountSent("getproducts.php");
   tp.http.Always("customproduct.php", ScriptedReply::Refused());
   Press("validationcodescreen/validationcodescreenbox/sendvalidationcode");
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_TRUE(Shown("validationcodescreen"));
   EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups);
+  // The server answers again: the recovery closes the network screen and keeps the code screen.
+  RunFor(6);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(Shown("validationcodescreen"));
 }
 
 TEST_F(PersonalCustomerTest, AnUnreadableUseReplyIsSaidAndChangesNothing) {
@@ -284,8 +287,7 @@ TEST_F(PersonalCustomerTest, AContactUpdateThatFailsOnTheNetworkShowsTheNetworkS
   LookUp("5550001");
   tp.http.Always("customproduct.php", ScriptedReply::Refused());
   controller->Phonenumberchanged();
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_TRUE(Shown("personalscreen"));
 }
 

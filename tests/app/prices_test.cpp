@@ -127,8 +127,7 @@ TEST_F(PricesTest, ANetworkFailureKeepsTheLastPrices) {
   LookUp("5550001");
   tp.http.Always("buyservice.php", ScriptedReply::Refused());
   controller->SelectPersonalUser();
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_EQ(BuyButton(1), Buy("20"));
   EXPECT_EQ(controller->DisplayPrices.size(), 16u);
 }

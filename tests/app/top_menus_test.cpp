@@ -103,6 +103,8 @@ TEST_F(TopMenusTest, TheFiguresWaitForTheCompanyCheck) {
   ASSERT_NO_FATAL_FAILURE(StartCarWash("1"));
   // A company check that is still running (its reply, if it asks, comes late).
   controller->CompanyCheckRunning = true;
+  // As after a photo: the background login starts no company check of its own.
+  controller->plateinputtype = "auto";
   tp.http.Queue("getcompany.php",
                 ScriptedReply::Ok(R"({"code":"OK","admin":[)" + CarWashRecord("1") + "]}").AfterSeconds(2));
   OpenMenu();

@@ -12,7 +12,9 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 server_pid=
+proxy_pid=
 cleanup() {
+  if [ -n "$proxy_pid" ]; then kill "$proxy_pid" 2>/dev/null || true; wait "$proxy_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -41,6 +43,27 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+# With ZW_E2E_PROXY (the fault proxy) and ZW_E2E_CUT, the application reaches
+# the server through the proxy, which cuts the replies named by ZW_E2E_CUT.
+app_port=$port
+if [ -n "${ZW_E2E_PROXY:-}" ]; then
+  : >"$work/proxy.log"
+  "$ZW_E2E_PROXY" --backend-port "$port" --cut "${ZW_E2E_CUT:-none:0}" 2>"$work/proxy.log" &
+  proxy_pid=$!
+  app_port=
+  for _ in $(seq 1 100); do
+    app_port=$(sed -n 's/^proxying on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/proxy.log" | head -n 1)
+    [ -n "$app_port" ] && break
+    kill -0 "$proxy_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$app_port" ]; then
+    echo "the fault proxy did not start:" >&2
+    cat "$work/proxy.log" >&2
+    exit 1
+  fi
+fi
+
 # With ZW_E2E_DEMOCAM (the demo camera frame maker) and ZW_E2E_PLATES, the
 # application's camera plays frames of those plates.
 camera_folder=""
@@ -50,7 +73,7 @@ if [ -n "${ZW_E2E_DEMOCAM:-}" ]; then
     >"$work/democam.log" 2>&1 || { cat "$work/democam.log" >&2; exit 1; }
 fi
 cat >"$work/settings.json" <<JSON
-{"production_api_url": "http://127.0.0.1:$port", "test_api_url": "http://127.0.0.1:$port/test",
+{"production_api_url": "http://127.0.0.1:$app_port", "test_api_url": "http://127.0.0.1:$app_port/test",
  "camera_folder": "$camera_folder"}
 JSON
 mkdir -p "$work/data"
