@@ -28,9 +28,13 @@ constexpr double kMarginAcross = 0.12;
 // Wider than this many digit widths, a glyph is not a digit alone.
 constexpr double kWidestGlyph = 1.25;
 
-// True when every digit still reads as a digit turned by a half turn.
-bool ReadsUpsideDown(const std::string& digits) {
-  return digits.find_first_not_of("01689") == std::string::npos;
+// Digits that are digits turned by a half turn: exactly so, and also
+// nearly so (a 2 and a 5 look much like themselves); a 3, 4 or 7 never is.
+constexpr const char* kTurnProof = "01689";
+constexpr const char* kTurnLookalikes = "0125689";
+
+bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
+  return digits.find_first_not_of(turnable) == std::string::npos;
 }
 
 bool IsSure(const std::optional<PlateCandidate>& candidate) {
@@ -84,25 +88,24 @@ class TesseractPlateReader final : public PlateReader {
     return MergeCandidates(std::move(found));
   }
 
-  // Reads a region both ways up. A plate of 0, 1, 6, 8 and 9 reads as well
-  // upside down, and a blue car beside the plate can fake the blue strip,
+  // Reads a region both ways up. A plate of 0, 1, 2, 5, 6, 8 and 9 can read
+  // upside down too, and blue paint beside a plate can fake the blue strip,
   // so two readings that disagree are both kept: the decision at the end
   // sees their dispute, also when another region reads only one of them.
-  // A reading only the other way up from what the strip says is dropped.
+  // A lone reading is taken the way the strip says; without a strip unless
+  // it is made of digits that read the same turned (0, 1, 8, and 6 for 9);
+  // against the strip only when a 3, 4 or 7 shows it is the right way up.
   std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
     const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
     const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
-    std::vector<PlateCandidate> read;
-    if (best) read.push_back(*best);
-    if (other && (!strip.found || best)) read.push_back(*other);
-    // Without a strip, one reading of nothing but 0, 1, 6, 8 and 9 may be
-    // the plate upside down, its 7s taken for 1s and so on, while the plate
-    // itself did not read.
-    if (!strip.found && read.size() == 1 && ReadsUpsideDown(read.front().plate)) return {};
-    return read;
+    if (best && other) return {*best, *other};
+    if (best && (strip.found || !ReadsUpsideDown(best->plate, kTurnProof))) return {*best};
+    // Against the strip: only a reading that cannot be the plate upside down.
+    if (other && !ReadsUpsideDown(other->plate, strip.found ? kTurnLookalikes : kTurnProof)) return {*other};
+    return {};
   }
 
   std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
