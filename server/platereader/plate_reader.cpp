@@ -101,7 +101,16 @@ class TesseractPlateReader final : public PlateReader {
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
     const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
     const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
-    if (best && other) return {*best, *other};
+    if (best && other) {
+      // A reading that a 3, 4 or 7 proves right way up, against one that
+      // can be it upside down: the first. With the strip, the strip's side
+      // unless the other is proved too.
+      const bool bestProved = !ReadsUpsideDown(best->plate, kTurnLookalikes);
+      const bool otherProved = !ReadsUpsideDown(other->plate, kTurnLookalikes);
+      if (!otherProved && (strip.found || bestProved)) return {*best};
+      if (otherProved && !bestProved && !strip.found) return {*other};
+      return {*best, *other};
+    }
     if (best && (strip.found || !ReadsUpsideDown(best->plate, kTurnProof))) return {*best};
     // Against the strip: only a reading that cannot be the plate upside down.
     if (other && !ReadsUpsideDown(other->plate, strip.found ? kTurnLookalikes : kTurnProof)) return {*other};
