@@ -249,6 +249,23 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
     }
   }
   result.glyphHeight = bestHeight;
+  // Blur joins a dash to the digit beside it: a glyph wider than a digit
+  // loses the thin columns at its sides (a dash fills a tenth of a digit's
+  // height), up to a dash's width.
+  for (cv::Rect& glyph : result.glyphs) {
+    if (glyph.width <= 1.15 * digitWidth) continue;
+    cv::Mat column;
+    cv::reduce(result.ink(glyph) / 255, column, 0, cv::REDUCE_SUM, CV_32S);
+    const int thin = static_cast<int>(0.3 * glyph.height);
+    const int most = static_cast<int>(0.45 * digitWidth);
+    int left = 0;
+    while (left < most && column.at<int>(0, left) < thin) ++left;
+    int right = 0;
+    while (right < most && column.at<int>(0, glyph.width - 1 - right) < thin) ++right;
+    if (left + right >= glyph.width / 2) continue;
+    glyph.x += left;
+    glyph.width -= left + right;
+  }
 
   // Dashes: short bars at the row's middle height between two digits, or a
   // step between digit centres as wide as one where dirt or blur hid the
