@@ -34,7 +34,7 @@
 //   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
 //   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
 //                                  SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
-//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _SendSMSToAllCars
+//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _CountSMSDrivers, _SendSMSToAllCars, CancelSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
@@ -96,6 +96,8 @@ class cameracode : public Component {
   // Code tables (wash/code_tables.cpp).
   static std::string GetTypeString(const std::string& pp);
   static std::string GetServiceString(const std::string& pp);
+  // The same in logical order, for a sentence that is put in display order as a whole.
+  static std::string GetServiceStringLogical(const std::string& pp);
   std::string GetPeriodString(const std::string& pp) const;
   std::string GetPeriodStringSpecial(const std::string& pp) const;
   void PeriodSetting();
@@ -285,7 +287,11 @@ class cameracode : public Component {
   static std::string StatText(float val, bool ismoney);
   // SMS to all the fleet's cars (fleet/sms_all_cars.cpp).
   void SendSMSToAllCars();
+  Task<> _CountSMSDrivers();
   Task<> _SendSMSToAllCars();
+  void CancelSMSToAllCars();
+  void SayOutcomeOfSMS(const std::string& text);
+  static constexpr int kPopupSMSToAllCars = 3;
 
   // Personal customer (personal/personal_customer.cpp).
   void SelectPersonalUser();
@@ -305,8 +311,9 @@ class cameracode : public Component {
   void Emailchanged();
   Task<> _Phonenumberchanged();
   Task<> _Emailchanged();
-  // Says a refused or unreadable answer to a phone or e-mail update.
-  void ReportContactUpdate(const ServerReply& r, const char* flow);
+  // Says a refused or unreadable answer to a phone or e-mail update; true
+  // when the server took the update.
+  bool ReportContactUpdate(const ServerReply& r, const char* flow);
 
   // Prices and the order screen (personal/prices.cpp).
   Task<> GetPrices();
@@ -334,6 +341,8 @@ class cameracode : public Component {
   void PressGreyFleet();
   void PressGreyCarwash();
   void ModifySubscribe();
+  // End-edit handler of the registration fields: the field's mark may show from now on.
+  void SubscribeFieldLeft(const HandlerArgs& args);
   void SubscribeChangeLogin();
   void SubscribePassword();
   void SubscribePassword2();
@@ -386,6 +395,9 @@ class cameracode : public Component {
   bool giftallowed = false;
   bool AllowStats = false;
   bool CompanyCheckRunning = false;  // the company check task runs
+  // "ERROR Session destroyed" replies to the automatic login in a row; the
+  // second forgets the remembered login instead of logging out and in again.
+  int sessiondestroyedreplies = 0;
 
   // Plate and product record.
   std::string plateinputtype = "auto";
@@ -401,6 +413,9 @@ class cameracode : public Component {
   bool validservicebutton = false; // the lookup's leave to start one recording
   DateTime mylastdate;             // the product's last wash
   int _CheckFleetProductadder = 0; // repeats of the fleet plate check, reset by each re-check
+  // Each fleet plate check takes the next number; a check whose number is no
+  // longer the last one was overtaken by a newer check and leaves its reply unread.
+  unsigned fleetcheckgeneration = 0;
 
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
@@ -432,6 +447,9 @@ class cameracode : public Component {
     bool bound = false;
     bool validcompanyselect = false;
     bool running = false;  // a registration is under way
+    // A rule's "!" shows once its field was left, or every rule's once the form was sent.
+    std::vector<const SceneObject*> left_fields;
+    bool sent = false;
   } reg;
 
   // Fleet editor.
@@ -440,6 +458,7 @@ class cameracode : public Component {
   std::optional<nlohmann::json> lastloadedproducts;
   bool editpressed = false;        // the editor shows an existing vehicle: the save sends "productid"
   bool PlateExitsAlready = false;  // the last fleet check found the plate known: no car type for a gift
+  bool savingproduct = false;      // a save of the editor runs: a press of save waits for its reply
 
   // Gifts.
   int giftcartype = 1;
@@ -508,7 +527,7 @@ class cameracode : public Component {
     SceneObject *fleetscreen = nullptr, *FleetButtons = nullptr, *bigmask = nullptr, *GiftPopup = nullptr,
                 *CarTypePopup = nullptr;
     SceneObject *AddButton = nullptr, *AddExistingButton = nullptr, *GiftButton = nullptr, *DeleteGift = nullptr,
-                *DeleteButton = nullptr, *EditButton = nullptr;
+                *DeleteButton = nullptr, *EditButton = nullptr, *platecheckwait = nullptr;
     SceneObject *EditPlate = nullptr, *EditCategory = nullptr, *EditPhone = nullptr, *EditService = nullptr,
                 *EditType = nullptr, *EditPeriod = nullptr, *EditNumber = nullptr;
     SceneObject *loginusername = nullptr, *loginpassword = nullptr, *returntext = nullptr,

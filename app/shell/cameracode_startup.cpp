@@ -67,6 +67,7 @@ void cameracode::ChooseServerUrl() { server_url = ChosenServerUrl(PlainSettings(
 
 void cameracode::ShowServerType() {
   const bool test = TestServerChosen(PlainSettings(), *CurrentContext().settings);
+  if (test) ui.servertypeText->SetText(localization::GetTextWithKey("TESTSERVER"));
   ui.servertypeText->SetShown(test);
   ui.servertype->SetShown(test);
 }

@@ -26,7 +26,12 @@ void cameracode::StartGetMaintenance() {
 
 Task<> cameracode::GetMaintenance() {
   const ServerReply reply = co_await Get("maint.txt");
-  if (reply.network_failed()) co_return;
+  if (reply.network_failed()) {
+    // The maintenance screen has no button: while it is up the watch is the
+    // only way out, so an unreachable server is simply asked again later.
+    if (ui.maintenance->shown()) StartTask("CheckMaintenance", CheckMaintenance());
+    co_return;
+  }
   devicelog::Log("GetMaintenance() received");
   if (SaysMaintenance(reply)) {
     devicelog::Log("GetMaintenance() confirmed");

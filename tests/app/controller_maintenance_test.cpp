@@ -54,6 +54,38 @@ TEST_F(ControllerMaintenanceTest, TheWordMaintenanceShowsTheScreenUntilAReadWith
   EXPECT_EQ(LastSent("maint.txt")->params.method, HttpMethod::Get);
 }
 
+// The maintenance screen has no button: while it is up, an unreachable
+// server only delays the next read by 30 seconds, until one says it is over.
+TEST_F(ControllerMaintenanceTest, TheWatchGoesOnThroughNetworkErrorsWhileTheScreenIsUp) {
+  tp.http.Queue("maint.txt", ScriptedReply::Ok("under maintenance"));
+  tp.http.Always("maint.txt", ScriptedReply::Refused());
+  StartApp();
+  RunFor(0.5);
+  ASSERT_TRUE(Shown("maintenance"));
+  RunFor(600);
+  const std::size_t during_outage = tp.http.CountSent("maint.txt");
+  RunFor(600);
+  EXPECT_GT(tp.http.CountSent("maint.txt"), during_outage);  // still asking
+  EXPECT_TRUE(Shown("maintenance"));
+  EXPECT_FALSE(Shown("errorscreennetwork"));  // the watch fails silently
+  tp.http.Always("maint.txt", ScriptedReply::Ok("all fine"));
+  RunFor(200);
+  EXPECT_FALSE(Shown("maintenance"));
+  const std::size_t after = tp.http.CountSent("maint.txt");
+  RunFor(61);
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), after);  // the polling ended with the screen
+}
+
+TEST_F(ControllerMaintenanceTest, ANetworkErrorOutsideMaintenanceStartsNoPolling) {
+  tp.http.Always("maint.txt", ScriptedReply::Refused());
+  StartApp();
+  RunFor(300);
+  const std::size_t after = tp.http.CountSent("maint.txt");
+  RunFor(300);
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), after);
+  EXPECT_FALSE(Shown("maintenance"));
+}
+
 TEST_F(ControllerMaintenanceTest, ACapitalMAloneIsNotMaintenance) {
   tp.http.Always("maint.txt", ScriptedReply::Ok("Maintenance"));
   StartApp();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "foundation/flipfont.h"
 #include "shell/persistent_keys.h"
 #include "wash_station_fixture.h"
 
@@ -372,7 +373,7 @@ TEST_F(PlateLookupTest, APersonalProductShowsItsWashesLeftAndNeverRecordsAWash) 
   EXPECT_EQ(controller->selected_vehicule, 3);
   EXPECT_EQ(controller->selectedproduct, 3);
   EXPECT_TRUE(Shown("personalscreen/service2line"));
-  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), cameracode::GetServiceString("2") + " : 4");
+  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), flipfont::Reverse(cameracode::GetServiceStringLogical("2") + ": 4", nullptr, true));
   EXPECT_EQ(Find("personalscreen/phonenr")->FieldText(), "0501234567");
   ASSERT_TRUE(localization::IsHebrew());
   std::string first = Text("REM_1"), third = Text("REM_3");

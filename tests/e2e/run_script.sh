@@ -13,8 +13,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 server_pid=
 proxy_pid=
+watch_pid=
 cleanup() {
   if [ -n "$proxy_pid" ]; then kill "$proxy_pid" 2>/dev/null || true; wait "$proxy_pid" 2>/dev/null || true; fi
+  if [ -n "$watch_pid" ]; then kill "$watch_pid" 2>/dev/null || true; wait "$watch_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -86,6 +88,29 @@ if [ "${ZW_E2E_WINDOW:-}" = 1 ]; then
   wrap=(xvfb-run -a -s "-screen 0 1080x1920x24")
   # The X and GL libraries that the window loads keep memory to the end.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+fi
+# Scripts that type a received code ("type-received") get, in the data
+# folder's "received.txt", the code of each new message of the server's
+# outbox, as a customer reads it from the SMS or the e-mail.
+if grep -q '^[[:space:]]*type-received ' "$@"; then
+  outbox() { "$server" admin --db "$work/wash.db" outbox --after "$1" 2>/dev/null || true; }
+  last=$(outbox 0 | tail -n 1 | cut -f1)
+  (
+    last=${last:-0}
+    while :; do
+      news=$(outbox "$last")
+      if [ -n "$news" ]; then
+        last=$(printf '%s\n' "$news" | tail -n 1 | cut -f1)
+        code=$(printf '%s\n' "$news" | tail -n 1 | grep -o 'is [0-9]\{6\}' | tail -n 1 | cut -c4- || true)
+        if [ -n "$code" ]; then
+          printf '%s\n' "$code" >"$work/data/received.tmp"
+          mv "$work/data/received.tmp" "$work/data/received.txt"
+        fi
+      fi
+      sleep 0.2
+    done
+  ) &
+  watch_pid=$!
 fi
 status=0
 for script in "$@"; do
