@@ -1,6 +1,7 @@
 // "authenticate.php" (login and logout) and "getcompany.php".
 #include "endpoints/auth_endpoints.h"
 
+#include "auth/verified_passwords.h"
 #include "endpoints/common.h"
 #include "endpoints/company_record.h"
 #include "util/text.h"
@@ -49,7 +50,7 @@ CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
     check.refusal = Reply::PlainText(status::kUnknownUser, "unknown user");
     return check;
   }
-  if (password.size() > kMaxPasswordLength || !VerifyPassword(user->password_hash, password)) {
+  if (password.size() > kMaxPasswordLength || !VerifyPasswordRemembered(user->password_hash, password)) {
     dataset.login_limiter.RecordFailure(user_key, now);
     dataset.login_limiter.RecordFailure(device_key, now);
     check.refusal = Reply::PlainText(status::kWrongPassword, "wrong password");
