@@ -1,5 +1,9 @@
 #include "platform/desktop/curl_transport.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -171,6 +175,7 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
 }
 
 void CurlTransport::Poll() {
+  finished_in_last_poll_ = 0;
   if (!multi_ || active_.empty()) return;
   int running = 0;
   curl_multi_perform(multi_, &running);
@@ -181,7 +186,28 @@ void CurlTransport::Poll() {
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
     const CURLcode result = message->data.result;
     curl_multi_remove_handle(multi_, message->easy_handle);
-    if (request && active_.erase(request)) request->Finish(result);
+    if (request && active_.erase(request)) {
+      request->Finish(result);
+      ++finished_in_last_poll_;
+    }
+  }
+}
+
+bool CurlTransport::WaitForCompletion(int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  for (;;) {
+    if (!multi_ || active_.empty()) {
+      std::this_thread::sleep_until(deadline);
+      return false;
+    }
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    // Transfers over but not yet read by Poll no longer count as running.
+    if (running < static_cast<int>(active_.size())) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Also wakes for libcurl's own timers (connect and time-outs).
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
   }
 }
 
