@@ -15,8 +15,8 @@
 namespace zw_bench {
 
 // Prints as the console reporter does and keeps, per run name
-// ("Name/arg/real_time"), the real time per iteration of each repetition and
-// each user counter of each repetition.
+// ("Name/arg/real_time"), the real and CPU time per iteration of each
+// repetition and each user counter of each repetition.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -24,6 +24,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const std::string name = run.benchmark_name();
       times_[name].push_back(run.GetAdjustedRealTime());
+      cpu_times_[name].push_back(run.GetAdjustedCPUTime());
       for (const auto& [counter, value] : run.counters) counters_[name + "#" + counter].push_back(value.value);
     }
     ConsoleReporter::ReportRuns(runs);
@@ -33,6 +34,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
   // The median real time of the run's repetitions, in the run's time unit;
   // 0 when the run is missing.
   double MedianTime(const std::string& name) const { return Median(times_, name); }
+  // The same for the CPU time per iteration.
+  double MedianCpuTime(const std::string& name) const { return Median(cpu_times_, name); }
   // The median of one counter over the run's repetitions (as the counter was
   // reported: a rate is already divided by the time); 0 when missing.
   double MedianCounter(const std::string& name, const std::string& counter) const {
@@ -54,6 +57,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, std::vector<double>> cpu_times_;
   std::map<std::string, std::vector<double>> counters_;
 };
 

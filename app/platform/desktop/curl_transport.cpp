@@ -171,6 +171,7 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
   if (!request->Configure(params)) return nullptr;
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
   active_.insert(request.get());
+  started_since_perform_ = true;
   return request;
 }
 
@@ -179,6 +180,7 @@ void CurlTransport::Poll() {
   if (!multi_ || active_.empty()) return;
   int running = 0;
   curl_multi_perform(multi_, &running);
+  started_since_perform_ = false;
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -195,19 +197,28 @@ void CurlTransport::Poll() {
 
 bool CurlTransport::WaitForCompletion(int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  // The frame's Poll has just moved everything on; only transfers started
+  // since then, and sockets or timers that wake the wait, need another step.
+  bool step = started_since_perform_;
   for (;;) {
     if (!multi_ || active_.empty()) {
       std::this_thread::sleep_until(deadline);
       return false;
     }
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    // Transfers over but not yet read by Poll no longer count as running.
-    if (running < static_cast<int>(active_.size())) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    // Also wakes for libcurl's own timers (connect and time-outs).
+    if (step) {
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      started_since_perform_ = false;
+      // Transfers over but not yet read by Poll no longer count as running.
+      if (running < static_cast<int>(active_.size())) return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Rounded up: a last fraction of a millisecond is slept, not spun. The
+    // wait also ends for libcurl's own timers (connect and time-outs).
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    step = true;
   }
 }
 

@@ -51,6 +51,7 @@ class CurlTransport : public HttpTransport {
   CURLM* multi_ = nullptr;
   std::unordered_set<CurlRequest*> active_;
   int finished_in_last_poll_ = 0;
+  bool started_since_perform_ = false;  // a request was added after the last step
 };
 
 }  // namespace zw

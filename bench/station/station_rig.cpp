@@ -1,4 +1,9 @@
-#include "road_rig.h"
+#include "station_rig.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +16,14 @@
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/file_camera.h"
 #include "platform/desktop/sqlite_settings.h"
+#include "foundation/server_api.h"
 #include "shell/application.h"
 #include "shell/cameracode.h"
 #include "shell/headless_script.h"
 #include "storage/repository.h"
 #include "util/text.h"
 
-namespace road {
+namespace station {
 namespace {
 
 constexpr const char* kUser = "station";
@@ -32,7 +38,11 @@ bool Shown(zw::Application& app, const char* path) {
 
 }  // namespace
 
-Rig::Rig(int vehicles, int photos) {
+Rig::Rig(int vehicles, int photos, Camera camera) {
+  if (camera == Camera::Playing) {
+    camera_clock_.FollowRealClock();
+    camera_seconds_per_image_ = 2.0;
+  }
   dir_ = std::filesystem::temp_directory_path() / ("zw-road-" + zserver::RandomHex(8));
   std::filesystem::create_directories(dir_ / "data");
   if (StartServer(vehicles + photos) && MakeCameraFrames(photos, kFirstPhotoPlate)) StartApp();
@@ -40,6 +50,7 @@ Rig::Rig(int vehicles, int photos) {
 
 Rig::~Rig() {
   app_.reset();
+  if (silent_listener_ >= 0) ::close(silent_listener_);
   if (server_) server_->Stop();
   server_.reset();
   std::error_code ignored;
@@ -130,7 +141,7 @@ bool Rig::StartApp() {
   if (!settings_) return false;
   resources_ = std::make_unique<zw::DirectoryResources>(ZW_RESOURCE_DIR);
   device_ = std::make_unique<zw::DesktopDevice>(*files_);
-  if (!camera.empty()) camera_ = std::make_unique<zw::FileCamera>(camera, build_.camera_rotation, camera_clock_, 1.0);
+  if (!camera.empty()) camera_ = std::make_unique<zw::FileCamera>(camera, build_.camera_rotation, camera_clock_, camera_seconds_per_image_);
   platform_.clock = &clock_;
   platform_.measurer = &measurer_;
   platform_.files = files_.get();
@@ -199,6 +210,31 @@ long long Rig::RecordedWashes() {
   return count;
 }
 
+namespace {
+zw::Task<> AwaitSilentServer(std::string url) {
+  zw::ServerForm form;
+  form.Add("command", "never-answered");
+  (void)co_await zw::PostForm(std::move(url), std::move(form));
+}
+}  // namespace
+
+bool Rig::StartRequestInFlight() {
+  if (!zw::cameracode::myself) return (error_ = "no station screen", false);
+  silent_listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (silent_listener_ < 0 || ::bind(silent_listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(silent_listener_, 16) != 0 ||
+      ::getsockname(silent_listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    return (error_ = "no silent listener", false);
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/vorindel/never.php";
+  zw::cameracode::myself->StartTask("benchInFlight", AwaitSilentServer(url));
+  return true;
+}
+
 bool Rig::BackToStation() {
   zw::cameracode* station = zw::cameracode::myself;
   if (Shown(*app_, "informationscreen") && !Script("click informationscreen/skipbutton\nwait-hidden informationscreen 15\n")) {
@@ -213,4 +249,4 @@ bool Rig::BackToStation() {
   return Script("wait-shown picturebutton 15\nframes 2\n");
 }
 
-}  // namespace road
+}  // namespace station

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "median_reporter.h"
-#include "road_rig.h"
+#include "station_rig.h"
 
 namespace {
 
@@ -30,16 +30,16 @@ constexpr int kRepetitions = 5;
 
 std::map<std::string, std::vector<double>> g_washes;  // milliseconds, per road
 
-road::Rig& Rig() {
+station::Rig& Rig() {
   const int runs = Smoke() ? 1 : kRepetitions;
-  static road::Rig rig(WashesPerRun() * runs * 2, WashesPerRun() * runs);
+  static station::Rig rig(WashesPerRun() * runs * 2, WashesPerRun() * runs);
   return rig;
 }
 
 using Clock = std::chrono::steady_clock;
 
 void TypedWash(benchmark::State& state) {
-  road::Rig& rig = Rig();
+  station::Rig& rig = Rig();
   if (!rig.error().empty()) {
     state.SkipWithError(rig.error().c_str());
     return;
@@ -68,7 +68,7 @@ void TypedWash(benchmark::State& state) {
 }
 
 void PhotoWash(benchmark::State& state) {
-  road::Rig& rig = Rig();
+  station::Rig& rig = Rig();
   if (!rig.error().empty()) {
     state.SkipWithError(rig.error().c_str());
     return;

@@ -32,28 +32,33 @@ class DesktopDevice;
 class SqliteSettings;
 }  // namespace zw
 
-namespace road {
+namespace station {
 
 // The camera's own clock: the file camera shows image `index` while it
-// reads `index` seconds, so each photo wash photographs another plate.
+// reads `index` seconds, so each photo wash photographs another plate; or,
+// following the real clock, it plays its images as the station's camera does.
 class StepClock : public zw::Clock {
  public:
   explicit StepClock(const zw::Clock& real) : real_(real) {}
-  double Seconds() const override { return index_ + 0.5; }
+  double Seconds() const override { return follow_real_ ? real_.Seconds() : index_ + 0.5; }
   zw::DateTime LocalNow() const override { return real_.LocalNow(); }
   zw::DateTime UtcNow() const override { return real_.UtcNow(); }
   void Show(int index) { index_ = index; }
+  void FollowRealClock() { follow_real_ = true; }
 
  private:
   const zw::Clock& real_;
   int index_ = 0;
+  bool follow_real_ = false;
 };
 
 class Rig {
  public:
+  enum class Camera { Stepped, Playing };
   // Starts both; `vehicles` typed plates and camera frames of `photos`
-  // further plates. Check error() before use.
-  Rig(int vehicles, int photos);
+  // further plates, the camera stepped by ShowCameraFrame or playing a new
+  // image every 2 seconds. Check error() before use.
+  Rig(int vehicles, int photos, Camera camera = Camera::Stepped);
   ~Rig();
 
   const std::string& error() const { return error_; }
@@ -74,10 +79,16 @@ class Rig {
   void ShowCameraFrame(int i) { camera_clock_.Show(i); }
   // The washes the server holds for the fleet; -1 when it cannot tell.
   long long RecordedWashes();
+  // Starts a request through the broker to a listener that takes the
+  // connection and never answers, so that it stays in flight (for minutes,
+  // over its attempts). False when no listener can be opened.
+  bool StartRequestInFlight();
+  zw::CurlTransport& http() { return http_; }
 
  private:
   bool StartServer(int vehicles);
   bool MakeCameraFrames(int photos, int first_plate);
+  double camera_seconds_per_image_ = 1.0;
   bool StartApp();
 
   std::filesystem::path dir_;
@@ -85,6 +96,7 @@ class Rig {
   std::unique_ptr<zserver::WashServer> server_;
   int port_ = 0;
   long long fleet_id_ = 0;
+  int silent_listener_ = -1;
   std::vector<std::string> photo_plates_;
 
   zw::DesktopClock clock_;
@@ -103,4 +115,4 @@ class Rig {
   std::unique_ptr<zw::Application> app_;
 };
 
-}  // namespace road
+}  // namespace station
