@@ -272,7 +272,7 @@ TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
       {131, 67, 1000, 67}, {131, 67, 0, 0},    {64, 32, 16, 16},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);
     std::vector<std::uint8_t> rgba;
     double sum = 0;
     const int kept = static_cast<int>(c.width * 0.7f);
