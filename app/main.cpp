@@ -72,6 +72,8 @@ Script commands, one a line (NAME may be a path "parent/child"):
   expect-hidden NAME     fails unless NAME is hidden
   expect-text NAME TEXT  fails unless the label, field or drop-down holds TEXT
   dump                   prints the scene tree with shown states and texts
+  account                prints a short account: who is logged in, the plate read,
+                         the verdict and the washes left, a line each
   screenshot FILE        saves the window as drawn (when there is a window)
   tap NAME               with the window: a press and release at the object's centre
   keys TEXT              with the window: TEXT typed into the focused field

@@ -91,11 +91,17 @@ Task<> carstock::_GetLastCars() {
   fields.emplace_back("companyid", cameracode::serviceprovider);
   ServerForm form(fields);
   const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetProducts), std::move(form));
-  if (reply.network_failed()) co_return;
+  // A failed reload keeps the last list, rebuilt under the filter as it now
+  // stands (emptied by the reopening), so the rows always match the field.
+  if (reply.network_failed()) {
+    Display();
+    co_return;
+  }
   std::clog << "RECEIVED:" << reply.text << "\n";
   if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
       !reply.json["products"].is_array()) {
     devicelog::Log("_GetLastCars() unreadable reply, the list is kept");
+    Display();
     co_return;
   }
   injson = reply.json;
@@ -132,12 +138,12 @@ void carstock::Display() {
       plain = true;
     }
     listrows::SetCell(*row, "CarCarNumber", std::to_string(number++));
-    listrows::SetCellReversed(*row, "CarCarType", GetTypeString(Defaulted(record, def, "producttype")), 100);
-    listrows::SetCellReversed(*row, "CarServiceType", GetServiceString(Defaulted(record, def, "servicetype")), 100);
+    listrows::SetCellReversed(*row, "CarCarType", GetTypeString(Defaulted(record, def, "producttype")), 168);
+    listrows::SetCellReversed(*row, "CarServiceType", GetServiceString(Defaulted(record, def, "servicetype")), 158);
     listrows::SetCell(*row, "CarPlate", plate);
     listrows::SetCell(*row, "CarNumber",
                       TextOf(record, "currentservices") + "/" + Defaulted(record, def, "maxservices"));
-    listrows::SetCellReversed(*row, "CarCategory", TextOf(record, "category"), 250);
+    listrows::SetCellReversed(*row, "CarCategory", TextOf(record, "category"), 138);
     row->layout.scale = Vec2{1, 1};
   }
 }

@@ -77,6 +77,7 @@ bool cameracode::CheckMyCompanyPresence(const std::string& gft) const {
 Task<> cameracode::_CheckFleetProduct() {
   connection::Log("_CheckFleetProduct");
   ++_CheckFleetProductadder;
+  const unsigned generation = ++fleetcheckgeneration;
   for (SceneObject* b : {ui.AddButton, ui.AddExistingButton, ui.GiftButton, ui.DeleteGift, ui.EditButton,
                          ui.DeleteButton}) {
     Hide(b);
@@ -90,8 +91,18 @@ Task<> cameracode::_CheckFleetProduct() {
   form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
   form.emplace_back("licenseplate", plate);
   connection::Log("StartCoroutine");
+  // In the place of the buttons while the server answers; the plate field stays usable.
+  Show(ui.platecheckwait);
   const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+  Hide(ui.platecheckwait);
   connection::Log("_CheckFleetProduct after wait");
+  // Only the newest check decides the buttons. This also keeps the two checks
+  // that follow a re-login (below) from doubling into a flood: the older one
+  // leaves its answer unread, so one check at a time counts toward the bound.
+  if (generation != fleetcheckgeneration) {
+    connection::Log("_CheckFleetProduct overtaken by a newer check");
+    co_return;
+  }
   pictureunderpressure = false;
 
   if (reply.network_failed()) {
@@ -129,11 +140,14 @@ Task<> cameracode::_CheckFleetProduct() {
         co_return;
       }
       // The re-login takes the flag and, once logged in, runs the check
-      // again: one check follows each re-login, so a login that keeps lapsing
-      // ends after three re-logins instead of doubling the checks each round.
+      // again; this check asks once more when the re-login has ended. Of the
+      // two only the newer reads its answer (see above), so a login that
+      // keeps lapsing still ends once the counter passes 3.
       icamefromcheckfleet = true;
       connection::Log("ExtraLogin called here");
       StartTask("ExtraLogin", ExtraLogin());
+      while (extraloginrunning) co_await NextFrame();
+      StartTask("_CheckFleetProduct", _CheckFleetProduct());
       co_return;
     }
     if (Contains(code, status::kNoProduct)) {

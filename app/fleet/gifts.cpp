@@ -23,10 +23,11 @@ namespace zw {
 
 namespace {
 
-constexpr Rgba kChoiceSelected{255, 0, 69, 255};
-constexpr Rgba kChoiceOther{255, 230, 230, 255};
+// The chosen option in the screens' accent colour, the others as their buttons are.
+constexpr Rgba kChoiceSelected{0x1D, 0x4E, 0xD8, 255};
+constexpr Rgba kChoiceOther{0xE6, 0xED, 0xFB, 255};
 constexpr Rgba kChoiceLabelSelected{255, 255, 255, 255};
-constexpr Rgba kChoiceLabelOther{255, 0, 0, 255};
+constexpr Rgba kChoiceLabelOther{0x1E, 0x3A, 0x8A, 255};
 
 bool Readable(const ServerReply& reply) {
   const nlohmann::json& r = reply.json;
@@ -137,6 +138,7 @@ void cameracode::ValidateGift() { StartTask("Sendgift", Sendgift()); }
 
 Task<> cameracode::Sendgift() {
   CloseGiftPopup();
+  if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
@@ -172,12 +174,13 @@ Task<> cameracode::Sendgift() {
 void cameracode::ClickDeleteGift() {
   editpressed = false;
   const std::string text =
-      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETE"), "<?>", PlateNumber->FieldText());
+      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETEGIFT"), "<?>", PlateNumber->FieldText());
   SetPopup(2, localization::GetTextWithKey("AREYOUSURE"), text);
 }
 
 Task<> cameracode::_ClickDeleteGift() {
   CloseGiftPopup();
+  if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);

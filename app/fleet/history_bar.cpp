@@ -33,8 +33,7 @@ cameracode* PlateIntoInput(SceneObject& row, std::string& plate) {
   cameracode* controller = cameracode::myself;
   if (!label || !controller || !cameracode::PlateNumber) return nullptr;
   plate = label->text();
-  cameracode::PlateNumber->SetFieldTextQuiet(plate);
-  controller->PlateValueChanged();
+  controller->WritePlate(plate);
   return controller;
 }
 

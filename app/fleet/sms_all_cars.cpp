@@ -1,28 +1,126 @@
-// The fleet menu's SMS to all the company's cars.
+// The fleet menu's SMS to all the company's cars. The button counts the
+// drivers first (the distinct phone numbers of the fleet's own vehicles, as
+// the server counts them: gifts and the default product left out) and asks;
+// only a confirmation sends. The outcome (how many were queued, or why none
+// were) stands in the menu in the place of the button until the menu opens
+// again.
+#include <set>
 #include <string>
 
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
+#include "foundation/flipfont.h"
+#include "foundation/localization.h"
 #include "shell/cameracode.h"
+#include "shell/exchange.h"
 
 namespace zw {
 
+namespace {
+
+constexpr const char* kDefaultMarker = "<<default>>";
+constexpr const char* kNumberPlaceholder = "צצצ";
+
+// The text of `key` (logical order) with the number in its placeholder, in display order.
+std::string Sentence(const char* key, long long number) {
+  std::string text = localization::GetTextWithKeyOnly(key);
+  const std::string placeholder = kNumberPlaceholder;
+  if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), std::to_string(number));
+  return flipfont::Reverse(text, nullptr, true);
+}
+
+SceneObject* MenuChild(SceneObject* menu, const char* name) { return menu ? menu->FindInChildren(name) : nullptr; }
+
+// The drivers an SMS to all cars reaches: distinct phone numbers of the fleet's own vehicles.
+int CountDrivers(const nlohmann::json& products) {
+  std::set<std::string> phones;
+  for (const auto& p : products) {
+    if (!p.is_object()) continue;
+    if (TextOf(p, "platetype") == "gift" || TextOf(p, "productidentifier").find(kDefaultMarker) != std::string::npos) continue;
+    const std::string phone = TextOf(p, "phonenr");
+    if (!phone.empty()) phones.insert(phone);
+  }
+  return int(phones.size());
+}
+
+// How many the reply says were queued; -1 when it does not say.
+long long QueuedCount(const nlohmann::json& reply) {
+  const auto it = reply.find("queued");
+  if (it == reply.end()) return -1;
+  if (it->is_number_integer()) return it->get<long long>();
+  if (it->is_string()) {
+    const std::string t = it->get<std::string>();
+    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() < 10) return std::stoll(t);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void cameracode::SayOutcomeOfSMS(const std::string& text) {
+  SceneObject* outcome = MenuChild(ui.topmenu_fleet, "smsoutcome");
+  if (!outcome) return;
+  outcome->SetText(text);
+  Show(outcome);
+}
+
 void cameracode::SendSMSToAllCars() {
   if (IsCarwash()) return;
-  // It shows again the next time the fleet menu opens.
-  Hide(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsbutton") : nullptr);
-  StartTask("_SendSMSToAllCars", _SendSMSToAllCars());
+  // It shows again the next time the fleet menu opens, or when the question is cancelled.
+  Hide(MenuChild(ui.topmenu_fleet, "smsbutton"));
+  Hide(MenuChild(ui.topmenu_fleet, "smsoutcome"));
+  StartTask("_CountSMSDrivers", _CountSMSDrivers());
 }
+
+Task<> cameracode::_CountSMSDrivers() {
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("companyid", serviceprovider);
+  Show(ui.bigmask);
+  const ServerReply reply = co_await PostForm(EndpointUrl(endpoint::kGetProducts), ServerForm(form));
+  Hide(ui.bigmask);
+  if (reply.network_failed()) {
+    SayOutcomeOfSMS(Sentence("FAIL_CONNECT", 0));
+    co_return;
+  }
+  if (!reply.is_object() || reply.refused() || !reply.json.contains("products") || !reply.json["products"].is_array()) {
+    devicelog::Log("_CountSMSDrivers() unreadable reply");
+    SayOutcomeOfSMS(Sentence("FAIL_UNKNOW", 0));
+    co_return;
+  }
+  const int drivers = CountDrivers(reply.json["products"]);
+  if (drivers == 0) {
+    SayOutcomeOfSMS(Sentence("SMS_NODRIVERS", 0));
+    co_return;
+  }
+  SetPopup(kPopupSMSToAllCars, localization::GetTextWithKey("SENDSMS"),
+           Sentence(drivers == 1 ? "SMS_CONFIRM_ONE" : "SMS_CONFIRM", drivers));
+}
+
+void cameracode::CancelSMSToAllCars() { Show(MenuChild(ui.topmenu_fleet, "smsbutton")); }
 
 Task<> cameracode::_SendSMSToAllCars() {
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("command", "appsendssms");
+  Show(ui.bigmask);
   const ServerReply reply = co_await Post("admindata.php", std::move(form));
-  if (reply.network_failed()) co_return;
+  Hide(ui.bigmask);
+  if (reply.network_failed()) {
+    SayOutcomeOfSMS(Sentence("FAIL_CONNECT", 0));
+    co_return;
+  }
   devicelog::Log("_SendSMSToAllCars()");
   connection::Log(reply.text);
   if (ui.returntext) ui.returntext->SetText(reply.text);
+  const long long queued = reply.is_object() && !reply.refused() ? QueuedCount(reply.json) : -1;
+  if (queued >= 0) {
+    SayOutcomeOfSMS(Sentence(queued == 1 ? "SMS_QUEUED_ONE" : "SMS_QUEUED", queued));
+  } else if (reply.status().find(status::kSMSSentToday) != std::string::npos) {
+    SayOutcomeOfSMS(Sentence("SMS_ALREADYTODAY", 0));
+  } else {
+    SayOutcomeOfSMS(Sentence("SMS_REFUSED", 0));
+  }
 }
 
 }  // namespace zw

@@ -8,6 +8,7 @@
 #include "fleet/convasswitcher.h"
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
+#include "foundation/helper.h"
 #include "foundation/localization.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
@@ -50,11 +51,13 @@ void cameracode::SetStatsValue(float val, const std::string& id, bool ismoney) {
     return;
   }
   number->SetText(StatText(val, ismoney));
+  Helper::FitText(number);
 }
 
 void cameracode::SetTopMenuLogout() {
   if (IsFleet()) {
     Show(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsbutton") : nullptr);
+    Hide(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsoutcome") : nullptr);
     Show(ui.topmenu_fleet);
     SetLineText(ui.topmenu_fleet, "line0", "LOGOUT");
     SetLineText(ui.topmenu_fleet, "line1", "SHOWMAP");

@@ -37,6 +37,7 @@ bool Readable(const ServerReply& reply) {
 
 void cameracode::DeleteProduct() {
   editpressed = false;
+  if (PlateNumber->FieldText().empty()) return;  // nothing to delete
   const std::string text =
       lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETE"), "<?>", PlateNumber->FieldText());
   SetPopup(1, localization::GetTextWithKey("AREYOUSURE"), text);
@@ -45,6 +46,7 @@ void cameracode::DeleteProduct() {
 Task<> cameracode::_TryDelete() {
   devicelog::Log("_TryDelete");
   const std::string plate = PlateNumber->FieldText();
+  if (plate.empty()) co_return;  // no request names an empty plate
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);

@@ -4,7 +4,8 @@
 //
 // A reply that is no JSON object (or has no readable "code") is no answer:
 // the add lookup shows its "15_" message and opens nothing; the save shows
-// "FAIL_UNKNOW" (tag 17_) and ends as any unsuccessful save does.
+// "FAIL_UNKNOW" (tag 17_) and keeps the editor open, as a refusal other than
+// "already exists" does: what the manager typed is never lost to a refused save.
 #include <string>
 #include <string_view>
 
@@ -121,9 +122,39 @@ void cameracode::EditProduct() {
   Show(ui.fleetscreen);
 }
 
-void cameracode::SaveProduct() { StartTask("_SaveProduct", _SaveProduct()); }
+// One save at a time: presses while one runs are ignored, and the busy
+// overlay covers the editor until its reply.
+void cameracode::SaveProduct() {
+  if (savingproduct) return;
+  StartTask("_SaveProduct", _SaveProduct());
+}
+
+namespace {
+
+// Holds `savingproduct` for the life of a save task, so that a save stopped
+// at its wait (the reset hides the overlay) lets the next one start.
+struct SaveInProgress {
+  explicit SaveInProgress(cameracode& c) : c(c) { c.savingproduct = true; }
+  ~SaveInProgress() { c.savingproduct = false; }
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
+  cameracode& c;
+};
+
+// The localized "not saved" with the server's reason ("message", else the
+// code) after it, in display order. The reason, in the server's language,
+// is kept whole: in Hebrew it stands to the left of the text it follows.
+std::string RefusalText(const ServerReply& reply) {
+  std::string reason = TextOf(reply.json, "message");
+  if (reason.empty()) reason = reply.status();
+  const std::string said = localization::GetTextWithKey("SAVE_REFUSED");
+  return localization::IsHebrew() ? reason + " :" + said : said + ": " + reason;
+}
+
+}  // namespace
 
 Task<> cameracode::_SaveProduct() {
+  SaveInProgress in_progress(*this);
   FormFields form;
   form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
@@ -137,7 +168,9 @@ Task<> cameracode::_SaveProduct() {
   if (editpressed) {
     if (const json* product = FirstLoadedProduct(*this)) form.emplace_back("productid", TextOf(*product, "productid"));
   }
+  Show(ui.blackmask);
   const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  Hide(ui.blackmask);
 
   bool saved = false;
   if (reply.network_failed()) {
@@ -145,10 +178,16 @@ Task<> cameracode::_SaveProduct() {
   } else if (!Readable(reply)) {
     devicelog::Log("_SaveProduct() unreadable reply");
     ShowTagged(*this, tag::kSaveExists, "FAIL_UNKNOW");
+    co_return;  // the editor stays open with what was typed
   } else if (StatusIsRefusal(reply.status())) {
     const std::string code = reply.status();
     devicelog::Log("_SaveProduct() fail:" + code);
-    if (Contains(code, status::kProductExists)) ShowTagged(*this, tag::kSaveExists);
+    if (!Contains(code, status::kProductExists)) {
+      // The reason is said and the editor stays open with what was typed.
+      ShowError(RefusalText(reply), std::string(tag::kSaveExists.tag));
+      co_return;
+    }
+    ShowTagged(*this, tag::kSaveExists);
   } else {
     devicelog::Log("_SaveProduct() succeed");
     CheatOff();

@@ -61,11 +61,25 @@ Task<> washhistory::_GetLastServices() {
   fields.emplace_back("command", "type0");
   fields.emplace_back("companyid", cameracode::serviceprovider);
   ServerForm form(fields);
+  // "Please wait" in the place of the empty-list notice until the reply is in.
+  SceneObject* wait = object().FindInChildren("historywait");
+  SceneObject* empty = object().FindInChildren("emptylist");
+  const bool empty_was_shown = empty && empty->shown();
+  if (wait) wait->SetShown(true);
+  if (empty) empty->SetShown(false);
   const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetServices), std::move(form));
-  if (reply.network_failed()) co_return;
+  if (wait) wait->SetShown(false);
+  if (empty) empty->SetShown(empty_was_shown);
+  // A failed reload keeps the last list, rebuilt under the filter as it now
+  // stands (emptied by the reopening), so the rows always match the field.
+  if (reply.network_failed()) {
+    Display();
+    co_return;
+  }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
       !reply.json["services"].is_array()) {
     devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
+    Display();
     co_return;
   }
   injson = reply.json;
@@ -111,10 +125,10 @@ Task<> washhistory::_Display() {
       plain = true;
     }
     listrows::SetCell(*row, "HistoryDate", DataInversed(TextOf(record, "creationdate")));
-    listrows::SetCellReversed(*row, "HistoryWashType", GetServiceString(TextOf(record, "servicetype")), 100);
-    listrows::SetCellReversed(*row, "HistoryCarType", GetTypeString(TextOf(record, "producttype")), 100);
+    listrows::SetCellReversed(*row, "HistoryWashType", GetServiceString(TextOf(record, "servicetype")), 158);
+    listrows::SetCellReversed(*row, "HistoryCarType", GetTypeString(TextOf(record, "producttype")), 168);
     listrows::SetCell(*row, "HistoryPlate", plate);
-    listrows::SetCellReversed(*row, "HistoryServiceProvider", TextOf(record, "serviceprovidername"), 170);
+    listrows::SetCellReversed(*row, "HistoryServiceProvider", TextOf(record, "serviceprovidername"), 258);
     row->layout.scale = Vec2{1, 1};
   }
 }

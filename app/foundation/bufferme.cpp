@@ -208,6 +208,18 @@ void bufferme::SetString(std::string_view key, std::string_view value) {
   SaveNow(*store);
 }
 
+void bufferme::SetStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  PlatformSettings* store = Store();
+  if (!store || entries.empty()) return;
+  for (const auto& [key, value] : entries) {
+    const std::string name = Encrypt(key);
+    const std::string sealed = Encrypt(value);
+    if (name.empty() || sealed.empty()) return;  // no cipher key: nothing is written, as for SetString
+    store->SetString(name, sealed);
+  }
+  SaveNow(*store);
+}
+
 void bufferme::SetStringNullSave(std::string_view key, const std::optional<std::string>& value) {
   if (value) SetString(key, *value);
 }

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/component_registry.h"
@@ -39,6 +41,9 @@ class bufferme : public Component {
   // As SetString; a value of none (nullopt or a null pointer) does nothing at all.
   static void SetStringNullSave(std::string_view key, const std::optional<std::string>& value);
   static void SetStringNullSave(std::string_view key, const char* value);
+  // Several texts written together in one save, so that a stop in the middle
+  // leaves either all of them or none. Pairs of key and value, in order.
+  static void SetStrings(const std::vector<std::pair<std::string, std::string>>& entries);
   static void DeleteKey(std::string_view key);
   // The stored integer, or `i` when the key is not held.
   static std::int32_t GetInt(std::string_view key, std::int32_t i = 0);

@@ -47,6 +47,9 @@ class Helper : public TextureScaling {
   // shown in the tree (none when `go` itself is not), then for `go` itself
   // even while it is hidden.
   static void SetVisible(SceneObject* go, bool bVisible);
+  // Shrinks the label's font, from the size the screen gave it, until its
+  // text fits its width on one line; a short text keeps that size.
+  static void FitText(SceneObject* label);
   // Makes the colour of a panel or an image fully opaque, keeping r, g and b.
   // Other kinds have no colour and are left alone.
   static void ForceOpaque(SceneObject* go);
@@ -65,6 +68,9 @@ class Helper : public TextureScaling {
   static float GetDictionaryFloat(const nlohmann::json& dic, std::string_view item);
 
   // Text and time.
+  // `text` without the white space (space, tab, line feed, vertical tab, form
+  // feed, carriage return) at its ends; the number readers above skip the same.
+  static std::string Trim(std::string_view text);
   // `text` with the first occurrence of `search` replaced; unchanged when
   // there is none. An empty `search` occurs at the start.
   static std::string ReplaceFirst(std::string_view text, std::string_view search, std::string_view replace);

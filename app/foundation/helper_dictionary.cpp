@@ -138,6 +138,8 @@ std::optional<std::string_view> TextOrNothing(const Json* value) {
 
 }  // namespace
 
+std::string Helper::Trim(std::string_view text) { return std::string(TrimSpace(text)); }
+
 std::int32_t Helper::GetDictionaryInt(const nlohmann::json& dic, std::string_view item) {
   const Json* value = ValueOf(dic, item);
   if (value && value->is_number_integer()) return LowBits(*value);

@@ -1,5 +1,5 @@
 #include "foundation/connection.h"
-#include "shell/component_catalog.h"
+#include "foundation/foundation_components.h"
 
 namespace zw {
 

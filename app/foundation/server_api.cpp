@@ -30,14 +30,6 @@ std::string ToggledServerUrl(std::string_view current, const BuildSettings& buil
   return current == build.production_api_url ? build.test_api_url : build.production_api_url;
 }
 
-bool ShowServerIndicator(Scene& scene, bool shown) {
-  SceneObject* indicator = scene.Find("servertype");
-  if (!indicator) return false;
-  indicator->SetShown(shown);
-  if (SceneObject* text = indicator->FindInChildren("Text")) text->SetShown(shown);
-  return true;
-}
-
 bool EndpointTakesFinger(std::string_view endpoint) {
   return endpoint != endpoint::kCustomProduct && endpoint != endpoint::kDateTime && endpoint != endpoint::kMaint &&
          endpoint != endpoint::kBuyServiceGet;

@@ -66,9 +66,6 @@ bool TestServerChosen(const PlatformSettings& plain, const BuildSettings& build)
 // What the server switch stores: the test URL when `current` is exactly the
 // production URL, the production URL in every other case.
 std::string ToggledServerUrl(std::string_view current, const BuildSettings& build);
-// Shows or hides the indicator "servertype" and its child "Text". Returns
-// false when the scene has no "servertype".
-bool ShowServerIndicator(Scene& scene, bool shown);
 
 // ---- Forms ----
 
@@ -112,6 +109,7 @@ namespace status {
 inline constexpr std::string_view kLoginLapsed = "FAIL_0016";
 inline constexpr std::string_view kProductExists = "FAIL_0020";
 inline constexpr std::string_view kNoProduct = "FAIL_0021";
+inline constexpr std::string_view kSMSSentToday = "FAIL_0045";  // the SMS to all cars, once a day
 inline constexpr std::string_view kRegistrationRefusals[] = {"FAIL_0033", "FAIL_0035", "FAIL_0036", "FAIL_0037",
                                                              "FAIL_0038"};
 // Plain texts of the login endpoint, looked for before any JSON is read.

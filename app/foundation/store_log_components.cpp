@@ -1,6 +1,6 @@
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
-#include "shell/component_catalog.h"
+#include "foundation/foundation_components.h"
 
 namespace zw {
 

@@ -1,6 +1,6 @@
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
-#include "shell/component_catalog.h"
+#include "foundation/foundation_components.h"
 
 namespace zw {
 

@@ -45,11 +45,18 @@ void cameracode::SetManualInput() { plateinputtype = "manu"; }
 
 Task<> cameracode::PanelHowToAddPlate() {
   ui.howtoaddplate->SetShown(true);
+  // Opened by a tap (the fleet menu's help, the car stock's add button), the
+  // panel is first checked in the frame of that tap: that touch opened it and
+  // does not close it; the next one does.
+  const bool opened_by_touch = scene().pointer_down_this_frame;
+  bool first_check = true;
   double timer = 5;
   for (;;) {
     co_await NextFrame();
     timer -= time().delta;
-    if (scene().pointer_down_this_frame || timer <= 0) break;
+    const bool touched = scene().pointer_down_this_frame && !(first_check && opened_by_touch);
+    first_check = false;
+    if (touched || timer <= 0) break;
   }
   ui.howtoaddplate->SetShown(false);
 }

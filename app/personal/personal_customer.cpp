@@ -93,12 +93,8 @@ Task<> cameracode::PersonalUseService(int srvnr) {
     OnFailConnect();
     co_return;
   }
-  if (!r.is_object()) {
-    // An unreadable reply changes nothing; the counts on screen stay as they are.
-    devicelog::Log("PersonalUseService unreadable reply");
-    ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "40_");
-    co_return;
-  }
+  // The reply is plain text searched for its words, whatever its shape:
+  // anything but a code request is answered by looking the counts up again.
   if (!Contains(r.text, "Code requested")) {
     ReadPlateAndRequest();
     co_return;
@@ -144,9 +140,14 @@ void cameracode::Phonenumberchanged() { StartTask("_Phonenumberchanged", _Phonen
 
 void cameracode::Emailchanged() { StartTask("_Emailchanged", _Emailchanged()); }
 
+// A field left as the lookup filled it (or as last saved) is no update: it
+// sends nothing and says nothing, so a contact can be left alone, even an
+// empty one. An emptied field is sent: whether a contact may be cleared is
+// the server's to say.
 Task<> cameracode::_Phonenumberchanged() {
   const std::string phone = ui.phonenr->FieldText();
-  if (!IsPlausiblePhone(phone)) {
+  if (phone == productphonenr) co_return;
+  if (!phone.empty() && !IsPlausiblePhone(phone)) {
     ShowError(localization::GetTextWithKey("PHONE_INVALID"), "42_");
     co_return;
   }
@@ -155,12 +156,13 @@ Task<> cameracode::_Phonenumberchanged() {
   form.emplace_back("command", "updatephone");
   form.emplace_back("phonenumber", phone);
   const ServerReply r = co_await Post(kCustomProduct, std::move(form));
-  ReportContactUpdate(r, "_Phonenumberchanged");
+  if (ReportContactUpdate(r, "_Phonenumberchanged")) productphonenr = phone;
 }
 
 Task<> cameracode::_Emailchanged() {
   const std::string email = ui.email->FieldText();
-  if (!IsPlausibleEmail(email)) {
+  if (email == productemail) co_return;
+  if (!email.empty() && !IsPlausibleEmail(email)) {
     ShowError(localization::GetTextWithKey("EMAIL_INVALID"), "43_");
     co_return;
   }
@@ -169,19 +171,21 @@ Task<> cameracode::_Emailchanged() {
   form.emplace_back("command", "updateemail");
   form.emplace_back("email", email);
   const ServerReply r = co_await Post(kCustomProduct, std::move(form));
-  ReportContactUpdate(r, "_Emailchanged");
+  if (ReportContactUpdate(r, "_Emailchanged")) productemail = email;
 }
 
-void cameracode::ReportContactUpdate(const ServerReply& r, const char* flow) {
+bool cameracode::ReportContactUpdate(const ServerReply& r, const char* flow) {
   if (r.network_failed()) {
     OnFailConnect();
-    return;
+    return false;
   }
   // A refused or unreadable answer is said: the field would otherwise look saved.
   if (!r.is_object() || r.refused()) {
     devicelog::Log(std::string(flow) + " not saved: " + r.status());
     ShowError(localization::GetTextWithKey("CONTACT_NOT_SAVED"), "44_");
+    return false;
   }
+  return true;
 }
 
 }  // namespace zw

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/devicelog.h"
+#include "foundation/flipfont.h"
 #include "foundation/localization.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
@@ -40,6 +41,11 @@ std::optional<float> UnitPrice(const std::vector<float>& prices, int service, in
   const std::size_t index = static_cast<std::size_t>((service - 1) * 4 + (type - 1));
   if (index >= prices.size()) return std::nullopt;
   return prices[index];
+}
+
+// The buy button's text: the sentence in logical order, then in display order.
+std::string BuyText(float price) {
+  return flipfont::Reverse(localization::GetTextWithKeyOnly("BUY") + " ₪" + PriceText(price), nullptr, true);
 }
 
 // The number of washes typed: 1 when the text is no positive integer.
@@ -76,7 +82,7 @@ void cameracode::UpdateBuyButtons() {
     if (!price) continue;
     SceneObject* button = ui.personalscreen->FindInChildren("buyservices" + std::to_string(n));
     SceneObject* label = button ? button->FindInChildren("Text") : nullptr;
-    if (label) label->SetText(localization::GetTextWithKey("BUY") + " ₪" + PriceText(*price));
+    if (label) label->SetText(BuyText(*price));
   }
 }
 
@@ -92,12 +98,13 @@ void cameracode::ChangeNumberOfOrders() {
   if (!unit) return;
   const int n = OrderedWashes(ui.nrofservices->FieldText());
   const std::size_t factor_index = static_cast<std::size_t>(std::min(n - 1, 9));
-  ui.typeofservice->SetText(GetServiceString(std::to_string(selectedservice)) + ": ₪" + PriceText(*unit));
+  ui.typeofservice->SetText(
+      flipfont::Reverse(GetServiceStringLogical(std::to_string(selectedservice)) + ": ₪" + PriceText(*unit), nullptr, true));
   if (factor_index >= DisplayMultipliers.size()) return;
   const float total = *unit * static_cast<float>(n) * DisplayMultipliers[factor_index];
   SceneObject* order = ui.buyselect->FindInChildren("buyservices");
   SceneObject* label = order ? order->FindInChildren("Text") : nullptr;
-  if (label) label->SetText(localization::GetTextWithKey("BUY") + " ₪" + PriceText(total));
+  if (label) label->SetText(BuyText(total));
 }
 
 }  // namespace zw

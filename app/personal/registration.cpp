@@ -1,8 +1,7 @@
 // The registration of a new company from the login screen: the screen and its
 // checks, the password eyes, the four requests that create the login, the
 // company, its details and a fleet's default product, the login with the new
-// account; the two registration links; and the company check that refreshes
-// a logged-in company's restriction and figures.
+// account; and the two registration links.
 #include <algorithm>
 #include <cctype>
 #include <regex>
@@ -92,6 +91,8 @@ void cameracode::SubscribeUser() {
     Hide(alert);
   }
   if (!BindRegistration()) return;
+  reg.left_fields.clear();
+  reg.sent = false;
   reg._agreement->toggle_on = false;
   for (SceneObject* field : {reg._loginusername, reg._loginpassword, reg._loginpassword2, reg._telephonenr,
                              reg._subscribecompanyname}) {
@@ -137,19 +138,23 @@ bool cameracode::SubscribeRulesHold(bool show_marks) {
   struct Rule {
     bool holds;
     SceneObject* mark;
+    const SceneObject* field;  // nullptr: a choice, marked only once the form was sent
   };
   const Rule rules[] = {
-      {reg.validcompanyselect, ui.alertcomptype},
-      {reg._agreement->toggle_on, ui.alerttandc},
-      {!reg._loginusername->FieldText().empty(), ui.alertloginname},
-      {!reg._telephonenr->FieldText().empty(), ui.alertphone},
-      {!reg._subscribecompanyname->FieldText().empty(), ui.alertcompanyname},
-      {!password.empty(), ui.alertpassword1},
-      {!confirmation.empty() && password == confirmation, ui.alertpasswordmistake},
+      {reg.validcompanyselect, ui.alertcomptype, nullptr},
+      {reg._agreement->toggle_on, ui.alerttandc, nullptr},
+      {!reg._loginusername->FieldText().empty(), ui.alertloginname, reg._loginusername},
+      {!reg._telephonenr->FieldText().empty(), ui.alertphone, reg._telephonenr},
+      {!reg._subscribecompanyname->FieldText().empty(), ui.alertcompanyname, reg._subscribecompanyname},
+      {!password.empty(), ui.alertpassword1, reg._loginpassword},
+      {!confirmation.empty() && password == confirmation, ui.alertpasswordmistake, reg._loginpassword2},
+  };
+  const auto was_left = [this](const SceneObject* field) {
+    return field && std::find(reg.left_fields.begin(), reg.left_fields.end(), field) != reg.left_fields.end();
   };
   bool all = true;
   for (const Rule& r : rules) {
-    if (show_marks && !r.holds) Show(r.mark);
+    if (show_marks && !r.holds && (reg.sent || was_left(r.field))) Show(r.mark);
     all &= r.holds;
   }
   return all;
@@ -164,6 +169,14 @@ void cameracode::ModifySubscribe() {
   const bool valid = SubscribeRulesHold(true);
   reg.subscribegrey->SetShown(!valid);
   reg.subscribe->SetShown(valid);
+}
+
+void cameracode::SubscribeFieldLeft(const HandlerArgs& args) {
+  if (!BindRegistration()) return;
+  if (args.sender && std::find(reg.left_fields.begin(), reg.left_fields.end(), args.sender) == reg.left_fields.end()) {
+    reg.left_fields.push_back(args.sender);
+  }
+  ModifySubscribe();
 }
 
 void cameracode::SubscribeChangeLogin() {
@@ -251,7 +264,13 @@ void cameracode::EndSubscribe(const std::string& message) {
 }
 
 void cameracode::SubscribeNow() {
-  if (!BindRegistration() || reg.running || !SubscribeRulesHold(false)) return;
+  if (!BindRegistration() || reg.running) return;
+  // Sent (the grey button is pressed too): every rule that fails shows its mark.
+  reg.sent = true;
+  if (!SubscribeRulesHold(false)) {
+    ModifySubscribe();
+    return;
+  }
   const std::string problem = CredentialProblem(reg._loginusername->FieldText(), reg._loginpassword->FieldText());
   if (!problem.empty()) {
     StartTask("ShowSubscribeError", ShowSubscribeError(problem));
@@ -332,46 +351,17 @@ void cameracode::ForceOutSubscribe(const std::string& user, const std::string& p
   Hide(ui.blackmask);
 }
 
+// The public site for the production server, the test site for the test
+// server; any other server is taken for a public one when its address holds
+// the host word of the server family, and for a test one otherwise.
 void cameracode::Subscribe() {
   const BuildSettings& build = *CurrentContext().settings;
-  const bool known_server = !build.server_host_word.empty() && Contains(server_url, build.server_host_word);
-  OpenAddress(known_server ? build.public_web_site : build.test_web_site);
+  bool public_server = !build.server_host_word.empty() && Contains(server_url, build.server_host_word);
+  if (server_url == build.production_api_url) public_server = true;
+  else if (server_url == build.test_api_url) public_server = false;
+  OpenAddress(public_server ? build.public_web_site : build.test_web_site);
 }
 
 void cameracode::SubContact() { OpenAddress("mailto:" + CurrentContext().settings->contact_email); }
-
-Task<> cameracode::CompanyCheck() {
-  CompanyCheckRunning = true;
-  FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
-  const ServerReply r = co_await Post("getcompany.php", std::move(form));
-  if (r.network_failed()) {
-    ui.loginusername->SetFieldTextQuiet(bufferme::GetString(keys::kLogin));
-    ui.loginpassword->SetFieldTextQuiet(bufferme::GetString(keys::kPassword));
-    Show(ui.loginscreen);
-    CompanyCheckRunning = false;
-    OnFailConnect();
-    co_return;
-  }
-  if (HasField(r.json, "admin") && r.json["admin"].is_array()) {
-    for (const nlohmann::json& record : r.json["admin"]) {
-      if (!record.is_object()) continue;
-      restriction = Helper::GetDictionaryInt(record, "restriction");
-      AllowStats = false;
-      if (TextOf(record, "companytype") != "type1") continue;
-      stats.washes_today = Helper::GetDictionaryInt(record, "washes_today");
-      stats.washes_yesterday = Helper::GetDictionaryInt(record, "washes_yesterday");
-      stats.washes_thismonth = Helper::GetDictionaryInt(record, "washes_thismonth");
-      stats.washes_lastmonth = Helper::GetDictionaryInt(record, "washes_lastmonth");
-      if (TextOf(record, "canseestats") == "0") continue;
-      AllowStats = true;
-      stats.income_today = Helper::GetDictionaryFloat(record, "income_today");
-      stats.income_yesterday = Helper::GetDictionaryFloat(record, "income_yesterday");
-      stats.income_thismonth = Helper::GetDictionaryFloat(record, "income_thismonth");
-      stats.income_lastmonth = Helper::GetDictionaryFloat(record, "income_lastmonth");
-    }
-  }
-  CompanyCheckRunning = false;
-}
 
 }  // namespace zw

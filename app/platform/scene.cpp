@@ -247,6 +247,7 @@ bool Scene::Invoke(const HandlerRef& ref, SceneObject* sender, HandlerArgs args)
   if (!fn) return false;
   args.argument = ref.argument;
   args.sender = sender;
+  if (on_invoke) on_invoke(ref, sender);
   {
     WalkGuard guard(walk_depth_);
     (*fn)(*target, args);

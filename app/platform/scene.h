@@ -7,6 +7,7 @@
 // the next frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,10 @@ class Scene {
 
   // Calls a handler by reference, for `sender`. False when it cannot be found.
   bool Invoke(const HandlerRef& ref, SceneObject* sender, HandlerArgs args);
+  // Told of every handler call just before it runs, with the object whose
+  // event called it; empty by default. Whoever watches the input (a window
+  // test, a recorder of a session) sets it.
+  std::function<void(const HandlerRef&, const SceneObject* sender)> on_invoke;
 
   // Called by SceneObject when its shown-in-tree state changes.
   void OnShownInTreeChanged(SceneObject& object, bool now_shown);

@@ -34,6 +34,7 @@ struct LabelData {
   bool bold = false;
   TextAlign align = TextAlign::MiddleLeft;
   Rgba color{20, 24, 31, 255};
+  int fitted_from = 0;  // the size the screen gave, once code fitted the text to the label (Helper::FitText)
 };
 
 struct InputFieldData {

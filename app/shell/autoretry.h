@@ -1,6 +1,6 @@
 // Automatic recovery from the network error screen: while its object is
-// shown it tries the server every 5 seconds and, once the server answers,
-// retries as the screen's retry button does.
+// shown it tries the server every 5 seconds and, each time the server
+// answers, retries as the screen's retry button does.
 #pragma once
 
 #include "platform/component_registry.h"

@@ -1,5 +1,7 @@
 #include "shell/battery.h"
 
+#include <cmath>
+
 #include "foundation/devicelog.h"
 #include "platform/device.h"
 #include "platform/platform.h"
@@ -7,7 +9,11 @@
 namespace zw {
 
 std::string battery::LevelText(float level) {
-  return std::to_string(static_cast<int>(level * 100.0f)) + "%";
+  // The platform reports whole percents as a fraction (53 % as 0.53f, which
+  // is 52.99998 once multiplied back): a part in ten thousand is added before
+  // the fraction is dropped, so the percent shown is the one reported, while
+  // a level truly below a whole percent (0.2499) still drops to 24.
+  return std::to_string(static_cast<int>(std::floor(double(level) * 100.0 + 1e-4))) + "%";
 }
 
 void battery::Created() {
@@ -38,11 +44,13 @@ void battery::Check() {
   charging = device->GetBatteryStatus() == BatteryStatus::Charging;
   const float level = device->BatteryLevel();
   // A level the platform cannot tell (-1: no battery, or none it can read)
-  // is no low battery: show nothing rather than a blinking "-100%".
+  // is no low battery: no blinking "-100%". While charging the charging
+  // display still says so, without a number.
   if (level < 0) {
     StopTask("Blinkme");
     batterydisplay->SetShown(false);
-    batterycharging->SetShown(false);
+    batterycharging->SetShown(charging);
+    tm2->SetText("");
     return;
   }
   if (charging) {

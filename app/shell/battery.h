@@ -21,7 +21,8 @@ class battery : public Component {
   // While the low-battery display is shown: the icon 1 s on, 0.5 s off.
   Task<> Blinkme();
 
-  // The level as shown: the level x 100 without its fraction, and "%".
+  // The level as shown: the level x 100 without its fraction, and "%"; a
+  // whole percent reported as a fraction shows as that percent.
   static std::string LevelText(float level);
 
   SceneObject* batterydisplay = nullptr;

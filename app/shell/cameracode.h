@@ -10,12 +10,13 @@
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
 //   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
+//   shell/company_check.cpp        CompanyCheck
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
 //                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
 //   wash/plate_entry.cpp           PlateValueChanged, CleanThePlate, CheckUponAllButtonsBlack,
-//                                  CheckAValueChanged, PlateCleaner, LitGreen, PressGoButton,
-//                                  ReadPlateAndRequest, R2L, R2LDrop
+//                                  CheckAValueChanged, PlateCleaner, WritePlate, PlateBeingHandled,
+//                                  LitGreen, PressGoButton, ReadPlateAndRequest, R2L, R2LDrop
 //   wash/plate_lookup.cpp          GetVehiculeInformation and the reading of its reply
 //   wash/lookup_result.cpp         what the lookup shows and decides once the product is read
 //   wash/give_service.cpp          _GiveServiceButton, QuitButton, SkipDisplayScreen, FailReset,
@@ -33,11 +34,11 @@
 //   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
 //   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
 //                                  SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
-//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _SendSMSToAllCars
+//   fleet/sms_all_cars.cpp         SendSMSToAllCars, _CountSMSDrivers, _SendSMSToAllCars, CancelSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
-//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes, CompanyCheck
+//   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes
 //   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
 #pragma once
 
@@ -95,6 +96,8 @@ class cameracode : public Component {
   // Code tables (wash/code_tables.cpp).
   static std::string GetTypeString(const std::string& pp);
   static std::string GetServiceString(const std::string& pp);
+  // The same in logical order, for a sentence that is put in display order as a whole.
+  static std::string GetServiceStringLogical(const std::string& pp);
   std::string GetPeriodString(const std::string& pp) const;
   std::string GetPeriodStringSpecial(const std::string& pp) const;
   void PeriodSetting();
@@ -110,6 +113,13 @@ class cameracode : public Component {
   void CheckUponAllButtonsBlack();
   void CheckAValueChanged();
   void PlateCleaner();
+  // The one way to write the plate field. Raising (the default) runs the
+  // field's change handler when the text changes, as typing does; Quiet only
+  // sets the text (for the handler's own lower-casing).
+  enum class PlateWrite { Raising, Quiet };
+  void WritePlate(std::string text, PlateWrite how = PlateWrite::Raising);
+  // A lookup or a recording of the plate in the field runs: go is not offered for it.
+  bool PlateBeingHandled() const;
   void LitGreen();
   void PressGoButton();
   void ReadPlateAndRequest();
@@ -277,7 +287,11 @@ class cameracode : public Component {
   static std::string StatText(float val, bool ismoney);
   // SMS to all the fleet's cars (fleet/sms_all_cars.cpp).
   void SendSMSToAllCars();
+  Task<> _CountSMSDrivers();
   Task<> _SendSMSToAllCars();
+  void CancelSMSToAllCars();
+  void SayOutcomeOfSMS(const std::string& text);
+  static constexpr int kPopupSMSToAllCars = 3;
 
   // Personal customer (personal/personal_customer.cpp).
   void SelectPersonalUser();
@@ -297,8 +311,9 @@ class cameracode : public Component {
   void Emailchanged();
   Task<> _Phonenumberchanged();
   Task<> _Emailchanged();
-  // Says a refused or unreadable answer to a phone or e-mail update.
-  void ReportContactUpdate(const ServerReply& r, const char* flow);
+  // Says a refused or unreadable answer to a phone or e-mail update; true
+  // when the server took the update.
+  bool ReportContactUpdate(const ServerReply& r, const char* flow);
 
   // Prices and the order screen (personal/prices.cpp).
   Task<> GetPrices();
@@ -320,12 +335,14 @@ class cameracode : public Component {
   // Opens `address` in the system browser (said in the log when there is none).
   void OpenAddress(const std::string& address);
 
-  // Registration and the company check (personal/registration.cpp).
+  // Registration (personal/registration.cpp) and the company check (shell/company_check.cpp).
   void SubscribeUser();
   void ExitSubscribeUser();
   void PressGreyFleet();
   void PressGreyCarwash();
   void ModifySubscribe();
+  // End-edit handler of the registration fields: the field's mark may show from now on.
+  void SubscribeFieldLeft(const HandlerArgs& args);
   void SubscribeChangeLogin();
   void SubscribePassword();
   void SubscribePassword2();
@@ -378,6 +395,9 @@ class cameracode : public Component {
   bool giftallowed = false;
   bool AllowStats = false;
   bool CompanyCheckRunning = false;  // the company check task runs
+  // "ERROR Session destroyed" replies to the automatic login in a row; the
+  // second forgets the remembered login instead of logging out and in again.
+  int sessiondestroyedreplies = 0;
 
   // Plate and product record.
   std::string plateinputtype = "auto";
@@ -393,10 +413,16 @@ class cameracode : public Component {
   bool validservicebutton = false; // the lookup's leave to start one recording
   DateTime mylastdate;             // the product's last wash
   int _CheckFleetProductadder = 0; // repeats of the fleet plate check, reset by each re-check
+  // Each fleet plate check takes the next number; a check whose number is no
+  // longer the last one was overtaken by a newer check and leaves its reply unread.
+  unsigned fleetcheckgeneration = 0;
 
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
   bool _SkipDisplayScreen = false;          // the skip button ends the display at its next check
+  bool _GiveServiceButton_awaitsretry = false;  // a recording lost to the network waits for retry or skip
+  bool _GiveServiceButton_resend = false;       // the retry asks the waiting recording to be sent again
+  std::string handledplate;                     // the plate of the lookup or recording under way
 
   // Photo.
   bool pictureunderpressure = false;
@@ -421,6 +447,9 @@ class cameracode : public Component {
     bool bound = false;
     bool validcompanyselect = false;
     bool running = false;  // a registration is under way
+    // A rule's "!" shows once its field was left, or every rule's once the form was sent.
+    std::vector<const SceneObject*> left_fields;
+    bool sent = false;
   } reg;
 
   // Fleet editor.
@@ -429,6 +458,7 @@ class cameracode : public Component {
   std::optional<nlohmann::json> lastloadedproducts;
   bool editpressed = false;        // the editor shows an existing vehicle: the save sends "productid"
   bool PlateExitsAlready = false;  // the last fleet check found the plate known: no car type for a gift
+  bool savingproduct = false;      // a save of the editor runs: a press of save waits for its reply
 
   // Gifts.
   int giftcartype = 1;
@@ -497,7 +527,7 @@ class cameracode : public Component {
     SceneObject *fleetscreen = nullptr, *FleetButtons = nullptr, *bigmask = nullptr, *GiftPopup = nullptr,
                 *CarTypePopup = nullptr;
     SceneObject *AddButton = nullptr, *AddExistingButton = nullptr, *GiftButton = nullptr, *DeleteGift = nullptr,
-                *DeleteButton = nullptr, *EditButton = nullptr;
+                *DeleteButton = nullptr, *EditButton = nullptr, *platecheckwait = nullptr;
     SceneObject *EditPlate = nullptr, *EditCategory = nullptr, *EditPhone = nullptr, *EditService = nullptr,
                 *EditType = nullptr, *EditPeriod = nullptr, *EditNumber = nullptr;
     SceneObject *loginusername = nullptr, *loginpassword = nullptr, *returntext = nullptr,

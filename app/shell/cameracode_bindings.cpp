@@ -166,6 +166,7 @@ std::vector<std::string> cameracode::BindScreens() {
   u.DeleteGift = b.Under(u.FleetButtons, "FleetButtons", "DeleteGift");
   u.DeleteButton = b.Under(u.FleetButtons, "FleetButtons", "DeleteButton");
   u.EditButton = b.Under(u.FleetButtons, "FleetButtons", "EditButton");
+  u.platecheckwait = b.Under(u.FleetButtons, "FleetButtons", "platecheckwait");
 
   u.EditPlate = b.Top("EditPlate", Want::Input);
   u.EditCategory = b.Top("EditCategory", Want::Input);

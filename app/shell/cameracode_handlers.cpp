@@ -45,6 +45,7 @@ const HandlerTable& cameracode::StaticHandlers() {
                                         .Add("SubscribePassword2", &cameracode::SubscribePassword2)
                                         .Add("SubscribePhonenr", &cameracode::SubscribePhonenr)
                                         .Add("SubscribeNow", &cameracode::SubscribeNow)
+                                        .Add("SubscribeFieldLeft", &cameracode::SubscribeFieldLeft)
                                         .Add("SubscribeOpenEye1", &cameracode::SubscribeOpenEye1)
                                         .Add("SubscribeCloseEye1", &cameracode::SubscribeCloseEye1)
                                         .Add("SubscribeOpenEye2", &cameracode::SubscribeOpenEye2)

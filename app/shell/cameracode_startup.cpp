@@ -8,6 +8,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/platform.h"
@@ -62,14 +63,11 @@ void cameracode::RollMonthCounters() {
   bufferme::SetInt(keys::kCurMonthCnt, 0);
 }
 
-void cameracode::ChooseServerUrl() {
-  server_url = CurrentContext().settings->production_api_url;
-  if (PlainSettings().HasKey(keys::kNextServerUrl)) server_url = PlainSettings().GetString(keys::kNextServerUrl);
-}
+void cameracode::ChooseServerUrl() { server_url = ChosenServerUrl(PlainSettings(), *CurrentContext().settings); }
 
 void cameracode::ShowServerType() {
-  const bool test = PlainSettings().HasKey(keys::kNextServerUrl) &&
-                    PlainSettings().GetString(keys::kNextServerUrl) == CurrentContext().settings->test_api_url;
+  const bool test = TestServerChosen(PlainSettings(), *CurrentContext().settings);
+  if (test) ui.servertypeText->SetText(localization::GetTextWithKey("TESTSERVER"));
   ui.servertypeText->SetShown(test);
   ui.servertype->SetShown(test);
 }
@@ -92,7 +90,7 @@ void cameracode::FillDropdowns() {
 
 void cameracode::RestorePersonalPlate() {
   if (!bufferme::HasKey(keys::kPersonal)) return;
-  PlateNumber->SetFieldTextQuiet(bufferme::GetString(keys::kPersonal));
+  WritePlate(bufferme::GetString(keys::kPersonal));
   SelectPersonalUser();
 }
 
@@ -125,7 +123,7 @@ void cameracode::Created() {
     Hide(alert);
   }
   Hide(ui.maintenance);
-  if (PlainSettings().HasKey(keys::kNextServerUrl)) server_url = PlainSettings().GetString(keys::kNextServerUrl);
+  ChooseServerUrl();
   Hide(ui.eyeclose);
   myself = this;
   PersonalUser = false;
@@ -188,8 +186,9 @@ void cameracode::Update() {
   CheckUponAllButtonsBlack();
   BlackCheck();
   if (PlateNumber->FieldText().empty()) {
+    // Whatever their parent: one switched on under a hidden bar would appear with the bar.
     for (SceneObject* b : {ui.GoButton, ui.AddButton, ui.GiftButton, ui.DeleteGift, ui.AddExistingButton}) {
-      if (b->ShownInTree()) b->SetShown(false);
+      if (b->shown()) b->SetShown(false);
     }
   }
   const bool label_visible = ui.personaltext->ShownInTree();
@@ -250,7 +249,7 @@ void cameracode::CompleteResetScene() {
   avoiddoubleclick = false;
   ui.loginusername->SetFieldTextQuiet("");
   ui.loginpassword->SetFieldTextQuiet("");
-  PlateNumber->SetFieldTextQuiet("");
+  WritePlate("");
   pictureunderpressure = false;
   for (SceneObject* o : {ui.maintenance, ui.GoButton, ui.blackmask, ui.flash, ui.personaltextbg, ui.errormessagebg,
                          ui.topmenu_fleet, ui.topmenu_wash}) {

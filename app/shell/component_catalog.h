@@ -1,18 +1,14 @@
-// Every component class the screen description may attach, by layer. Each
+// Every component class the screen description may attach, by layer (the
+// foundation's are in foundation/foundation_components.h). Each
 // Register function registers its classes and resets their class-wide state
 // for a new run of the application (tests run many in one process).
 #pragma once
 
+#include "foundation/foundation_components.h"
 #include "platform/component_registry.h"
 
 namespace zw {
 
-// bufferme, devicelog (foundation/store_log_components.cpp)
-void RegisterStoreAndLogComponents(ComponentRegistry& registry);
-// localization, flipfont (foundation/text_components.cpp)
-void RegisterTextComponents(ComponentRegistry& registry);
-// connection, the request broker (foundation/network_components.cpp)
-void RegisterNetworkComponents(ComponentRegistry& registry);
 // cameracode and the shell's widgets (shell/shell_components.cpp)
 void RegisterShellComponents(ComponentRegistry& registry);
 // nocameramessage, mywebcamtexture (wash/wash_components.cpp)

@@ -61,12 +61,18 @@ void cameracode::PopupOK() {
     case 2:
       StartTask("_ClickDeleteGift", _ClickDeleteGift());
       break;
+    case kPopupSMSToAllCars:
+      StartTask("_SendSMSToAllCars", _SendSMSToAllCars());
+      break;
     default:
       break;
   }
   ui.popup->SetShown(false);
 }
 
-void cameracode::PopupCancel() { ui.popup->SetShown(false); }
+void cameracode::PopupCancel() {
+  if (popuptype == kPopupSMSToAllCars) CancelSMSToAllCars();
+  ui.popup->SetShown(false);
+}
 
 }  // namespace zw

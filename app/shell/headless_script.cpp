@@ -4,8 +4,11 @@
 #include <map>
 #include <sstream>
 
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/scene.h"
 #include "shell/application.h"
+#include "shell/headless_account.h"
 
 namespace zw {
 namespace {
@@ -18,7 +21,8 @@ const std::map<std::string, Arg>& Verbs() {
       {"select", Arg::NameNumber},    {"frames", Arg::Number},      {"seconds", Arg::Number},
       {"wait-shown", Arg::NameNumber}, {"wait-hidden", Arg::NameNumber}, {"expect-shown", Arg::Name}, {"expect-hidden", Arg::Name},
       {"expect-text", Arg::NameText}, {"dump", Arg::None},          {"screenshot", Arg::Text},
-      {"tap", Arg::Name},             {"keys", Arg::Text}};
+      {"tap", Arg::Name},             {"keys", Arg::Text},          {"account", Arg::None},
+      {"type-received", Arg::NameNumber}, {"enter", Arg::None}};
   return verbs;
 }
 
@@ -30,6 +34,8 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+constexpr std::string_view kReceivedFile = "received.txt";
 
 std::string HeldText(const SceneObject& o) {
   switch (o.kind()) {
@@ -197,6 +203,38 @@ bool ScriptRunner::RunOne(const ScriptCommand& c, std::ostream& out, std::string
     }
     return true;
   }
+  if (c.verb == "enter") {
+    if (!scene.focused()) {
+      failure = "no field is being edited";
+      return false;
+    }
+    scene.EndEdit();
+    return true;
+  }
+  if (c.verb == "type-received") {
+    if (!need(o)) return false;
+    Files* files = app_.platform().files;
+    if (!files) {
+      failure = "no data folder to receive in";
+      return false;
+    }
+    const double until = now_() + c.number;
+    std::string received;
+    while (!files->Read(kReceivedFile, received) || received.empty()) {
+      if (now_() >= until) {
+        failure = "nothing received after " + c.rest + " seconds";
+        return false;
+      }
+      frame_();
+    }
+    (void)files->Delete(kReceivedFile);  // each message is typed once
+    while (!received.empty() && (received.back() == '\n' || received.back() == '\r')) received.pop_back();
+    if (!scene.TypeInto(*o, received)) {
+      failure = o->kind() != ObjectKind::InputField ? "it is not an input field" : "the field is hidden";
+      return false;
+    }
+    return true;
+  }
   if (c.verb == "select") {
     if (!need(o)) return false;
     if (!scene.SelectOption(*o, int(c.number))) {
@@ -245,6 +283,10 @@ bool ScriptRunner::RunOne(const ScriptCommand& c, std::ostream& out, std::string
   }
   if (c.verb == "dump") {
     DumpScene(scene.root(), out);
+    return true;
+  }
+  if (c.verb == "account") {
+    WriteAccount(scene, out);
     return true;
   }
   if (c.verb == "screenshot") {

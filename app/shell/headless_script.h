@@ -13,10 +13,18 @@
 //   expect-hidden NAME
 //   expect-text NAME TEXT   the label's text, the field's text or the drop-down's entry is TEXT
 //   dump                    prints the scene tree with shown states and texts
+//   account                 prints a short account in logical order: who is logged in, the plate
+//                           read, the verdict and the washes left, a line each
 //   screenshot FILE         saves the window as drawn (when there is a window)
 //   tap NAME                with a window: a press and release of the pointer at the
 //                           object's centre, through the window's own input
 //   keys TEXT               with a window: TEXT typed on the keyboard into the focused field
+//   enter                   ends the editing of the field typed into last, as the Enter
+//                           key does (its end-of-edit handler runs)
+//   type-received NAME S    types into the field the message the device received (a
+//                           validation code): the text of "received.txt" in the
+//                           data folder, once it is there, failing after S seconds;
+//                           the file is deleted, so each message is typed once
 //
 // NAME may be a path "parent/child". Blank lines and lines starting with "#"
 // are skipped.

@@ -20,34 +20,7 @@ namespace zw {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto first = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-  const auto last = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) { return std::isspace(c); }).base();
-  return first < last ? std::string(first, last) : std::string();
-}
-
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
-// A 32-bit integer from a text; 0 when it does not parse whole.
-int ParseInt(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const long long v = std::stoll(text, &used);
-    if (used != text.size() || v < INT32_MIN || v > INT32_MAX) return 0;
-    return static_cast<int>(v);
-  } catch (...) {
-    return 0;
-  }
-}
-
-// A 32-bit float from a text; 0 when it does not parse.
-float ParseFloat(const std::string& text) {
-  try {
-    return std::stof(text);
-  } catch (...) {
-    return 0;
-  }
-}
 
 // The first `n` characters (code points) of a UTF-8 text.
 std::string FirstCharacters(const std::string& s, std::size_t n) {
@@ -87,10 +60,10 @@ void cameracode::ChangeLogin() {
 }
 
 void cameracode::CleanLoginPassword() {
-  bufferme::SetString(keys::kLogin, Trim(bufferme::GetString(keys::kLogin)));
-  bufferme::SetString(keys::kPassword, Trim(bufferme::GetString(keys::kPassword)));
-  ui.loginusername->SetFieldTextQuiet(Trim(ui.loginusername->FieldText()));
-  ui.loginpassword->SetFieldTextQuiet(Trim(ui.loginpassword->FieldText()));
+  bufferme::SetString(keys::kLogin, Helper::Trim(bufferme::GetString(keys::kLogin)));
+  bufferme::SetString(keys::kPassword, Helper::Trim(bufferme::GetString(keys::kPassword)));
+  ui.loginusername->SetFieldTextQuiet(Helper::Trim(ui.loginusername->FieldText()));
+  ui.loginpassword->SetFieldTextQuiet(Helper::Trim(ui.loginpassword->FieldText()));
 }
 
 void cameracode::FindPassword() {
@@ -130,8 +103,9 @@ void cameracode::RefillLoginFields() {
 
 void cameracode::ReadHourLimits(const nlohmann::json& reply) {
   if (!HasField(reply, "invalidhours")) return;
-  testhourslimit = ParseFloat(TextOf(reply, "invalidhours"));
-  invalidphotohours = ParseFloat(TextOf(reply, "invalidphotohours"));
+  // Strictly: "12h" or "0x10" is unreadable and gives 0, as a missing value does.
+  testhourslimit = Helper::GetDictionaryFloat(reply, "invalidhours");
+  invalidphotohours = Helper::GetDictionaryFloat(reply, "invalidphotohours");
 }
 
 void cameracode::BackToLoginScreen() {
@@ -150,6 +124,8 @@ Task<> cameracode::ForcedLogin() {
   Show(ui.logo);
   avoiddoubleclick = true;
   PersonalUser = false;
+  // Over everything until the company record is in; every way out of the login hides it.
+  Show(ui.bigmask);
 
   FormFields form = LoginForm();
   ui.personaltext->SetShown(false);
@@ -164,11 +140,25 @@ Task<> cameracode::ForcedLogin() {
   ui.returntext->SetText(login.text);
   const std::string& said = ui.returntext->text();
   if (Contains(said, "ERROR Session destroyed")) {
+    // Once, the logout and the reset's new login mend a lapsed session. A
+    // second time in a row the remembered login cannot open one: logging out
+    // and in again would loop for ever, so it is forgotten and the reason said.
+    if (++sessiondestroyedreplies >= 2) {
+      sessiondestroyedreplies = 0;
+      devicelog::Log("ForcedLogin ERROR Session destroyed twice: the remembered login is forgotten");
+      for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+        bufferme::DeleteKey(key);
+      }
+      StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey("SESSION_DESTROYED")));
+      BackToLoginScreen();
+      co_return;
+    }
     devicelog::Log("LogOut ERROR Session destroyed");
     LogOut();
     BackToLoginScreen();
     co_return;
   }
+  sessiondestroyedreplies = 0;
   if (Contains(said, "ERROR incorrect password") || Contains(said, "ERROR incorrect usename")) {
     const bool password = Contains(said, "ERROR incorrect password");
     devicelog::Log(password ? "ForcedLogin Incorrect Password" : "ForcedLogin Incorrect Username");
@@ -259,7 +249,13 @@ void cameracode::ApplyCompanyId(const nlohmann::json& record, bool administrator
   serviceprovider = TextOf(record, "companyid");
   if (serviceprovider == "1") {
     if (administrator) loggedinwith_a = true;
-    ui.servertype->SetShown(true);
+    // The administrator's badge names the server, whichever it is; never an empty badge.
+    ShowServerType();
+    if (!ui.servertype->shown()) {
+      ui.servertypeText->SetText(localization::GetTextWithKey("PRODUCTIONSERVER"));
+      ui.servertypeText->SetShown(true);
+      ui.servertype->SetShown(true);
+    }
   }
 }
 
@@ -278,12 +274,12 @@ void cameracode::ApplyCompanyNaming(const nlohmann::json& record) {
 
 void cameracode::ApplyGiftsAndPeriods(const nlohmann::json& record) {
   if (HasField(record, "parameters")) giftallowed = Contains(TextOf(record, "parameters"), "gift");
-  periodlimitator = ParseInt(TextOf(record, "periodlimitator"));
+  periodlimitator = Helper::GetDictionaryInt(record, "periodlimitator");
 }
 
 void cameracode::ApplyAdministratorRecord(const nlohmann::json& record) {
   PlateNumber->input.content_type = TextOf(record, "alphanum") == "1" ? ContentType::Email : ContentType::Integer;
-  restriction = ParseInt(TextOf(record, "restriction"));
+  restriction = Helper::GetDictionaryInt(record, "restriction");
   ApplyCompanyId(record, true);
   ApplyCompanyNaming(record);
   AllowStats = false;

@@ -3,12 +3,14 @@
 // screen, and the server clock with the date panel of the administrator.
 #include <string>
 
+#include "foundation/bufferme.h"
 #include "foundation/dates.h"
 #include "foundation/devicelog.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
+#include "shell/persistent_keys.h"
 
 namespace zw {
 
@@ -24,7 +26,12 @@ void cameracode::StartGetMaintenance() {
 
 Task<> cameracode::GetMaintenance() {
   const ServerReply reply = co_await Get("maint.txt");
-  if (reply.network_failed()) co_return;
+  if (reply.network_failed()) {
+    // The maintenance screen has no button: while it is up the watch is the
+    // only way out, so an unreachable server is simply asked again later.
+    if (ui.maintenance->shown()) StartTask("CheckMaintenance", CheckMaintenance());
+    co_return;
+  }
   devicelog::Log("GetMaintenance() received");
   if (SaysMaintenance(reply)) {
     devicelog::Log("GetMaintenance() confirmed");
@@ -46,6 +53,20 @@ Task<> cameracode::_RetryNetwork() {
   const ServerReply reply = co_await Get("maint.txt");
   if (reply.network_failed() || SaysMaintenance(reply)) co_return;
   ui.errorscreennetwork->SetShown(false);
+  if (_GiveServiceButton_awaitsretry) {
+    // A recording lost to the network is sent again as it was; logging in
+    // anew would clear its plate and screens.
+    devicelog::Log("RetryNetwork resends the recording");
+    _GiveServiceButton_resend = true;
+    co_return;
+  }
+  // Without a remembered login there is nobody to log in again: the login
+  // screen stays for the user (a fresh install must not be told that a login
+  // nobody typed is wrong).
+  if (bufferme::GetString(keys::kLogin).empty()) {
+    devicelog::Log("RetryNetwork without a remembered login");
+    co_return;
+  }
   StartTask("ForcedLogin", ForcedLogin());
 }
 

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "foundation/server_api.h"
+
 namespace zw::keys {
 
 inline constexpr const char* kLogin = "login";                  // remembered login: starts the automatic login
@@ -19,7 +21,7 @@ inline constexpr const char* kNewLastWashPrefix = "newlastwash_";  // + 0..20; 2
 inline constexpr const char* kLastGiftAmount = "lastgiftamount";
 inline constexpr const char* kLastGiftServiceType = "lastgiftservicetype";
 // Plain platform settings, not enciphered: the API base URL chosen with the server switch.
-inline constexpr const char* kNextServerUrl = "next_server_url";
+inline constexpr const char* kNextServerUrl = kNextServerUrlKey;
 
 // Whether `name` is one of the keys above (or a wash line), so that a value
 // stored under a user-chosen name (the per-user passwords) never overwrites one.

@@ -16,13 +16,26 @@ std::string cameracode::GetTypeString(const std::string& pp) {
   return "";
 }
 
+namespace {
+const char* ServiceKey(const std::string& pp) {
+  if (pp == "1") return "SERVICE1";
+  if (pp == "2") return "SERVICE2";
+  if (pp == "3") return "SERVICE3";
+  if (pp == "4") return "SERVICE4";
+  return nullptr;
+}
+}  // namespace
+
 std::string cameracode::GetServiceString(const std::string& pp) {
   if (pp == "-1") return "None";
-  if (pp == "1") return localization::GetTextWithKey("SERVICE1");
-  if (pp == "2") return localization::GetTextWithKey("SERVICE2");
-  if (pp == "3") return localization::GetTextWithKey("SERVICE3");
-  if (pp == "4") return localization::GetTextWithKey("SERVICE4");
-  return "";
+  const char* key = ServiceKey(pp);
+  return key ? localization::GetTextWithKey(key) : "";
+}
+
+std::string cameracode::GetServiceStringLogical(const std::string& pp) {
+  if (pp == "-1") return "None";
+  const char* key = ServiceKey(pp);
+  return key ? localization::GetTextWithKeyOnly(key) : "";
 }
 
 namespace {
@@ -80,13 +93,18 @@ std::string cameracode::WashesLeftSentence(int left, int max, const std::string&
   const std::string b_service = Bold(service);
   const std::string b_max = Bold(std::to_string(max));
   const std::string b_period = Bold(period);
+  // Each line is in display order before a value goes into its placeholder,
+  // which stands alone between words, so the value lands where it reads.
   if (localization::IsHebrew()) {
-    return ReplaceAll(localization::GetTextWithKey("RP_1"), "צצצ", b_nr) + "\n" + localization::GetTextWithKey("RP_2") +
-           "\n" + ReplaceAll(localization::GetTextWithKey("RP_3"), "ללל", b_service) + "\n" +
-           ReplaceAll(localization::GetTextWithKey("RP_4"), "עעע", b_max) + "\n" +
+    const std::string first = left == 1 ? localization::GetTextWithKey("RP_1_ONE")
+                                        : ReplaceAll(localization::GetTextWithKey("RP_1"), "צצצ", b_nr);
+    const std::string allowance = max == 1 ? localization::GetTextWithKey("RP_4_ONE")
+                                           : ReplaceAll(localization::GetTextWithKey("RP_4"), "עעע", b_max);
+    return first + "\n" + localization::GetTextWithKey("RP_2") + "\n" +
+           ReplaceAll(localization::GetTextWithKey("RP_3"), "ללל", b_service) + "\n" + allowance + "\n" +
            ReplaceAll(localization::GetTextWithKey("RP_5"), "טטט", b_period);
   }
-  std::string text = localization::GetTextWithKey("REMAINPERIOD");
+  std::string text = localization::GetTextWithKey(left == 1 ? "REMAINPERIOD_ONE" : "REMAINPERIOD");
   for (const auto& [placeholder, value] :
        {std::pair<const char*, const std::string*>{"<nr>", &b_nr}, {"<type>", &b_service}, {"<period>", &b_period},
         {"<max>", &b_max}}) {

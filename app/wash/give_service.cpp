@@ -43,6 +43,9 @@ constexpr const char* k5MinText = "5mintext";
 
 constexpr Rgba kOpaqueWhite{255, 255, 255, 255};
 
+// The skip button of the network screen, shown only while a recording waits.
+constexpr const char* kNetworkSkip = "skipnetwork";
+
 DateTime LocalNow(const cameracode& c) { return c.platform().clock->LocalNow(); }
 
 // "yyyy-mm-dd hh:mm:ss", as the server dates a wash.
@@ -78,6 +81,24 @@ Task<> WaitOrSkip(const cameracode* c, int tenths) {
   }
 }
 
+// Waits, with the network screen up, until the retry asks for the recording
+// again (true) or the skip button gives it up (false). The network screen
+// carries its own skip button for this wait.
+Task<bool> AwaitRetryOrSkip(cameracode* c) {
+  SceneObject* skip = c->ui.errorscreennetwork->FindInChildren(kNetworkSkip);
+  c->_GiveServiceButton_awaitsretry = true;
+  c->_GiveServiceButton_resend = false;
+  c->_SkipDisplayScreen = false;
+  if (skip) skip->SetShown(true);
+  while (!c->_GiveServiceButton_resend && !c->_SkipDisplayScreen) co_await NextFrame();
+  const bool resend = c->_GiveServiceButton_resend;
+  c->_GiveServiceButton_awaitsretry = false;
+  c->_GiveServiceButton_resend = false;
+  c->_SkipDisplayScreen = false;
+  if (skip) skip->SetShown(false);
+  co_return resend;
+}
+
 }  // namespace
 
 void cameracode::GiveServiceButton() {}
@@ -90,37 +111,59 @@ Task<> cameracode::_GiveServiceButton() {
     Hide(o);
   }
   connection::Log("=== Start:" + ServerDateText(LocalNow(*this)) + "  " + companyid);
-  if (_GiveServiceButton_working) co_return;
+  // What this recording sends, taken now: the display of an earlier one may
+  // still run, and it clears the plate field before it ends.
+  const Recording rec{PlateNumber->FieldText(), plateinputtype, producttype, productservice, productperiod};
+  FormFields form;
+  form.emplace_back("finger", myuniqueidentifier);
+  form.emplace_back("productid", productid);
+  form.emplace_back("companyid", companyid);
+  form.emplace_back("companyname", productcompanyname);
+  form.emplace_back("servicetype", rec.productservice);
+  form.emplace_back("producttype", rec.producttype);
+  form.emplace_back("serviceprovider", serviceprovider);
+  form.emplace_back("serviceprovidername", serviceprovidername);
+  form.emplace_back("licenseplate", rec.plate);
+  form.emplace_back("inputtype", rec.inputtype);
+  if (rec.plate.empty()) co_return;  // no request names an empty plate
+  if (_GiveServiceButton_working) {
+    // An eligible car is never dropped: it is recorded once the display of the
+    // earlier recording ends.
+    devicelog::Log("_GiveServiceButton waits for the running display:" + rec.plate);
+    while (_GiveServiceButton_working) co_await NextFrame();
+    Show(ui.informationscreen);
+  }
 
   Show(ui.extrablackmask);
   _GiveServiceButton_working = true;
-  const Recording rec{PlateNumber->FieldText(), plateinputtype, producttype, productservice, productperiod};
+  handledplate = rec.plate;
   devicelog::Log("_GiveServiceButton:" + rec.plate);
   CheatOff();
   _SkipDisplayScreen = false;
 
   std::string text = Check5Min();
-  if (text.empty()) {
-    FormFields form;
-    form.emplace_back("finger", myuniqueidentifier);
-    form.emplace_back("productid", productid);
-    form.emplace_back("companyid", companyid);
-    form.emplace_back("companyname", productcompanyname);
-    form.emplace_back("servicetype", rec.productservice);
-    form.emplace_back("producttype", rec.producttype);
-    form.emplace_back("serviceprovider", serviceprovider);
-    form.emplace_back("serviceprovidername", serviceprovidername);
-    form.emplace_back("licenseplate", rec.plate);
-    form.emplace_back("inputtype", rec.inputtype);
-    const ServerReply reply = co_await Post("setservice.php", std::move(form));
+  while (text.empty()) {
+    const ServerReply reply = co_await Post("setservice.php", form);
     Hide(ui.extrablackmask);
-    if (reply.network_failed()) {
-      OnFailConnect();
-      CheatOn();
+    if (!reply.network_failed()) {
+      text = reply.text;
+      break;
+    }
+    // The wash may have been recorded and only its reply lost. Retry sends the
+    // same recording again (the server answers a repeat with its first reply);
+    // skip returns to the camera picture with the plate kept.
+    OnFailConnect();
+    CheatOn();
+    if (!co_await AwaitRetryOrSkip(this)) {
+      Hide(ui.errorscreennetwork);
       _GiveServiceButton_working = false;
+      QuitButton();
+      WritePlate(rec.plate);  // kept, and offered to go again
       co_return;
     }
-    text = reply.text;
+    CheatOff();
+    Show(ui.extrablackmask);
+    devicelog::Log("_GiveServiceButton sent again:" + rec.plate);
   }
   Hide(ui.extrablackmask);
   connection::Log("=== After call:" + ServerDateText(LocalNow(*this)));
@@ -137,8 +180,15 @@ Task<> cameracode::_GiveServiceButton() {
     ui.failmessage->SetText(localization::GetTextWithKey(outcome == Outcome::Refused ? "OTHERLIMIT" : "FAIL_UNKNOW"));
     PlateCleaner();
     co_await WaitOrSkip(this, 60);
+    // The refusal's display ends here, and with it the recording: the next
+    // car may be recorded at once.
+    CheatOn();
+    _GiveServiceButton_working = false;
+    Hide(ui.extrablackmask);
     QuitButton();
-  } else if (outcome == Outcome::Recorded) {
+    co_return;
+  }
+  if (outcome == Outcome::Recorded) {
     Show(ui.info_Number);
     Show(ui.thumbsup);
     co_await Seconds(2);

@@ -2,6 +2,7 @@
 // information screen (companies) or the personal screen, the company defaults
 // in place of "0" codes, and the decision: washed too recently, no washes
 // left, or eligible, in which case the recording starts at once.
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ void FillPersonalScreen(cameracode& c) {
     if (line) line->SetShown(personal_product);
     if (!personal_product) continue;
     if (SceneObject* label = c.ui.personalscreen->FindInChildren("Service" + n + "_text")) {
-      label->SetText(cameracode::GetServiceString(n) + " : " + counts[i - 1]);
+      label->SetText(flipfont::Reverse(cameracode::GetServiceStringLogical(n) + ": " + counts[i - 1], nullptr, true));
     }
   }
   c.ui.phonenr->SetFieldTextQuiet(c.productphonenr);
@@ -79,10 +80,12 @@ std::string PersonalWashesLeft(const cameracode& c, const std::string& service_t
                             ? std::string("0")
                             : std::to_string(c._productmaxservices - c._productnrservices);
   if (localization::IsHebrew()) {
-    return ReplaceAll(localization::GetTextWithKey("REM_1"), "צצצ", n) + "\n" + localization::GetTextWithKey("REM_2") +
-           "\n" + ReplaceAll(localization::GetTextWithKey("REM_3"), "ללל", service_text);
+    const std::string first = n == "1" ? localization::GetTextWithKey("REM_1_ONE")
+                                       : ReplaceAll(localization::GetTextWithKey("REM_1"), "צצצ", n);
+    return first + "\n" + localization::GetTextWithKey("REM_2") + "\n" +
+           ReplaceAll(localization::GetTextWithKey("REM_3"), "ללל", service_text);
   }
-  std::string text = localization::GetTextWithKey("REMAIN");
+  std::string text = localization::GetTextWithKey(n == "1" ? "REMAIN_ONE" : "REMAIN");
   text = ReplaceAll(text, "<type>", service_text);
   return ReplaceAll(text, "<nr>", n);
 }
@@ -120,8 +123,14 @@ void ShowProductAndDecide(cameracode& c) {
   c.pictureunderpressure = false;
 
   if (personal && cameracode::companyid == "1" && c.productmaxservices == "0") {
-    const std::string left = localization::GetTextWithKey("SERVICES_LEFT");
-    number->SetText(localization::lefttoright ? "0 " + left : left + " 0");
+    // The washes left of a personal product are those of its service lines.
+    long long total = 0;
+    for (const std::string* count : {&c.productservice1, &c.productservice2, &c.productservice3, &c.productservice4}) {
+      total += std::max(0, ParseInt32(*count));
+    }
+    const std::string left = localization::GetTextWithKeyOnly(total == 1 ? "SERVICES_LEFT_ONE" : "SERVICES_LEFT");
+    const std::string figure = std::to_string(total);
+    number->SetText(flipfont::Reverse(localization::lefttoright ? figure + " " + left : left + " " + figure, nullptr, true));
     Hide(c.ui.blackmask);
     return;
   }
@@ -148,7 +157,12 @@ void ShowProductAndDecide(cameracode& c) {
     ShowRefusal(c, "GetVehiculeInformation() Time limit Wait: ");
     c.ui.failmessage->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
     c.PlateCleaner();
-    c.ShowTextInBorder(number, service_text, period_text);
+    if (personal) {
+      // The personal screen has no reason label of its own: its counter says why.
+      number->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
+    } else {
+      c.ShowTextInBorder(number, service_text, period_text);
+    }
   } else if (personal) {
     number->SetText(PersonalWashesLeft(c, service_text));
   } else if (!recent.empty() || c._productnrservices < c._productmaxservices || gift_left) {
@@ -165,8 +179,10 @@ void ShowProductAndDecide(cameracode& c) {
     c.ShowTextInBorder(number, service_text, period_text);
   } else {
     ShowRefusal(c, "GetVehiculeInformation() Service refused: ");
-    c.ui.failmessage->SetText(std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices) +
-                              " " + localization::GetTextWithKey("OTHERLIMIT"));
+    const std::string used = std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices);
+    const std::string limit = localization::GetTextWithKeyOnly("OTHERLIMIT");
+    c.ui.failmessage->SetText(
+        flipfont::Reverse(localization::lefttoright ? used + " " + limit : limit + " " + used, nullptr, true));
     c.PlateCleaner();
     c.ShowTextInBorder(number, service_text, period_text);
   }

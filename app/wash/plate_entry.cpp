@@ -17,7 +17,8 @@ void cameracode::PlateValueChanged() {
   if (!plate.empty()) {
     std::string lower = plate;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower != plate) PlateNumber->SetFieldTextQuiet(lower);
+    // Quiet: this handler goes on with the lower-case text itself.
+    if (lower != plate) WritePlate(lower, PlateWrite::Quiet);
   }
   const bool has_plate = !PlateNumber->FieldText().empty();
   if (ui.cleanplate->shown() != has_plate) ui.cleanplate->SetShown(has_plate);
@@ -26,11 +27,22 @@ void cameracode::PlateValueChanged() {
   RemoveButtons();
 }
 
+void cameracode::WritePlate(std::string text, PlateWrite how) {
+  PlateNumber->SetFieldTextQuiet(std::move(text));
+  // The change event, as the field raises it when typed into: the clear
+  // button follows the field and the fleet buttons and go are taken back.
+  if (how == PlateWrite::Raising) PlateValueChanged();
+}
+
+bool cameracode::PlateBeingHandled() const {
+  const std::string& plate = PlateNumber->FieldText();
+  if (plate.empty() || plate != handledplate) return false;
+  return IsTaskRunning("ExtraLogin") || IsTaskRunning("GetVehiculeInformation") || _GiveServiceButton_working;
+}
+
 void cameracode::CleanThePlate() {
   lastCheckAValueChanged.clear();
-  PlateNumber->SetFieldTextQuiet("");
-  // As typing would: the clear button goes and the entry counts as typed.
-  PlateValueChanged();
+  WritePlate("");
 }
 
 void cameracode::CheckUponAllButtonsBlack() {
@@ -68,13 +80,12 @@ void cameracode::CheckAValueChanged() {
 void cameracode::PlateCleaner() {
   lastCheckAValueChanged.clear();
   if (ui.giftplatenumber_validation) ui.giftplatenumber_validation->SetText(PlateNumber->FieldText());
-  PlateNumber->SetFieldTextQuiet("");
-  // The clear button is shown exactly while the field holds a plate.
-  Hide(ui.cleanplate);
+  // Raising: the buttons of the plate that goes (edit, delete, go...) go with it.
+  WritePlate("");
 }
 
 void cameracode::PressGoButton() {
-  if (GoButtonPress) return;
+  if (GoButtonPress || PlateBeingHandled()) return;
   devicelog::Log("PressGoButton() valid");
   Hide(ui.picturebutton);
   Hide(ui.GoButton);
@@ -83,6 +94,7 @@ void cameracode::PressGoButton() {
 }
 
 void cameracode::ReadPlateAndRequest() {
+  handledplate = PlateNumber->FieldText();
   if (PersonalUser) {
     Show(ui.personaltext);
     connection::Log("GetVehiculeInformation called here");
@@ -98,7 +110,7 @@ void cameracode::LitGreen() {
   const std::string& plate = PlateNumber->FieldText();
   if (plate != lastplateLitGreen) StartGetMaintenance();
   lastplateLitGreen = plate;
-  if (ui.GoButton->shown() || GoButtonPress || restriction != 0) return;
+  if (ui.GoButton->shown() || GoButtonPress || restriction != 0 || PlateBeingHandled()) return;
   ui.GoButton->SetShown(true);
 }
 

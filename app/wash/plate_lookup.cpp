@@ -168,6 +168,12 @@ Task<> cameracode::GetVehiculeInformation() {
   StartTask("GetDateTime", GetDateTime());
   while (!waitgetdatetime) co_await NextFrame();
 
+  if (PlateNumber->FieldText().empty()) {
+    // Cleared while the clock was asked: there is nothing to look up.
+    devicelog::Log("GetVehiculeInformation() no plate");
+    QuitButton();
+    co_return;
+  }
   ui.failmessage->SetText("");
   Show(ui.phonenr);
   Show(ui.email);

@@ -84,6 +84,12 @@ Task<> cameracode::FadeSystem() {
 Task<> cameracode::EndlessSpinResolver() {
   co_await Seconds(15);
   if (!ui.blackmask->shown()) co_return;
+  // The photo ends here, and so does its upload: stopping the task gives the
+  // broker's slot back and cancels the transfer, so a late reply is never read.
+  if (IsTaskRunning("SendPicture")) {
+    devicelog::Log("SendPicture() abandoned after 15 s");
+    StopTask("SendPicture");
+  }
   if (PlateNumber->FieldText().empty()) ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "1_");
   pictureunderpressure = false;
   EndOfFoto();
@@ -169,8 +175,7 @@ Task<> cameracode::SendPicture() {
   }
 
   const std::string plate = photo::CleanLookAlikes(choice.plate);
-  PlateNumber->SetFieldTextQuiet(plate == "0" ? "" : plate);
-  PlateValueChanged();
+  WritePlate(plate == "0" ? "" : plate);
   SetAutoInput();
   if (PlateNumber->FieldText().empty()) {
     PlateCleaner();

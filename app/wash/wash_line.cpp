@@ -41,8 +41,11 @@ std::string FormatWashLine(const WashLine& wash) {
 }
 
 void StoreNewestWash(const std::string& line) {
-  for (int i = 0; i < 20; ++i) bufferme::SetString(Key(i), bufferme::GetString(Key(i + 1)));
-  bufferme::SetString(Key(20), line);
+  // One save for the whole shift: a stop in the middle never leaves the list half-moved.
+  std::vector<std::pair<std::string, std::string>> shifted;
+  for (int i = 0; i < 20; ++i) shifted.emplace_back(Key(i), bufferme::GetString(Key(i + 1)));
+  shifted.emplace_back(Key(20), line);
+  bufferme::SetStrings(shifted);
 }
 
 }  // namespace zw::washline

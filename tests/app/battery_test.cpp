@@ -42,9 +42,12 @@ TEST_F(BatteryTest, TheDisplayFollowsTheLevelAndTheStatus) {
                         Case{0.1f, BatteryStatus::Full, true, false, "10%"},
                         Case{1.0f, BatteryStatus::Charging, false, true, "100%"},
                         Case{0.05f, BatteryStatus::Charging, false, true, "5%"},
-                        // No level to tell (a desktop on mains): nothing shown.
+                        Case{0.53f, BatteryStatus::Charging, false, true, "53%"},
+                        Case{0.19f, BatteryStatus::Discharging, true, false, "19%"},
+                        // No level to tell (a desktop on mains): nothing shown;
+                        // charging, the charging display without a number.
                         Case{-1.0f, BatteryStatus::Unknown, false, false, ""},
-                        Case{-1.0f, BatteryStatus::Charging, false, false, ""}}) {
+                        Case{-1.0f, BatteryStatus::Charging, false, true, ""}}) {
     Start(c.level, c.status);
     EXPECT_EQ(Low(), c.low) << c.level;
     EXPECT_EQ(ChargingShown(), c.charging) << c.level;
@@ -52,6 +55,17 @@ TEST_F(BatteryTest, TheDisplayFollowsTheLevelAndTheStatus) {
     if (c.charging) EXPECT_EQ(ChargingText(), c.text) << c.level;
     app.reset();
   }
+}
+
+// The platform reports whole percents as fractions (SDL's percent / 100):
+// every one of them shows as the percent reported.
+TEST(BatteryLevelTextTest, EveryWholePercentShowsAsReported) {
+  for (int percent = 0; percent <= 100; ++percent) {
+    EXPECT_EQ(battery::LevelText(float(percent) / 100.0f), std::to_string(percent) + "%");
+  }
+  EXPECT_EQ(battery::LevelText(0.237f), "23%");
+  EXPECT_EQ(battery::LevelText(0.2499f), "24%");
+  EXPECT_EQ(battery::LevelText(0.5299f), "52%");
 }
 
 TEST_F(BatteryTest, TheLowIconBlinksOneSecondOnAndHalfASecondOff) {

@@ -107,16 +107,16 @@ TEST_F(CarStockTest, RowsAreNumberedColouredAndFilledWithTheDefaultsForZeroValue
   }
   // Row 1: its own values.
   EXPECT_EQ(Cell(rows[0], "CarNumber"), "2/5");
-  EXPECT_EQ(Cell(rows[0], "CarCategory"), Displayed(rows[0], "CarCategory", "van", 250));
+  EXPECT_EQ(Cell(rows[0], "CarCategory"), Displayed(rows[0], "CarCategory", "van", 138));
   EXPECT_EQ(Cell(rows[0], "CarCarType"),
-            Displayed(rows[0], "CarCarType", localization::GetTextWithKeyOnly("MINIVAN"), 100));
+            Displayed(rows[0], "CarCarType", localization::GetTextWithKeyOnly("MINIVAN"), 168));
   EXPECT_EQ(Cell(rows[0], "CarServiceType"),
-            Displayed(rows[0], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE2"), 100));
+            Displayed(rows[0], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE2"), 158));
   // Row 2: the default product's type, service and maximum.
   EXPECT_EQ(Cell(rows[1], "CarCarType"),
-            Displayed(rows[1], "CarCarType", localization::GetTextWithKeyOnly("4X4"), 100));
+            Displayed(rows[1], "CarCarType", localization::GetTextWithKeyOnly("4X4"), 168));
   EXPECT_EQ(Cell(rows[1], "CarServiceType"),
-            Displayed(rows[1], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE4"), 100));
+            Displayed(rows[1], "CarServiceType", localization::GetTextWithKeyOnly("SERVICE4"), 158));
   EXPECT_EQ(Cell(rows[1], "CarNumber"), "1/9");
   // Row 3: "-1" is None, an unlisted code nothing, a missing count nothing.
   EXPECT_EQ(Cell(rows[2], "CarCarType"), "None");
@@ -222,6 +222,31 @@ TEST_F(CarStockTest, ReopeningTheListClearsTheFilter) {
   Open(Stock({Car("1111111"), Car("2222222")}));
   EXPECT_EQ(Find("CarPlateTitleField")->FieldText(), "");
   EXPECT_EQ(Rows().size(), 2u);
+}
+
+// Reopening empties the filter; when the reload then fails, the rows are
+// rebuilt from the kept list under the empty filter, never left filtered.
+TEST_F(CarStockTest, AFailedReloadRebuildsTheKeptListUnderTheEmptiedFilter) {
+  for (const ScriptedReply& reply : {ScriptedReply::Ok("not json"), ScriptedReply::Refused()}) {
+    SCOPED_TRACE(reply.body);
+    Open(Stock({Car("1111111"), Car("2222222")}));
+    Filter("222");
+    Frame();
+    ASSERT_EQ(Plates(), (std::vector<std::string>{"2222222"}));
+    convasswitcher::myself->QuitFrontCanvas();
+    carstock::myself->object().SetShown(false);
+    if (reply.body.empty()) {
+      tp.http.Always("getproducts.php", reply);
+    } else {
+      tp.http.Queue("getproducts.php", reply);
+    }
+    convasswitcher::myself->ShowMyCars();
+    RunFor(200);
+    EXPECT_EQ(Find("CarPlateTitleField")->FieldText(), "");
+    EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111", "2222222"}));
+    EXPECT_FALSE(Shown("carstock/emptylist"));
+    tp.http.Always("getproducts.php", ScriptedReply::Ok(Stock({Car("1111111"), Car("2222222")})));
+  }
 }
 
 TEST_F(CarStockTest, TheRowButtonsPutTheRowsPlateIntoThePlateInputAndReturnToTheMainCanvas) {

@@ -75,11 +75,14 @@ TEST_F(CodeTablesTest, TheWashesLeftSentenceCarriesTheFiguresInBold) {
   struct Case {
     const char* platetype;
     int used, max;
-    const char* left;
-    const char* shown_max;
+    std::string left;
+    std::string shown_max;
   };
+  // One wash left and an allowance of one read in the singular, without a figure.
+  const std::string one = localization::IsHebrew() ? localization::GetTextWithKey("RP_1_ONE") : "<b>1</b>";
+  const std::string one_max = localization::IsHebrew() ? localization::GetTextWithKey("RP_4_ONE") : "<b>1</b>";
   for (const Case& c : {Case{"", 3, 5, "<b>2</b>", "<b>5</b>"}, Case{"", 6, 5, "<b>-1</b>", "<b>5</b>"},
-                        Case{"gift", 4, 9, "<b>1</b>", "<b>1</b>"}}) {
+                        Case{"gift", 4, 9, one, one_max}}) {
     controller->platetype = c.platetype;
     controller->_productnrservices = c.used;
     controller->_productmaxservices = c.max;

@@ -105,20 +105,44 @@ TEST_F(ControllerErrorsTest, AnUnknownPopupTypeOnlyCloses) {
   EXPECT_EQ(bufferme::GetString(keys::kLogin), "kept");
 }
 
+// Logged in first, so that only the logout's own reset can bring the login
+// screen back: the refused logout still ends in the reset, which starts no
+// login with the forgotten credentials.
 TEST_F(ControllerErrorsTest, ConfirmingTheLogoutForgetsTheLoginEvenWhenTheLogoutFails) {
-  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-    Remember(key, "x");
-  }
+  tp.http.Queue("authenticate.php", ScriptedReply::Ok(R"({"code":"OK","valid":"1","invalidhours":"12"})"));
+  tp.http.Queue("getcompany.php", ScriptedReply::Ok(R"({"code":"OK","admin":[{"companyid":"42","name":"Shine",)"
+                                                    R"("companytype":"type1"}]})"));
+  app->scene().TypeInto(*Find("loginusername"), "station");
+  app->scene().TypeInto(*Find("loginpassword"), "pw");
+  app->scene().Click(*Find("loginbutton"));
+  RunFor(1);
+  ASSERT_FALSE(Shown("loginscreen"));
+  ASSERT_EQ(bufferme::GetString(keys::kLastValidLogin), "station");
+  tp.http.Always("authenticate.php", ScriptedReply::Refused());
+  const std::size_t sent_before = tp.http.sent().size();
+
   controller->SetPopup(99, "LOGOUT", "SURELOGOUT");
   app->scene().Click(*Find("popupok"));
   EXPECT_FALSE(Shown("popup"));
   for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
     EXPECT_FALSE(bufferme::HasKey(key)) << key;
   }
-  RunFor(60);  // the logout request fails: no transport answers
+  RunFor(200);  // the logout is refused on every attempt of the broker
   EXPECT_TRUE(Shown("loginscreen"));
+  EXPECT_FALSE(Shown("blackmask"));
   for (const char* key : {keys::kLogin, keys::kLastValidLogin}) EXPECT_FALSE(bufferme::HasKey(key)) << key;
-  EXPECT_NE(DeviceLog().find("LogOut Requested from Popup"), std::string::npos);
+  const std::string log = DeviceLog();
+  const std::size_t requested = log.find("LogOut Requested from Popup");
+  ASSERT_NE(requested, std::string::npos);
+  EXPECT_NE(log.find("CompleteResetScene", requested), std::string::npos);
+  std::size_t logouts = 0;
+  for (std::size_t i = sent_before; i < tp.http.sent().size(); ++i) {
+    const SentRequest& r = tp.http.sent()[i];
+    if (r.params.url.find("authenticate.php") == std::string::npos) continue;
+    EXPECT_EQ(r.Field("username"), "logout");  // no login with the forgotten credentials
+    ++logouts;
+  }
+  EXPECT_GT(logouts, 0u);
 }
 
 }  // namespace

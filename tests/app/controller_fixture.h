@@ -36,6 +36,14 @@ class ControllerTest : public ::testing::Test {
   void RunFor(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) Frame();
   }
+  // Frames until the object at `path` is shown, at most `seconds`; whether it was.
+  bool RunUntilShown(const char* path, double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
+      if (Shown(path)) return true;
+      Frame();
+    }
+    return Shown(path);
+  }
   SceneObject* Find(const char* path) { return app->scene().FindPath(path); }
   bool Shown(const char* path) {
     SceneObject* o = Find(path);

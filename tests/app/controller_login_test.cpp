@@ -210,12 +210,45 @@ TEST_F(ControllerLoginTest, ValuesThatArriveAsNumbersAreReadAsTheirTexts) {
   EXPECT_EQ(cameracode::serviceprovider, "1");
   EXPECT_TRUE(cameracode::loggedinwith_a);
   EXPECT_TRUE(Shown("servertype"));
+  // The badge names the server: never an empty badge.
+  EXPECT_TRUE(Shown("servertype/Text"));
+  EXPECT_EQ(Find("servertype/Text")->text(), Text("PRODUCTIONSERVER"));
   EXPECT_EQ(controller->restriction, 2);
   EXPECT_EQ(controller->periodlimitator, 3);
   EXPECT_FALSE(controller->AllowStats);
   EXPECT_FLOAT_EQ(controller->testhourslimit, 24);
   EXPECT_FLOAT_EQ(controller->invalidphotohours, 0);  // absent
   EXPECT_EQ(Find("PlateNumber")->input.content_type, ContentType::Email);
+}
+
+// The hour limits and the company's numbers are read strictly: a text that
+// is not a whole number gives 0, as a missing one does.
+TEST_F(ControllerLoginTest, UnreadableHourLimitsAndNumbersGiveZero) {
+  struct Case {
+    const char* text;
+    float hours;
+  };
+  for (const Case& c : {Case{"12h", 0}, Case{"0x10", 0}, Case{"abc", 0}, Case{"", 0}, Case{" 6 ", 6},
+                        Case{"1.5", 1.5f}, Case{"-2", -2}}) {
+    StartApp();
+    tp.http.Queue("authenticate.php",
+                  ScriptedReply::Ok(std::string(R"({"code":"OK","valid":"1","invalidhours":")") + c.text +
+                                    R"(","invalidphotohours":")" + c.text + R"("})"));
+    tp.http.Queue("getcompany.php",
+                  ScriptedReply::Ok(CompanyReply("admin", std::string(R"({"companyid":"42","name":"Shine",)") +
+                                                              R"("companytype":"type1","restriction":"2x",)"
+                                                              R"("periodlimitator":"0x10"})")));
+    Login("user", "pw");
+    RunFor(1);
+    EXPECT_FALSE(Shown("loginscreen")) << c.text;
+    EXPECT_FLOAT_EQ(controller->testhourslimit, c.hours) << c.text;
+    EXPECT_FLOAT_EQ(controller->invalidphotohours, c.hours) << c.text;
+    EXPECT_EQ(controller->restriction, 0) << c.text;
+    EXPECT_EQ(controller->periodlimitator, 0) << c.text;
+    app.reset();
+    bufferme::DeleteKey(keys::kLogin);
+    bufferme::DeleteKey(keys::kPassword);
+  }
 }
 
 TEST_F(ControllerLoginTest, ALongDisplayNameIsShownWholeAndKeptToTwentyFourCharacters) {
@@ -323,6 +356,53 @@ TEST_F(ControllerLoginTest, TheServerSwitchForgetsTheLoginAndAddressesTheOtherSe
   EXPECT_EQ(tp.settings.GetString(keys::kNextServerUrl), tp.build.production_api_url);
   EXPECT_EQ(cameracode::server_url, tp.build.production_api_url);
   EXPECT_FALSE(Shown("servertype"));
+}
+
+// A lapsed session is mended once by the logout and the reset's new login;
+// when the new login's session is destroyed too, the remembered login is
+// forgotten and the login screen says why, instead of looping for ever.
+TEST_F(ControllerLoginTest, ASecondDestroyedSessionInARowForgetsTheRememberedLogin) {
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    Remember(key, "station");
+  }
+  tp.http.Always("authenticate.php", ScriptedReply::Ok("ERROR Session destroyed"));
+  StartApp();
+  RunFor(2);
+  EXPECT_TRUE(Shown("loginscreen"));
+  EXPECT_EQ(Find("loginerror")->text(), Text("SESSION_DESTROYED"));
+  RunFor(20);
+  std::vector<std::string> users;
+  for (const SentRequest& r : tp.http.sent()) {
+    if (r.params.url.find("authenticate.php") != std::string::npos) users.push_back(r.Field("username"));
+  }
+  EXPECT_EQ(users, (std::vector<std::string>{"station", "logout", "station"}));
+  EXPECT_TRUE(Shown("loginscreen"));
+  EXPECT_FALSE(Shown("blackmask"));
+  EXPECT_FALSE(Text("SESSION_DESTROYED").empty());
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    EXPECT_FALSE(bufferme::HasKey(key)) << key;
+  }
+}
+
+TEST_F(ControllerLoginTest, OneDestroyedSessionLogsOutAndInAgain) {
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    Remember(key, "station");
+  }
+  tp.http.Queue("authenticate.php", ScriptedReply::Ok("ERROR Session destroyed"));
+  tp.http.Queue("authenticate.php", ScriptedReply::Ok("OK"));  // the logout
+  AcceptLogin(CompanyReply("admin", kCarWash));
+  StartApp();
+  RunFor(3);
+  EXPECT_FALSE(Shown("loginscreen"));
+  EXPECT_EQ(bufferme::GetString(keys::kLogin), "station");
+  // A later lapse is again the first in a row: mended the same way.
+  tp.http.Queue("authenticate.php", ScriptedReply::Ok("ERROR Session destroyed"));
+  tp.http.Queue("authenticate.php", ScriptedReply::Ok("OK"));
+  AcceptLogin(CompanyReply("admin", kCarWash));
+  controller->StartTask("ForcedLogin", controller->ForcedLogin());
+  RunFor(3);
+  EXPECT_FALSE(Shown("loginscreen"));
+  EXPECT_EQ(bufferme::GetString(keys::kLogin), "station");
 }
 
 class ControllerExtraLoginTest : public ControllerLoginTest {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "foundation/localization.h"
+#include "shell/persistent_keys.h"
 #include "platform/testing/scripted_http.h"
 
 namespace zw {
@@ -52,6 +54,38 @@ TEST_F(ControllerMaintenanceTest, TheWordMaintenanceShowsTheScreenUntilAReadWith
   EXPECT_EQ(LastSent("maint.txt")->params.method, HttpMethod::Get);
 }
 
+// The maintenance screen has no button: while it is up, an unreachable
+// server only delays the next read by 30 seconds, until one says it is over.
+TEST_F(ControllerMaintenanceTest, TheWatchGoesOnThroughNetworkErrorsWhileTheScreenIsUp) {
+  tp.http.Queue("maint.txt", ScriptedReply::Ok("under maintenance"));
+  tp.http.Always("maint.txt", ScriptedReply::Refused());
+  StartApp();
+  RunFor(0.5);
+  ASSERT_TRUE(Shown("maintenance"));
+  RunFor(600);
+  const std::size_t during_outage = tp.http.CountSent("maint.txt");
+  RunFor(600);
+  EXPECT_GT(tp.http.CountSent("maint.txt"), during_outage);  // still asking
+  EXPECT_TRUE(Shown("maintenance"));
+  EXPECT_FALSE(Shown("errorscreennetwork"));  // the watch fails silently
+  tp.http.Always("maint.txt", ScriptedReply::Ok("all fine"));
+  RunFor(200);
+  EXPECT_FALSE(Shown("maintenance"));
+  const std::size_t after = tp.http.CountSent("maint.txt");
+  RunFor(61);
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), after);  // the polling ended with the screen
+}
+
+TEST_F(ControllerMaintenanceTest, ANetworkErrorOutsideMaintenanceStartsNoPolling) {
+  tp.http.Always("maint.txt", ScriptedReply::Refused());
+  StartApp();
+  RunFor(300);
+  const std::size_t after = tp.http.CountSent("maint.txt");
+  RunFor(300);
+  EXPECT_EQ(tp.http.CountSent("maint.txt"), after);
+  EXPECT_FALSE(Shown("maintenance"));
+}
+
 TEST_F(ControllerMaintenanceTest, ACapitalMAloneIsNotMaintenance) {
   tp.http.Always("maint.txt", ScriptedReply::Ok("Maintenance"));
   StartApp();
@@ -76,6 +110,8 @@ TEST_F(ControllerMaintenanceTest, TwoRestartsInOneFrameLeaveOneRead) {
 TEST_F(ControllerMaintenanceTest, TheRecoveryTriesEveryFiveSecondsAndStopsAtTheFirstAnswer) {
   tp.http.Always("maint.txt", ScriptedReply::Refused());
   tp.http.Always("authenticate.php", ScriptedReply::Ok("ERROR incorrect password"));
+  Remember(keys::kLogin, "station");
+  Remember(keys::kPassword, "pw");
   StartApp();
   RunFor(200);  // the start-up reads fail
   const std::size_t start = tp.http.CountSent("maint.txt");
@@ -91,14 +127,51 @@ TEST_F(ControllerMaintenanceTest, TheRecoveryTriesEveryFiveSecondsAndStopsAtTheF
   EXPECT_EQ(tp.http.CountSent("maint.txt"), after);
 }
 
-TEST_F(ControllerMaintenanceTest, TheRecoveryWaitsWhileAPlateIsHeldForAGift) {
+TEST_F(ControllerMaintenanceTest, TheRecoveryWorksWhateverPlateWasLastCleared) {
   tp.http.Always("maint.txt", ScriptedReply::Ok("fine"));
   StartApp();
   RunFor(1);
+  // Every cleared plate lands in this label, so after one wash it is never empty.
   controller->ui.giftplatenumber_validation->SetText("1234567");
   controller->OnFailConnect();
   RunFor(10);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+}
+
+TEST_F(ControllerMaintenanceTest, TheRecoveryKeepsItsFiveSecondRhythmWhileTheServerSaysMaintenance) {
+  tp.http.Always("maint.txt", ScriptedReply::Ok("maintenance"));
+  StartApp();
+  RunFor(1);
+  controller->OnFailConnect();
+  const std::size_t start = tp.http.CountSent("maint.txt");
+  RunFor(26);
   EXPECT_TRUE(Shown("errorscreennetwork"));
+  // Five tries of the recovery (each with the retry's own read), and the watch's read at 30 s at most.
+  EXPECT_GE(tp.http.CountSent("maint.txt"), start + 10);
+  tp.http.Always("maint.txt", ScriptedReply::Ok("fine"));
+  RunFor(6);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+}
+
+TEST_F(ControllerMaintenanceTest, AFreshInstallStartedWhileTheServerIsDownNeverReportsALoginNobodyTyped) {
+  tp.http.Always("datetime.php", ScriptedReply::Refused());
+  tp.http.Always("maint.txt", ScriptedReply::Refused());
+  StartApp();
+  RunFor(120);
+  ASSERT_TRUE(Shown("errorscreennetwork"));
+  tp.http.Always("datetime.php", ScriptedReply::Ok(R"({"code":"OK","time":"2026-12-23 10:00:00"})"));
+  tp.http.Always("maint.txt", ScriptedReply::Ok("fine"));
+  tp.http.Always("authenticate.php", ScriptedReply::Ok("ERROR incorrect usename"));
+  bool wrong_login_said = false;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    Frame();
+    const std::string said = Find("loginerror")->text();
+    wrong_login_said = wrong_login_said || (!said.empty() && said == localization::GetTextWithKey("WRONG_LOGIN"));
+  }
+  EXPECT_FALSE(wrong_login_said);
+  EXPECT_EQ(tp.http.CountSent("authenticate.php"), 0u);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(Shown("loginscreen"));
 }
 
 TEST_F(ControllerMaintenanceTest, TheRetryButtonHidesTheScreenOnlyOutsideMaintenance) {

@@ -91,6 +91,7 @@ TEST_F(ControllerStartupTest, TheServerIndicatorShowsOnlyForTheTestServer) {
     app.reset();
     StartApp();
     EXPECT_EQ(Shown("servertype"), c.shown) << (c.stored ? c.stored : "absent");
+    EXPECT_EQ(Find("servertype")->FindInChildren("Text")->ShownInTree(), c.shown);
     EXPECT_EQ(cameracode::server_url, c.test_url ? tp.build.test_api_url : tp.build.production_api_url);
   }
 }
@@ -124,6 +125,17 @@ TEST_F(ControllerStartupTest, EmptyingThePlateHidesTheActionButtonsInTheNextFram
   Frame();
   for (const char* b : buttons) EXPECT_FALSE(Find(b)->shown()) << b;
   EXPECT_TRUE(Find("DeleteButton")->shown());  // not one of the plate-bound buttons
+}
+
+TEST_F(ControllerStartupTest, EmptyingThePlateHidesTheActionButtonsEvenUnderAHiddenParent) {
+  StartApp();
+  const char* buttons[] = {"GoButton", "AddButton", "GiftButton", "DeleteGift", "AddExistingButton"};
+  // A button switched on while its bar is hidden must not appear when the bar comes back.
+  Find("FleetButtons")->SetShown(false);
+  for (const char* b : buttons) Find(b)->SetShown(true);
+  Frame();
+  Find("FleetButtons")->SetShown(true);
+  for (const char* b : buttons) EXPECT_FALSE(Find(b)->shown()) << b;
 }
 
 TEST_F(ControllerStartupTest, TheResetCopiesTheLastValidLoginAndKeepsTheLoginScreenShown) {

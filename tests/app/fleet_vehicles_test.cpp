@@ -121,8 +121,9 @@ TEST_F(FleetVehiclesTest, ALapsedLoginIsRenewedAndTheCheckAskedAgain) {
   app->scene().TypeInto(*Find("PlateNumber"), "7000001");
   RunFor(3);
   EXPECT_EQ(tp.http.CountSent("authenticate.php"), logins + 1);
-  // The re-login asks again, once.
-  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 2u);
+  // The re-login asks again, and so does the lapsed check once the re-login
+  // has ended: the same request twice, the newer one deciding.
+  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 3u);
   EXPECT_EQ(LastSent("getproducts.php")->Field("licenseplate"), "7000001");
   EXPECT_FALSE(controller->icamefromcheckfleet);
   EXPECT_EQ(Buttons(), "AddButton GiftButton");
@@ -135,11 +136,13 @@ TEST_F(FleetVehiclesTest, ALoginThatKeepsLapsingEndsTheRetriesSilently) {
   const std::size_t mark = DeviceLog().size();
   app->scene().TypeInto(*Find("PlateNumber"), "7000002");
   RunFor(10);
-  // Three re-logins, each followed by one check, then the check gives up.
-  EXPECT_EQ(tp.http.CountSent("authenticate.php"), logins + 3);
-  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 4u);
+  // Each re-login is followed by two checks (the re-login's and the lapsed
+  // check's own), of which the newer reads its answer: the first check, two
+  // rounds of two, then the counter has passed 3 and the check gives up.
+  EXPECT_EQ(tp.http.CountSent("authenticate.php"), logins + 2);
+  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 5u);
   RunFor(10);
-  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 4u);
+  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 5u);
   EXPECT_EQ(controller->_CheckFleetProductadder, 0);
   EXPECT_FALSE(SaidAnything(mark));
   EXPECT_EQ(Buttons(), "");
@@ -312,19 +315,24 @@ TEST_F(FleetVehiclesTest, EditShowsTheFirstProductFoundAndSavesItsId) {
   EXPECT_FALSE(Shown("fleetscreen"));
 }
 
-TEST_F(FleetVehiclesTest, EveryUnsuccessfulSaveClearsThePlateAndLeavesTheEditor) {
+// "Already exists" and a network failure end the save: the plate is cleared
+// and the editor left. Any other refusal, or an answer that cannot be read,
+// says so (with the server's reason) and keeps the editor open with what was
+// typed, so that nothing is lost.
+TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExistsOrTheNetworkFailed) {
   struct Case {
     const char* name;
     ScriptedReply reply;
-    const char* message_key;
-    const char* tag;
-    bool network_screen;
+    const char* message;  // the banner's text; nullptr: the network screen instead
+    bool editor_kept;
   };
   const Case cases[] = {
-      {"already exists", ScriptedReply::Ok(R"({"code":"FAIL_0020"})"), "FAIL_ALREADYEXISTS", "17_", false},
-      {"other refusal", ScriptedReply::Ok(R"({"code":"FAIL_0001"})"), nullptr, "", false},
-      {"network", ScriptedReply::Refused(), nullptr, "", true},
-      {"not JSON", ScriptedReply::Ok("<html>"), "FAIL_UNKNOW", "17_", false},
+      {"already exists", ScriptedReply::Ok(R"({"code":"FAIL_0020"})"), "FAIL_ALREADYEXISTS", false},
+      {"network", ScriptedReply::Refused(), nullptr, false},
+      {"other refusal", ScriptedReply::Ok(R"({"code":"FAIL_0032","message":"phonenumber: digits only"})"),
+       "phonenumber: digits only", true},
+      {"refusal without a message", ScriptedReply::Ok(R"({"code":"FAIL_0001"})"), "FAIL_0001", true},
+      {"not JSON", ScriptedReply::Ok("<html>"), "FAIL_UNKNOW", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -336,6 +344,7 @@ TEST_F(FleetVehiclesTest, EveryUnsuccessfulSaveClearsThePlateAndLeavesTheEditor)
     RunFor(1);
     ASSERT_TRUE(Shown("fleetscreen"));
     app->scene().TypeInto(*Find("EditPhone"), "0541234567");
+    app->scene().TypeInto(*Find("EditCategory"), "van");
     const std::size_t mark = DeviceLog().size();
     tp.http.Queue("setproduct.php", c.reply);
     ASSERT_TRUE(Click("fleetscreen/saveproduct"));
@@ -345,19 +354,78 @@ TEST_F(FleetVehiclesTest, EveryUnsuccessfulSaveClearsThePlateAndLeavesTheEditor)
     EXPECT_FALSE(save->HasField("command"));
     EXPECT_EQ(save->Field("licenseplate"), plate);
     EXPECT_EQ(save->Field("phonenumber"), "0541234567");
-    EXPECT_FALSE(Shown("fleetscreen"));
     EXPECT_FALSE(Shown("validationsceen"));
-    EXPECT_EQ(Plate(), "");
-    EXPECT_EQ(Buttons(), "");
-    EXPECT_EQ(Shown("errorscreennetwork"), c.network_screen);
-    if (c.message_key) {
-      EXPECT_TRUE(Said(mark, c.message_key, c.tag)) << LogSince(mark);
+    EXPECT_FALSE(Shown("blackmask"));
+    EXPECT_EQ(Shown("errorscreennetwork"), c.message == nullptr);
+    EXPECT_EQ(Shown("fleetscreen"), c.editor_kept);
+    if (c.editor_kept) {
+      EXPECT_EQ(Find("EditPlate")->FieldText(), plate);
+      EXPECT_EQ(Find("EditPhone")->FieldText(), "0541234567");
+      EXPECT_EQ(Find("EditCategory")->FieldText(), "van");
+      EXPECT_EQ(Plate(), plate);
+    } else {
+      EXPECT_EQ(Plate(), "");
+      EXPECT_EQ(Buttons(), "");
+    }
+    if (c.message) {
+      const std::string log = LogSince(mark);
+      const std::size_t said = log.find("DisplayError:");
+      ASSERT_NE(said, std::string::npos);
+      const std::string line = log.substr(said, log.find('\n', said) - said);
+      const std::string localized = Text(c.message);
+      // A key of the text table is said as its text; the server's reason as it stands, after "not saved".
+      if (!localized.empty()) {
+        EXPECT_EQ(line, "DisplayError:" + localized + "17_");
+      } else {
+        EXPECT_NE(line.find(c.message), std::string::npos) << line;
+        EXPECT_NE(line.find(Text("SAVE_REFUSED")), std::string::npos) << line;
+      }
     } else {
       EXPECT_FALSE(SaidAnything(mark));
     }
     Find("errorscreennetwork")->SetShown(false);
     RunFor(6);
+    controller->QuitButton();
   }
+}
+
+// Quick presses of save send one save; the busy overlay covers the editor
+// until its reply, after which save works again.
+TEST_F(FleetVehiclesTest, OneSaveAtATimeUnderTheBusyOverlay) {
+  CheckPlate("7300101", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+  ASSERT_TRUE(Click("FleetButtons/AddButton"));
+  RunFor(1);
+  ASSERT_TRUE(Shown("fleetscreen"));
+  tp.http.Queue("setproduct.php", ScriptedReply::Ok(R"({"code":"FAIL_0032","message":"no"})").AfterFrames(30));
+  tp.http.Always("setproduct.php", ScriptedReply::Ok(R"({"code":"OK","productid":"9"})"));
+  for (int i = 0; i < 3; ++i) {
+    controller->SaveProduct();
+    Frame();
+    EXPECT_TRUE(Shown("blackmask"));
+  }
+  RunFor(1);
+  EXPECT_EQ(tp.http.CountSent("setproduct.php"), 1u);
+  EXPECT_FALSE(Shown("blackmask"));
+  EXPECT_FALSE(Shown("validationsceen"));  // the one answer was the refusal
+  EXPECT_TRUE(Shown("fleetscreen"));
+  controller->SaveProduct();
+  RunFor(1);
+  EXPECT_EQ(tp.http.CountSent("setproduct.php"), 2u);
+  EXPECT_TRUE(Shown("validationsceen"));
+}
+
+// A save stopped at its wait (a reset) lets the next save start.
+TEST_F(FleetVehiclesTest, AStoppedSaveDoesNotBlockTheNextOne) {
+  tp.http.Always("setproduct.php", ScriptedReply::Ok(R"({"code":"OK"})").AfterFrames(600));
+  controller->SaveProduct();
+  Frame();
+  ASSERT_TRUE(controller->savingproduct);
+  controller->StopTask("_SaveProduct");
+  EXPECT_FALSE(controller->savingproduct);
+  controller->SaveProduct();
+  Frame();
+  EXPECT_EQ(tp.http.CountSent("setproduct.php"), 2u);
 }
 
 TEST_F(FleetVehiclesTest, DeleteAsksFirstAndRemovesThePlateOnlyWhenConfirmed) {
@@ -413,6 +481,30 @@ TEST_F(FleetVehiclesTest, DeleteAsksFirstAndRemovesThePlateOnlyWhenConfirmed) {
       EXPECT_NE(LogSince(mark).find("_TryDelete() Failed 7400002 FAIL_0021"), std::string::npos);
     }
     Find("errorscreennetwork")->SetShown(false);
+    Find("validationsceen")->SetShown(false);
+    RunFor(6);
+  }
+}
+
+// Clearing the plate after a deletion is a change of the field like any other:
+// the buttons of the deleted plate go, and no request names an empty plate.
+TEST_F(FleetVehiclesTest, AfterADeletionTheButtonsGoAndNothingIsSentForTheEmptyPlate) {
+  for (const char* answer : {R"({"code":"OK","deleted":1})", R"({"code":"FAIL_0021"})"}) {
+    SCOPED_TRACE(answer);
+    CheckPlate("7400001", ScriptedReply::Ok(Reply({{"code", "OK"}, {"products", {Product()}}})));
+    ASSERT_NE(Buttons().find("DeleteButton"), std::string::npos) << Buttons();
+    ASSERT_TRUE(Click("FleetButtons/DeleteButton"));
+    tp.http.Queue("setproduct.php", ScriptedReply::Ok(answer));
+    ASSERT_TRUE(Click("popup/popupbox/popupok"));
+    RunFor(3);
+    EXPECT_EQ(Plate(), "");
+    EXPECT_EQ(Buttons(), "");
+    const std::size_t sent = tp.http.CountSent("setproduct.php");
+    controller->DeleteProduct();  // a press that came too late
+    EXPECT_FALSE(Shown("popup"));
+    controller->StartTask("_TryDelete", controller->_TryDelete());
+    RunFor(1);
+    EXPECT_EQ(tp.http.CountSent("setproduct.php"), sent);
     Find("validationsceen")->SetShown(false);
     RunFor(6);
   }

@@ -59,15 +59,41 @@ TEST_F(FocusTest, TheHelpPanelClosesAfterFiveSecondsOrAtTheFirstTouch) {
   EXPECT_TRUE(Shown("Canvas/howtoaddplate"));
   RunFor(0.2);
   EXPECT_FALSE(Shown("Canvas/howtoaddplate"));
-
-  Find("topmenu_fleet")->SetShown(true);
-  controller->ShowHelpPanel();
-  EXPECT_FALSE(Shown("topmenu_fleet"));
+  // Started by a flow (the fleet login), the first touch closes it.
+  controller->StartTask("PanelHowToAddPlate", controller->PanelHowToAddPlate());
   RunFor(1);
-  EXPECT_TRUE(Shown("Canvas/howtoaddplate"));
+  ASSERT_TRUE(Shown("Canvas/howtoaddplate"));
   app->scene().pointer_down_this_frame = true;  // a touch anywhere
   Frame();
   EXPECT_FALSE(Shown("Canvas/howtoaddplate"));
+}
+
+// Opened by a tap, through the buttons that open it: the tap that opened the
+// panel does not close it; it stays 5 seconds or until the next touch.
+TEST_F(FocusTest, TheHelpPanelOpenedByATapWaitsForTheNextTouch) {
+  for (const char* opener : {"topmenu_fleet/helpbutton", "carstock/addnewplate"}) {
+    SCOPED_TRACE(opener);
+    SceneObject* button = Find(opener);
+    ASSERT_NE(button, nullptr);
+    Find("CanvasFront")->SetShown(true);
+    for (SceneObject* o = button->parent(); o; o = o->parent()) o->SetShown(true);
+    ASSERT_TRUE(app->scene().Click(*button));
+    Frame();
+    EXPECT_TRUE(Shown("Canvas/howtoaddplate"));
+    RunFor(4.8);
+    EXPECT_TRUE(Shown("Canvas/howtoaddplate"));
+    RunFor(0.3);
+    EXPECT_FALSE(Shown("Canvas/howtoaddplate"));
+
+    for (SceneObject* o = button->parent(); o; o = o->parent()) o->SetShown(true);
+    ASSERT_TRUE(app->scene().Click(*button));
+    Frame();
+    RunFor(1);
+    ASSERT_TRUE(Shown("Canvas/howtoaddplate"));
+    app->scene().pointer_down_this_frame = true;  // the next touch, anywhere
+    Frame();
+    EXPECT_FALSE(Shown("Canvas/howtoaddplate"));
+  }
 }
 
 class WidgetTest : public ::testing::Test {

@@ -13,10 +13,11 @@
 namespace zw {
 namespace {
 
-constexpr Rgba kSelected{255, 0, 69, 255};
-constexpr Rgba kOther{255, 230, 230, 255};
+// The chosen option in the accent colour (never the alarm red of an error), the others as plain buttons.
+constexpr Rgba kSelected{0x1D, 0x4E, 0xD8, 255};
+constexpr Rgba kOther{0xE6, 0xED, 0xFB, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kDarkAccent{0x1E, 0x3A, 0x8A, 255};  // the label of an option not chosen: dark accent
 
 class GiftsTest : public testing::FleetTest {
  protected:
@@ -37,7 +38,7 @@ class GiftsTest : public testing::FleetTest {
       if (image->color == kSelected && label->label.color == kWhite) {
         if (selected) return -1;
         selected = i + 1;
-      } else if (!(image->color == kOther && label->label.color == kRed)) {
+      } else if (!(image->color == kOther && label->label.color == kDarkAccent)) {
         return -1;
       }
     }

@@ -41,6 +41,24 @@ class GiveServiceTest : public testing::WashStationTest {
   std::string WashLine(int i) { return bufferme::GetString(keys::kNewLastWashPrefix + std::to_string(i)); }
   int MonthCount() { return bufferme::GetInt(keys::kCurMonthCnt, 0); }
   bool OnCameraPicture() { return !Shown("informationscreen") && Shown("picturebutton"); }
+  // The washes-left sentence of the fixture's product (service 2, period 4) in Hebrew, written out.
+  std::string HebrewSentence(const std::string& left, const std::string& max) {
+    return Replaced(Text("RP_1"), "צצצ", "<b>" + left + "</b>") + "\n" + Text("RP_2") + "\n" +
+           Replaced(Text("RP_3"), "ללל", "<b>" + cameracode::GetServiceString("2") + "</b>") + "\n" +
+           Replaced(Text("RP_4"), "עעע", "<b>" + max + "</b>") + "\n" +
+           Replaced(Text("RP_5"), "טטט", "<b>" + controller->GetPeriodStringSpecial("4") + "</b>");
+  }
+  static std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what << " in " << text;
+    return at == std::string::npos ? text : text.replace(at, what.size(), by);
+  }
+  static std::vector<std::pair<std::string, std::string>> FieldsOf(const SentRequest& r) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const HttpFormField& f : r.params.form) fields.emplace_back(f.name, f.value);
+    return fields;
+  }
+  SceneObject* NetworkSkip() { return Find("errorscreennetwork/skipnetwork"); }
 };
 
 TEST_F(GiveServiceTest, ARecordedWashShowsTheNewCountAndAddsTheLocalLine) {
@@ -68,9 +86,8 @@ TEST_F(GiveServiceTest, ARecordedWashShowsTheNewCountAndAddsTheLocalLine) {
   EXPECT_TRUE(Shown("informationscreen/thumbsup"));
   EXPECT_TRUE(Shown("informationscreen/Number"));
   RunFor(2);
-  // 5 per period, 3 used as the server now counts them.
-  EXPECT_NE(Number().find("<b>2</b>"), std::string::npos) << Number();
-  EXPECT_NE(Number().find("<b>5</b>"), std::string::npos) << Number();
+  // 5 per period, 3 used as the server now counts them: 2 left of 5.
+  EXPECT_EQ(Number(), HebrewSentence("2", "5")) << Number();
   EXPECT_EQ(controller->productnrservices, "3");
   EXPECT_EQ(WashLine(20), "15/03/2026 10:00:05   " + cameracode::GetTypeString("3") + "\n1234567 (" +
                               flipfont::Reverse("הקלדה", nullptr, true) + ")" + cameracode::GetServiceString("2"));
@@ -126,9 +143,9 @@ TEST_F(GiveServiceTest, ARefusalShowsTheLimitAndRecordsNothing) {
     EXPECT_TRUE(Shown("informationscreen"));
     RunFor(2);
     EXPECT_TRUE(OnCameraPicture());
-    EXPECT_TRUE(controller->_GiveServiceButton_working);
-    RunFor(13);
+    // The guard ends with the display: the next car can be recorded at once.
     EXPECT_FALSE(controller->_GiveServiceButton_working);
+    EXPECT_FALSE(Shown("extrablackmask"));
     EXPECT_EQ(MonthCount(), month);
     EXPECT_EQ(WashLine(20), "unchanged");
   }
@@ -165,6 +182,42 @@ TEST_F(GiveServiceTest, ARecordedWashWithoutADateIsDatedNow) {
   EXPECT_EQ(WashLine(20).rfind(day, 0), 0u) << WashLine(20);
 }
 
+TEST_F(GiveServiceTest, TheNextCarAfterARefusedRecordingIsRecorded) {
+  EligibleLookup("1234567", ScriptedReply::Ok(R"({"code":"FAIL_0011"})"));
+  RunFor(6.5);
+  ASSERT_TRUE(OnCameraPicture());
+  EligibleLookup("7654321", ScriptedReply::Ok(kRecorded));
+  RunFor(3);
+  ASSERT_EQ(tp.http.CountSent("setservice.php"), 2u);
+  EXPECT_EQ(LastSent("setservice.php")->Field("licenseplate"), "7654321");
+  EXPECT_TRUE(Shown("informationscreen/thumbsup"));
+  EXPECT_TRUE(Shown("informationscreen/Number"));
+  EXPECT_EQ(Number(), HebrewSentence("2", "5"));
+  EXPECT_EQ(WashLine(20).find("7654321") != std::string::npos, true) << WashLine(20);
+}
+
+TEST_F(GiveServiceTest, ARecordedWashSaysItsSentenceInEnglish) {
+  UseEnglish();
+  EligibleLookup("1234567", ScriptedReply::Ok(kRecorded));
+  RunFor(3);
+  const std::string service = cameracode::GetServiceString("2");
+  const std::string period = controller->GetPeriodStringSpecial("4");
+  ASSERT_FALSE(service.empty());
+  ASSERT_FALSE(period.empty());
+  EXPECT_EQ(Number(), "<b>2</b> washes of type <b>" + service + "</b> left, <b>5</b> per <b>" + period + "</b>");
+}
+
+TEST_F(GiveServiceTest, TheRecentWashListShiftsInOneSave) {
+  for (int i = 0; i <= 20; ++i) Remember((keys::kNewLastWashPrefix + std::to_string(i)).c_str(), "line " + std::to_string(i));
+  const int saves = tp.settings.save_count;
+  washline::StoreNewestWash("newest");
+  EXPECT_EQ(tp.settings.save_count, saves + 1);
+  // What a restart finds is the whole shift, never half of it.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(WashLine(i), "line " + std::to_string(i + 1));
+  EXPECT_EQ(WashLine(20), "newest");
+  EXPECT_EQ(tp.settings.saved(), tp.settings.values());
+}
+
 TEST_F(GiveServiceTest, ANetworkFailureShowsTheNetworkScreenAndKeepsThePlate) {
   const int month = MonthCount();
   EligibleLookup("1234567", ScriptedReply::Refused());
@@ -172,10 +225,69 @@ TEST_F(GiveServiceTest, ANetworkFailureShowsTheNetworkScreenAndKeepsThePlate) {
   RunFor(3);
   EXPECT_TRUE(Shown("errorscreennetwork"));
   EXPECT_EQ(Find("PlateNumber")->FieldText(), "1234567");
-  EXPECT_FALSE(controller->_GiveServiceButton_working);
+  // The recording waits for the retry or the skip, which the screen offers.
+  EXPECT_TRUE(controller->_GiveServiceButton_working);
+  EXPECT_TRUE(Shown("errorscreennetwork/skipnetwork"));
+  EXPECT_TRUE(Shown("errorscreennetwork/retrynetwork"));
   EXPECT_FALSE(Shown("extrablackmask"));
   EXPECT_EQ(MonthCount(), month);
   EXPECT_EQ(WashLine(20), "");
+}
+
+// The wash may have been recorded although its reply was lost: the retry sends
+// the same recording, and the server answers a repeat with its first reply.
+TEST_F(GiveServiceTest, TheRetryAfterANetworkFailureSendsTheSameRecordingAgain) {
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "automatic recovery" : "retry button");
+    const int month = MonthCount();
+    tp.http.Always("setservice.php", ScriptedReply::Truncated(R"({"code":"OK","curr)"));
+    EligibleLookup("1234567", ScriptedReply::Truncated(R"({"code":"OK","curr)"));
+    RunFor(3);
+    ASSERT_TRUE(Shown("errorscreennetwork"));
+    const std::size_t sent = tp.http.CountSent("setservice.php");
+    const SentRequest first = *LastSent("setservice.php");
+    tp.http.Always("setservice.php", ScriptedReply::Ok(kRecorded));
+    if (automatic) {
+      RunFor(6);
+    } else {
+      ASSERT_TRUE(app->scene().Click(*Find("errorscreennetwork/retrynetwork")));
+      RunFor(1);
+    }
+    EXPECT_FALSE(Shown("errorscreennetwork"));
+    ASSERT_EQ(tp.http.CountSent("setservice.php"), sent + 1);
+    EXPECT_EQ(FieldsOf(*LastSent("setservice.php")), FieldsOf(first));
+    RunFor(2.5);
+    EXPECT_TRUE(Shown("informationscreen/thumbsup"));
+    EXPECT_EQ(Number(), HebrewSentence("2", "5"));
+    EXPECT_NE(WashLine(20).find("1234567"), std::string::npos) << WashLine(20);
+    EXPECT_EQ(MonthCount(), month + 1);
+    RunFor(13);
+    EXPECT_TRUE(OnCameraPicture());
+    EXPECT_FALSE(controller->_GiveServiceButton_working);
+    EXPECT_EQ(tp.http.CountSent("setservice.php"), sent + 1);
+  }
+}
+
+TEST_F(GiveServiceTest, SkippingAfterANetworkFailureReturnsToTheCameraPictureWithThePlate) {
+  tp.http.Always("setservice.php", ScriptedReply::Refused());
+  tp.http.Always("maint.txt", ScriptedReply::Refused());  // the server stays away
+  EligibleLookup("1234567", ScriptedReply::Refused());
+  RunFor(3);
+  ASSERT_TRUE(Shown("errorscreennetwork"));
+  ASSERT_NE(NetworkSkip(), nullptr);
+  ASSERT_TRUE(app->scene().Click(*NetworkSkip()));
+  RunFor(0.5);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(OnCameraPicture());
+  EXPECT_EQ(Find("PlateNumber")->FieldText(), "1234567");
+  EXPECT_FALSE(controller->_GiveServiceButton_working);
+  EXPECT_FALSE(Shown("extrablackmask"));
+  // The kept plate can be sent again.
+  RunFor(1);
+  EXPECT_TRUE(Shown("GoButton"));
+  // The skip belongs to a waiting recording only.
+  controller->OnFailConnect();
+  EXPECT_FALSE(NetworkSkip()->shown());
 }
 
 TEST_F(GiveServiceTest, TheSkipButtonEndsTheDisplayAndAllowsTheNextRecordingAtOnce) {
@@ -192,16 +304,25 @@ TEST_F(GiveServiceTest, TheSkipButtonEndsTheDisplayAndAllowsTheNextRecordingAtOn
   EXPECT_EQ(LastSent("setservice.php")->Field("licenseplate"), "7654321");
 }
 
-TEST_F(GiveServiceTest, ASecondVehicleMadeEligibleWhileAResultIsShownIsNotRecorded) {
+TEST_F(GiveServiceTest, ASecondVehicleMadeEligibleWhileAResultIsShownIsRecordedWhenTheDisplayEnds) {
   EligibleLookup("1234567", ScriptedReply::Ok(kRecorded));
   RunFor(3);
   ASSERT_TRUE(controller->_GiveServiceButton_working);
   tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply({Product({{"productid", "777"}})})));
+  tp.http.Queue("setservice.php", ScriptedReply::Ok(kRecorded));
   Find("PlateNumber")->SetFieldTextQuiet("7654321");
   controller->StartTask("GetVehiculeInformation", controller->GetVehiculeInformation());
   RunFor(1);
   EXPECT_EQ(tp.http.CountSent("setservice.php"), 1u);
   EXPECT_EQ(controller->productid, "777");
+  RunFor(13);  // the first display ends
+  ASSERT_EQ(tp.http.CountSent("setservice.php"), 2u);
+  EXPECT_EQ(LastSent("setservice.php")->Field("licenseplate"), "7654321");
+  EXPECT_EQ(LastSent("setservice.php")->Field("productid"), "777");
+  RunFor(2.5);
+  EXPECT_TRUE(Shown("informationscreen/thumbsup"));
+  EXPECT_NE(WashLine(20).find("7654321"), std::string::npos) << WashLine(20);
+  EXPECT_NE(WashLine(19).find("1234567"), std::string::npos) << WashLine(19);
 }
 
 TEST_F(GiveServiceTest, ARefusalAfterARecordingStillShowsItsReason) {

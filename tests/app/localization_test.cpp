@@ -319,7 +319,7 @@ const std::vector<KeyUse>& CodeKeys() {
   static const std::vector<KeyUse> keys = {
       {"FAIL_UNKNOW", {}}, {"FAIL_UNREACH", {}}, {"FAIL_CONNECT", {}}, {"FAIL_NOTFOUND", {}},
       {"FAIL_ERRORREAD", {}}, {"FAIL_ALREADYEXISTS", {}}, {"WRONG_PASSWORD", {}}, {"WRONG_LOGIN", {}},
-      {"AREYOUSURE", {}}, {"DOYOUWANTTODELETE", {"<?>"}}, {"SURELOGOUT", {}}, {"LOGOUT", {}},
+      {"AREYOUSURE", {}}, {"DOYOUWANTTODELETE", {"<?>"}}, {"DOYOUWANTTODELETEGIFT", {"<?>"}}, {"SURELOGOUT", {}}, {"LOGOUT", {}},
       {"SHOWMAP", {}}, {"BUY", {}}, {"DEFAULT", {}}, {"PERSO", {}}, {"4X4", {}}, {"MINIVAN", {}},
       {"BIGCOMMERCIAL", {}}, {"SERVICE1", {}}, {"SERVICE2", {}}, {"SERVICE3", {}}, {"SERVICE4", {}},
       {"DAY", {}}, {"WEEK", {}}, {"WEEK2", {}}, {"MONTH", {}}, {"MONTH3", {}}, {"MONTH6", {}}, {"YEAR", {}},
@@ -328,7 +328,10 @@ const std::vector<KeyUse>& CodeKeys() {
       {"OTHERLIMIT", {}}, {"SERVICES_LEFT", {}}, {"REMAIN", {"<nr>", "<type>"}},
       {"REMAINPERIOD", {"<nr>", "<type>", "<period>", "<max>"}}, {"REM_1", {"צצצ"}}, {"REM_2", {}},
       {"REM_3", {"ללל"}}, {"RP_1", {"צצצ"}}, {"RP_2", {}}, {"RP_3", {"ללל"}}, {"RP_4", {"עעע"}},
-      {"RP_5", {"טטט"}},
+      {"RP_5", {"טטט"}}, {"PRODUCTIONSERVER", {}}, {"TESTSERVER", {}}, {"SERVICES_LEFT_ONE", {}}, {"REMAIN_ONE", {"<type>"}},
+      {"REMAINPERIOD_ONE", {"<type>", "<period>", "<max>"}}, {"REM_1_ONE", {}}, {"RP_1_ONE", {}}, {"RP_4_ONE", {}},
+      {"SMS_CONFIRM", {"צצצ"}}, {"SMS_CONFIRM_ONE", {}}, {"SMS_NODRIVERS", {}}, {"SMS_QUEUED", {"צצצ"}},
+      {"SMS_QUEUED_ONE", {}}, {"SMS_ALREADYTODAY", {}}, {"SMS_REFUSED", {}},
   };
   return keys;
 }

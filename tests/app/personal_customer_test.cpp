@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/flipfont.h"
 #include "personal_fixture.h"
 #include "shell/persistent_keys.h"
 
@@ -104,7 +105,7 @@ TEST_F(PersonalCustomerTest, UsingAWashWithoutACodeLooksThePlateUpAgain) {
   EXPECT_EQ(controller->saved_srvnr, "2");
   RunFor(0.5);
   EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups + 1);
-  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), cameracode::GetServiceString("2") + " : 1");
+  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), flipfont::Reverse(cameracode::GetServiceStringLogical("2") + ": 1", nullptr, true));
   EXPECT_FALSE(Shown("validationcodescreen"));
 }
 
@@ -201,20 +202,39 @@ TEST_F(PersonalCustomerTest, ANetworkFailureShowsTheNetworkScreenAndKeepsTheScre
   const std::size_t lookups = tp.http.CountSent("getproducts.php");
   tp.http.Always("customproduct.php", ScriptedReply::Refused());
   Press("validationcodescreen/validationcodescreenbox/sendvalidationcode");
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_TRUE(Shown("validationcodescreen"));
   EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups);
+  // The server answers again: the recovery closes the network screen and keeps the code screen.
+  RunFor(6);
+  EXPECT_FALSE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(Shown("validationcodescreen"));
 }
 
-TEST_F(PersonalCustomerTest, AnUnreadableUseReplyIsSaidAndChangesNothing) {
-  StartPersonal();
-  LookUp("5550001");
-  const std::size_t lookups = tp.http.CountSent("getproducts.php");
-  UseServiceTwo(ScriptedReply::Ok("Code requested <html>"));
-  EXPECT_FALSE(Shown("validationcodescreen"));
-  EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups);
-  EXPECT_EQ(BannerSoon(), Text("FAIL_UNKNOW"));
+// The use reply is plain text searched for its words: a code request in
+// plain text opens the code screen, and anything else (JSON or not) looks the
+// counts up again.
+TEST_F(PersonalCustomerTest, TheUseReplyIsReadAsPlainText) {
+  struct Case {
+    const char* reply;
+    bool code_screen;
+  };
+  for (const Case& c : {Case{"Code requested phone", true}, Case{"Code requested <html>", true},
+                        Case{"<html>502</html>", false}, Case{"done", false}}) {
+    StartPersonal();
+    LookUp("5550001");
+    const std::size_t lookups = tp.http.CountSent("getproducts.php");
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(testing::LookupReply({PersonalProduct()})));
+    UseServiceTwo(ScriptedReply::Ok(c.reply));
+    RunFor(0.5);
+    EXPECT_EQ(Shown("validationcodescreen"), c.code_screen) << c.reply;
+    EXPECT_EQ(tp.http.CountSent("getproducts.php"), lookups + (c.code_screen ? 0 : 1)) << c.reply;
+    if (std::string(c.reply).find("phone") != std::string::npos) {
+      EXPECT_EQ(CodeText()->text(), "Verify your phone and type the received code here:");
+    }
+    EXPECT_EQ(BannerSoon(), "") << c.reply;
+    app.reset();
+  }
 }
 
 TEST_F(PersonalCustomerTest, PhoneAndEmailEditsAreSentWhenTheyAreValid) {
@@ -245,9 +265,8 @@ TEST_F(PersonalCustomerTest, InvalidPhoneOrEmailIsRefusedBeforeSending) {
     const char* text;
     const char* key;
   };
-  for (const Case& c : {Case{"personalscreen/phonenr", "", "PHONE_INVALID"},
-                        Case{"personalscreen/phonenr", "12345", "PHONE_INVALID"},
-                        Case{"personalscreen/email", "", "EMAIL_INVALID"},
+  for (const Case& c : {Case{"personalscreen/phonenr", "12345", "PHONE_INVALID"},
+                        Case{"personalscreen/phonenr", "05-1234567", "PHONE_INVALID"},
                         Case{"personalscreen/email", "no-at.example.org", "EMAIL_INVALID"},
                         Case{"personalscreen/email", "a@b", "EMAIL_INVALID"},
                         Case{"personalscreen/email", "a b@c.de", "EMAIL_INVALID"}}) {
@@ -266,15 +285,62 @@ TEST_F(PersonalCustomerTest, InvalidPhoneOrEmailIsRefusedBeforeSending) {
   }
 }
 
+// Tapping into a contact field and out again is no update: whatever the
+// field held (empty included), nothing is sent and nothing is said. After a
+// saved update the new value is the one left alone.
+TEST_F(PersonalCustomerTest, AnUnchangedContactSendsNothingAndSaysNothing) {
+  struct Case {
+    const char* phone;
+    const char* email;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"0501234567", "a@b.c"}}) {
+    StartPersonal();
+    LookUp("5550001", PersonalProduct({{"phonenr", c.phone}, {"email", c.email}}));
+    ASSERT_EQ(Find("personalscreen/phonenr")->FieldText(), c.phone);
+    controller->Phonenumberchanged();
+    controller->Emailchanged();
+    RunFor(0.5);
+    EXPECT_EQ(tp.http.CountSent("customproduct.php"), 0u) << c.phone;
+    EXPECT_EQ(BannerSoon(), "") << c.phone;
+    app.reset();
+  }
+  StartPersonal();
+  LookUp("5550001");
+  tp.http.Always("customproduct.php", ScriptedReply::Ok(R"({"code":"OK","message":"updated"})"));
+  app->scene().TypeInto(*Find("personalscreen/email"), "new@example.org");
+  controller->Emailchanged();
+  RunFor(0.5);
+  ASSERT_EQ(tp.http.CountSent("customproduct.php"), 1u);
+  controller->Emailchanged();
+  RunFor(0.5);
+  EXPECT_EQ(tp.http.CountSent("customproduct.php"), 1u);
+}
+
+// An emptied contact is sent as empty: whether it may be cleared is the server's to say.
+TEST_F(PersonalCustomerTest, AnEmptiedContactIsSentAndARefusalIsSaid) {
+  StartPersonal();
+  LookUp("5550001");
+  tp.http.Always("customproduct.php", ScriptedReply::Ok(R"({"code":"FAIL_0032","field":"phonenumber"})"));
+  Find("personalscreen/phonenr")->SetFieldTextQuiet("");
+  controller->Phonenumberchanged();
+  RunFor(0.5);
+  ASSERT_EQ(tp.http.CountSent("customproduct.php"), 1u);
+  EXPECT_EQ(LastSent("customproduct.php")->Field("phonenumber"), "");
+  EXPECT_EQ(BannerSoon(), Text("CONTACT_NOT_SAVED"));
+}
+
 TEST_F(PersonalCustomerTest, ARefusedOrUnreadableContactUpdateIsSaid) {
   for (const char* reply : {R"({"code":"FAIL_0032","field":"email"})", "oops"}) {
     StartPersonal();
     LookUp("5550001");
     tp.http.Queue("customproduct.php", ScriptedReply::Ok(reply));
+    Find("personalscreen/email")->SetFieldTextQuiet("new@example.org");
+    const std::size_t before = tp.http.CountSent("customproduct.php");
     controller->Emailchanged();
     RunFor(0.5);
+    EXPECT_EQ(tp.http.CountSent("customproduct.php"), before + 1) << reply;
     EXPECT_EQ(BannerSoon(), Text("CONTACT_NOT_SAVED")) << reply;
-    EXPECT_EQ(Find("personalscreen/email")->FieldText(), "a@b.c") << reply;  // as typed, not cleared
+    EXPECT_EQ(Find("personalscreen/email")->FieldText(), "new@example.org") << reply;  // as typed, not cleared
     app.reset();
   }
 }
@@ -283,9 +349,9 @@ TEST_F(PersonalCustomerTest, AContactUpdateThatFailsOnTheNetworkShowsTheNetworkS
   StartPersonal();
   LookUp("5550001");
   tp.http.Always("customproduct.php", ScriptedReply::Refused());
+  Find("personalscreen/phonenr")->SetFieldTextQuiet("0529876543");
   controller->Phonenumberchanged();
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_TRUE(Shown("personalscreen"));
 }
 

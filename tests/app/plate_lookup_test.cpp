@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "foundation/flipfont.h"
 #include "shell/persistent_keys.h"
 #include "wash_station_fixture.h"
 
@@ -241,6 +242,15 @@ TEST_F(PlateLookupTest, TheTimeRulesAreMeasuredOnTheServerClock) {
       {"typed, a limit below 1 is 64 h: 63 h", "0.5", "1", false, "2026-03-18 10:00:00", "2026-03-15 19:00:00", true},
       {"typed, a limit below 1 is 64 h: 65 h", "0.5", "1", false, "2026-03-18 10:00:00", "2026-03-15 17:00:00", false},
       {"photographed, a limit below 1 is 4 h: 3 h", "12", "0", true, "2026-03-15 10:00:00", "2026-03-15 07:00:00", true},
+      // The limits themselves: a wash exactly the limit ago may be repeated, a second less may not.
+      {"typed, exactly 12.0 h of 12", "12", "1", false, "2026-03-15 10:00:00", "2026-03-14 22:00:00", false},
+      {"typed, a second short of 12 h", "12", "1", false, "2026-03-15 10:00:00", "2026-03-14 22:00:01", true},
+      {"photographed, exactly 1 h of 1", "12", "1", true, "2026-03-15 10:00:00", "2026-03-15 09:00:00", false},
+      {"photographed, a second short of 1 h", "12", "1", true, "2026-03-15 10:00:00", "2026-03-15 09:00:01", true},
+      {"photographed, a limit below 1 is 4 h: exactly 4 h", "12", "0", true, "2026-03-15 10:00:00",
+       "2026-03-15 06:00:00", false},
+      {"photographed, a limit below 1 is 4 h: a second short", "12", "0", true, "2026-03-15 10:00:00",
+       "2026-03-15 06:00:01", true},
       {"never washed", "12", "1", false, "2026-03-15 10:00:00", "", false},
       {"slashes in the date", "12", "1", false, "2026-03-15 10:00:00", "2026/03/14 23:00:00", true},
       // The device clock says 2026-03-15 10:00; only the server's makes it 25 h.
@@ -363,7 +373,7 @@ TEST_F(PlateLookupTest, APersonalProductShowsItsWashesLeftAndNeverRecordsAWash) 
   EXPECT_EQ(controller->selected_vehicule, 3);
   EXPECT_EQ(controller->selectedproduct, 3);
   EXPECT_TRUE(Shown("personalscreen/service2line"));
-  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), cameracode::GetServiceString("2") + " : 4");
+  EXPECT_EQ(Find("personalscreen/service2line/Service2_text")->text(), flipfont::Reverse(cameracode::GetServiceStringLogical("2") + ": 4", nullptr, true));
   EXPECT_EQ(Find("personalscreen/phonenr")->FieldText(), "0501234567");
   ASSERT_TRUE(localization::IsHebrew());
   std::string first = Text("REM_1"), third = Text("REM_3");
@@ -380,6 +390,71 @@ TEST_F(PlateLookupTest, APersonalProductOfAnotherCompanyHidesTheServiceLines) {
   controller->ReadPlateAndRequest();
   RunFor(1);
   for (const char* line : {"personalscreen/service1line", "personalscreen/service4line"}) EXPECT_FALSE(Shown(line));
+}
+
+TEST_F(PlateLookupTest, GoIsNotOfferedAgainWhileTheLookupOrRecordingOfItsPlateRuns) {
+  // A slow server: the lookup and the recording each take seconds.
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply({Product()})).AfterSeconds(3));
+  tp.http.Always("setservice.php",
+                 ScriptedReply::Ok(R"({"code":"OK","currentservices":2,"date":"2026-03-15 10:00:05"})").AfterSeconds(3));
+  TypeAndGo("1234567");
+  bool offered = false;
+  for (int frame = 0; frame < 60 * 6; ++frame) {
+    Frame();
+    offered = offered || Shown("GoButton");
+  }
+  EXPECT_FALSE(offered);
+  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 1u);
+  EXPECT_EQ(tp.http.CountSent("setservice.php"), 1u);
+}
+
+TEST_F(PlateLookupTest, APersonalCustomerWashedTooRecentlyIsToldWhy) {
+  controller->PersonalUser = true;
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply(
+                                       {Product({{"companyid", "1"}, {"lastdate", "2026-03-15 09:30:00"}})})));
+  Find("PlateNumber")->SetFieldTextQuiet("5550001");
+  controller->ReadPlateAndRequest();
+  RunFor(1);
+  ASSERT_TRUE(Shown("personalscreen"));
+  EXPECT_NE(Find("personalscreen/Number")->text().find(Text("MINTIMELIMIT")), std::string::npos)
+      << Find("personalscreen/Number")->text();
+  EXPECT_EQ(tp.http.CountSent("setservice.php"), 0u);
+}
+
+// The sentences on the washes left, in English: the information screen's for a
+// company product, the personal screen's for a personal one and for a plan
+// without an allowance.
+TEST_F(PlateLookupTest, TheWashesLeftSentencesInEnglish) {
+  UseEnglish();
+  const std::string service2 = cameracode::GetServiceString("2");
+  const std::string period4 = controller->GetPeriodStringSpecial("4");
+  ASSERT_FALSE(service2.empty());
+  ASSERT_FALSE(period4.empty());
+
+  LookupAnswers(LookupReply({Product({{"currentservices", "5"}, {"maxservices", "7"}})}));
+  // A refused recording leaves the sentence as the lookup wrote it.
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"FAIL_0011"})"));
+  Find("PlateNumber")->SetFieldTextQuiet("1234567");
+  controller->StartTask("GetVehiculeInformation", controller->GetVehiculeInformation());
+  RunFor(0.5);
+  EXPECT_EQ(Find("informationscreen/Number")->text(),
+            "<b>2</b> washes of type <b>" + service2 + "</b> left, <b>7</b> per <b>" + period4 + "</b>");
+  controller->SkipDisplayScreen();
+  RunFor(20);
+
+  controller->PersonalUser = true;
+  tp.http.Queue("getproducts.php",
+                ScriptedReply::Ok(LookupReply({Product({{"companyid", "1"}, {"currentservices", "1"}, {"maxservices", "4"}})})));
+  Find("PlateNumber")->SetFieldTextQuiet("5550001");
+  controller->ReadPlateAndRequest();
+  RunFor(1);
+  EXPECT_EQ(Find("personalscreen/Number")->text(), "3 washes of type " + service2 + " left");
+
+  tp.http.Queue("getproducts.php",
+                ScriptedReply::Ok(LookupReply({Product({{"companyid", "1"}, {"maxservices", "0"}})})));
+  controller->ReadPlateAndRequest();
+  RunFor(1);
+  EXPECT_EQ(Find("personalscreen/Number")->text(), "0 washes left");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/image_codec.h"
 #include "wash/plate_photo_image.h"
+#include "foundation/connection.h"
 #include "wash_station_fixture.h"
 
 namespace zw {
@@ -241,6 +242,30 @@ TEST_F(PlatePhotoTest, TheFlashFadesIntoTheOverlayAndTheSafetyTimerEndsALostAnsw
   EXPECT_FALSE(Shown("blackmask"));
   EXPECT_FALSE(controller->pictureunderpressure);
   EXPECT_TRUE(LoggedWithTag("1_"));
+}
+
+TEST_F(PlatePhotoTest, TheSafetyTimerAbandonsTheUploadAndItsLateReplyIsNeverRead) {
+  // The first attempt times out after 8 s; the broker's second brings the plate at 15.5 s.
+  tp.http.Queue("licenseupload.php", ScriptedReply::TimedOut());
+  tp.http.Queue("licenseupload.php", ScriptedReply::Ok(Readings({Reading("1234567", 0.9)})).AfterSeconds(7.5));
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply({testing::Product()})));
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":2})"));
+  Press();
+  RunFor(15.1);
+  EXPECT_FALSE(Shown("blackmask"));
+  EXPECT_FALSE(controller->pictureunderpressure);
+  EXPECT_TRUE(LoggedWithTag("1_"));
+  RunFor(0.1);
+  EXPECT_EQ(connection::myself->TakenSlots(), 0);
+  EXPECT_EQ(tp.http.InFlight(), 0u);
+  const auto uploads = SentTo("licenseupload.php");
+  ASSERT_FALSE(uploads.empty());
+  EXPECT_TRUE(uploads.back()->cancelled);
+  RunFor(60);
+  EXPECT_EQ(Find("PlateNumber")->FieldText(), "");
+  EXPECT_FALSE(Shown("informationscreen"));
+  EXPECT_EQ(tp.http.CountSent("getproducts.php"), 0u);
+  EXPECT_EQ(tp.http.CountSent("setservice.php"), 0u);
 }
 
 TEST_F(PlatePhotoTest, AFleetAccountChecksThePlateInsteadOfLookingItUp) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/flipfont.h"
+#include "foundation/localization.h"
 #include "personal_fixture.h"
 
 namespace zw {
@@ -12,7 +14,13 @@ namespace {
 
 class PricesTest : public testing::PersonalTest {
  protected:
-  std::string Buy(const std::string& amount) { return Text("BUY") + " ₪" + amount; }
+  // The sentences in logical order, put in display order as a whole.
+  static std::string Buy(const std::string& amount) {
+    return flipfont::Reverse(localization::GetTextWithKeyOnly("BUY") + " ₪" + amount, nullptr, true);
+  }
+  static std::string ServiceAt(const char* service, const std::string& amount) {
+    return flipfont::Reverse(cameracode::GetServiceStringLogical(service) + ": ₪" + amount, nullptr, true);
+  }
   std::string BuyButton(int n) {
     return Find(("personalscreen/buyservices" + std::to_string(n) + "/Text").c_str())->text();
   }
@@ -70,7 +78,7 @@ TEST_F(PricesTest, TheOrderScreenComputesTheTotalWithTheQuantityFactor) {
                         Case{"10", "176"}, Case{"12", "211.2"}, Case{"abc", "22"}, Case{"0", "22"},
                         Case{"-3", "22"}}) {
     Order(3, c.washes);
-    EXPECT_EQ(TypeOfService(), cameracode::GetServiceString("3") + ": ₪22") << (c.washes ? c.washes : "opened");
+    EXPECT_EQ(TypeOfService(), ServiceAt("3", "22")) << (c.washes ? c.washes : "opened");
     EXPECT_EQ(OrderButton(), Buy(c.total)) << (c.washes ? c.washes : "opened");
     controller->QuitButton();
   }
@@ -119,7 +127,7 @@ TEST_F(PricesTest, TooFewFactorsLeaveTheTotalUnchangedButShowTheUnitPrice) {
   const std::string shown = OrderButton();
   app->scene().TypeInto(*Find("buyselect/buyselectbox/nrofservices"), "3");
   EXPECT_EQ(OrderButton(), shown);
-  EXPECT_EQ(TypeOfService(), cameracode::GetServiceString("1") + ": ₪20");
+  EXPECT_EQ(TypeOfService(), ServiceAt("1", "20"));
 }
 
 TEST_F(PricesTest, ANetworkFailureKeepsTheLastPrices) {
@@ -127,8 +135,7 @@ TEST_F(PricesTest, ANetworkFailureKeepsTheLastPrices) {
   LookUp("5550001");
   tp.http.Always("buyservice.php", ScriptedReply::Refused());
   controller->SelectPersonalUser();
-  RunFor(200);
-  EXPECT_TRUE(Shown("errorscreennetwork"));
+  EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
   EXPECT_EQ(BuyButton(1), Buy("20"));
   EXPECT_EQ(controller->DisplayPrices.size(), 16u);
 }

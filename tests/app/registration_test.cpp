@@ -68,9 +68,18 @@ class RegistrationTest : public testing::WashStationTest {
   }
 };
 
-TEST_F(RegistrationTest, OpeningShowsEveryMarkAndTheDisabledButton) {
+TEST_F(RegistrationTest, OpeningShowsTheDisabledButtonAndNoMarkUntilAFieldIsLeftOrTheFormSent) {
   EXPECT_TRUE(Shown("subscribescreen"));
-  for (const char* mark : kMarks) EXPECT_TRUE(MarkShown(mark)) << mark;
+  for (const char* mark : kMarks) EXPECT_FALSE(MarkShown(mark)) << mark;
+  // A field left empty gets its mark, and only that one.
+  app->scene().Click(*Child("_loginusername"));
+  for (const char* mark : kMarks) EXPECT_FALSE(MarkShown(mark)) << "while typing: " << mark;
+  app->scene().EndEdit();
+  for (const char* mark : kMarks) EXPECT_EQ(MarkShown(mark), std::string(mark) == "alertloginname") << mark;
+  // The disabled button sends the form as far as the marks go: every failing rule shows.
+  Press("subscribescreen/subscribegrey");
+  for (const char* mark : kMarks) EXPECT_TRUE(MarkShown(mark)) << "sent: " << mark;
+  EXPECT_EQ(RegistrationRequests(), 0u);
   EXPECT_TRUE(Child("subscribegrey")->shown());
   EXPECT_FALSE(Child("subscribe")->shown());
   EXPECT_TRUE(Child("fleetselectgrey")->shown());
@@ -87,9 +96,8 @@ TEST_F(RegistrationTest, ReopeningEmptiesTheFormAndTheTypeWarningRemembersTheLas
     EXPECT_EQ(Child(field)->FieldText(), "") << field;
   }
   EXPECT_FALSE(Child("_agreement")->toggle_on);
-  // The check ran before the choice was reset: no type warning this time.
-  EXPECT_FALSE(MarkShown("alertcomptype"));
-  EXPECT_TRUE(MarkShown("alertloginname"));
+  // A fresh form: nothing left or sent yet, so no mark.
+  for (const char* mark : kMarks) EXPECT_FALSE(MarkShown(mark)) << mark;
   EXPECT_TRUE(Child("fleetselectgrey")->shown());
   EXPECT_FALSE(Child("fleetselect")->shown());
   EXPECT_FALSE(Child("subscribe")->shown());
@@ -115,6 +123,8 @@ TEST_F(RegistrationTest, TheFieldsAreCleanedAsTheyAreTyped) {
   Type("_loginpassword", "ab c");
   EXPECT_EQ(Child("_loginpassword")->FieldText(), "abc");
   Type("_loginpassword2", "abd");
+  EXPECT_FALSE(MarkShown("alertpasswordmistake"));  // not while it is typed
+  app->scene().EndEdit();
   EXPECT_TRUE(MarkShown("alertpasswordmistake"));
   EXPECT_FALSE(MarkShown("alertpassword1"));
   EXPECT_FALSE(MarkShown("alertloginname"));
@@ -126,11 +136,11 @@ TEST_F(RegistrationTest, EveryRuleMustHoldForTheSubscribeButton) {
   FillIn(false);
   for (const char* mark : kMarks) EXPECT_FALSE(MarkShown(mark)) << mark;
   ASSERT_TRUE(app->scene().SetToggle(*Child("_agreement"), false));
-  EXPECT_TRUE(MarkShown("alerttandc"));
   EXPECT_FALSE(Child("subscribe")->shown());
   EXPECT_TRUE(Child("subscribegrey")->shown());
-  // The button's handler checks again: nothing is sent.
+  // The button's handler checks again: nothing is sent, the missing agreement is marked.
   controller->SubscribeNow();
+  EXPECT_TRUE(MarkShown("alerttandc"));
   RunFor(0.5);
   EXPECT_EQ(RegistrationRequests(), 0u);
 }
@@ -304,13 +314,32 @@ TEST_F(RegistrationTest, CredentialsTheServerWouldRefuseAreSaidBeforeAnythingIsC
   }
 }
 
+// On the shipped settings file (and with the demo's server addresses over
+// it), the production server opens the public site and the test server the
+// test site; another server is public when its address holds the host word.
 TEST_F(RegistrationTest, TheLinksOpenTheWebSiteAndTheContactAddress) {
+  ASSERT_NE(tp.build.public_web_site, tp.build.test_web_site);
+  for (const bool demo : {false, true}) {
+    if (demo) {
+      ASSERT_EQ(ApplySettingsText(tp.build, R"({"production_api_url": "http://127.0.0.1:41234",)"
+                                            R"( "test_api_url": "http://127.0.0.1:41234/test"})", "demo"), "");
+    }
+    tp.browser.opened.clear();
+    cameracode::server_url = tp.build.production_api_url;
+    Press("subscribescreen/websubscribe");
+    cameracode::server_url = tp.build.test_api_url;
+    Press("subscribescreen/websubscribe");
+    Press("subscribescreen/subcontact");
+    EXPECT_EQ(tp.browser.opened, (std::vector<std::string>{tp.build.public_web_site, tp.build.test_web_site,
+                                                           "mailto:" + tp.build.contact_email}))
+        << (demo ? "demo" : "shipped");
+  }
+  tp.browser.opened.clear();
+  cameracode::server_url = "https://api." + tp.build.server_host_word + "-wash.example";
   Press("subscribescreen/websubscribe");
-  cameracode::server_url = "https://api.zelvora-wash.example";
+  cameracode::server_url = "http://10.0.0.7:8080";
   Press("subscribescreen/websubscribe");
-  Press("subscribescreen/subcontact");
-  EXPECT_EQ(tp.browser.opened, (std::vector<std::string>{tp.build.test_web_site, tp.build.public_web_site,
-                                                         "mailto:" + tp.build.contact_email}));
+  EXPECT_EQ(tp.browser.opened, (std::vector<std::string>{tp.build.public_web_site, tp.build.test_web_site}));
 }
 
 class CompanyCheckTest : public testing::WashStationTest {

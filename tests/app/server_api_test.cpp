@@ -118,23 +118,6 @@ TEST_F(ServerChoiceTest, TheSwitchGoesToTestOnlyFromExactlyProduction) {
   EXPECT_EQ(ToggledServerUrl("", build), build.production_api_url);
 }
 
-TEST_F(ServerChoiceTest, IndicatorShowsServertypeAndItsText) {
-  Platform platform;
-  ComponentRegistry registry;
-  Scene scene(platform, registry);
-  ASSERT_TRUE(LoadScene(scene, R"({"objects": [{"name": "servertype", "kind": "panel", "shown": false,
-      "children": [{"name": "Text", "kind": "label", "shown": false}]}]})")
-                  .empty());
-  EXPECT_TRUE(ShowServerIndicator(scene, true));
-  EXPECT_TRUE(scene.FindPath("servertype/Text")->ShownInTree());
-  EXPECT_TRUE(ShowServerIndicator(scene, false));
-  EXPECT_FALSE(scene.Find("servertype")->shown());
-  EXPECT_FALSE(scene.FindPath("servertype/Text")->shown());
-
-  Scene empty(platform, registry);
-  EXPECT_FALSE(ShowServerIndicator(empty, true));
-}
-
 TEST(ServerForms, FingerComesFirstWhereTheEndpointTakesIt) {
   ServerForm lookup = FormFor(endpoint::kGetProducts, "device-7");
   lookup.Add(kFieldCommand, "findplate").AddNumber("limit", -12);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/bufferme.h"
+#include "platform/desktop/ttf_measurer.h"
 #include "wash_station_fixture.h"
 
 namespace zw {
@@ -51,6 +52,26 @@ class TopMenusTest : public testing::WashStationTest {
     for (int i = 0; i < times; ++i) ASSERT_TRUE(app->scene().Click(*Find("Canvas/cheatcode")));
   }
 };
+
+TEST_F(TopMenusTest, EveryFigureOfTheStatisticsFitsItsBoxInTheWindowsFont) {
+  const std::string font = TtfMeasurer::FindFont("DejaVu Sans");
+  std::string error;
+  const std::unique_ptr<TtfMeasurer> measurer = TtfMeasurer::Open(font, "", error);
+  ASSERT_NE(measurer, nullptr) << error;
+  tp.platform.measurer = measurer.get();
+  ASSERT_NO_FATAL_FAILURE(StartCarWash("1"));
+  OpenMenu();
+  for (const char* stat : {"AllowStats/washes_today", "AllowStats/washes_lastmonth", "AllowStats2/income_today",
+                           "AllowStats2/income_yesterday", "AllowStats2/income_thismonth", "AllowStats2/income_lastmonth"}) {
+    const SceneObject* number = Find(stat)->FindInChildren("Number");
+    const LabelData& l = number->label;
+    EXPECT_LE(measurer->PreferredWidth(l.text, l.font_size, l.bold), number->ResolvedRect().w) << stat << " " << l.text;
+    EXPECT_LE(l.font_size, 56) << stat;  // never larger than the screen's size
+  }
+  // A short figure keeps the screen's size.
+  EXPECT_EQ(Find("AllowStats/washes_today")->FindInChildren("Number")->label.font_size, 56);
+  tp.platform.measurer = &tp.measurer;
+}
 
 TEST_F(TopMenusTest, TheFleetMenuShowsItsLinesAndTheSmsButton) {
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type0"));
@@ -103,6 +124,8 @@ TEST_F(TopMenusTest, TheFiguresWaitForTheCompanyCheck) {
   ASSERT_NO_FATAL_FAILURE(StartCarWash("1"));
   // A company check that is still running (its reply, if it asks, comes late).
   controller->CompanyCheckRunning = true;
+  // As after a photo: the background login starts no company check of its own.
+  controller->plateinputtype = "auto";
   tp.http.Queue("getcompany.php",
                 ScriptedReply::Ok(R"({"code":"OK","admin":[)" + CarWashRecord("1") + "]}").AfterSeconds(2));
   OpenMenu();
@@ -221,13 +244,19 @@ TEST_F(TopMenusTest, ThePressCountLapsesAfterMoreThanFiveMinutes) {
   EXPECT_EQ(tp.device.vibrations, 1);
 }
 
-TEST_F(TopMenusTest, TheSmsButtonAsksTheServerAndShowsItsRawReply) {
+TEST_F(TopMenusTest, TheSmsButtonAsksTheServerOnceConfirmedAndKeepsItsRawReply) {
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type0"));
   OpenMenu();
   const std::string said = R"({"code":"OK","queued":2,"message":"2 SMS queued"})";
+  tp.http.Queue("getproducts.php", ScriptedReply::Ok(
+      R"({"code":"OK","products":[{"productidentifier":"1111111","phonenr":"0501"},{"productidentifier":"2222222","phonenr":"0502"}]})"));
   tp.http.Queue("admindata.php", ScriptedReply::Ok(said));
   app->scene().Click(*Find("topmenu_fleet/smsbutton"));
   EXPECT_FALSE(Shown("topmenu_fleet/smsbutton"));
+  RunFor(0.5);
+  ASSERT_TRUE(Shown("popup"));  // the count of the drivers is asked about first
+  EXPECT_EQ(LastSent("admindata.php"), nullptr);
+  app->scene().Click(*Find("popup/popupbox/popupok"));
   RunFor(0.5);
   const SentRequest* sent = LastSent("admindata.php");
   ASSERT_NE(sent, nullptr);
@@ -235,9 +264,9 @@ TEST_F(TopMenusTest, TheSmsButtonAsksTheServerAndShowsItsRawReply) {
   EXPECT_EQ(sent->Field("command"), "appsendssms");
   EXPECT_EQ(Find("returntext")->text(), said);
   EXPECT_NE(DeviceLog().find("_SendSMSToAllCars()"), std::string::npos);
-  // A network failure says nothing; the button comes back with the menu.
+  // A network failure keeps the last reply; the button comes back with the menu.
   tp.http.Queue("admindata.php", ScriptedReply::Refused());
-  controller->SendSMSToAllCars();
+  controller->StartTask("_SendSMSToAllCars", controller->_SendSMSToAllCars());
   RunFor(2);
   EXPECT_EQ(Find("returntext")->text(), said);
   OpenMenu();

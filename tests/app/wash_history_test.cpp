@@ -170,6 +170,29 @@ TEST_F(WashHistoryTest, ReopeningTheListClearsTheFilterAndAsksAgain) {
   EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111", "3333333"}));
 }
 
+// Reopening empties the filter; when the reload then fails, the rows are
+// rebuilt from the kept list under the empty filter, never left filtered.
+TEST_F(WashHistoryTest, AFailedReloadRebuildsTheKeptListUnderTheEmptiedFilter) {
+  for (const ScriptedReply& reply : {ScriptedReply::Ok("<html>"), ScriptedReply::Refused()}) {
+    SCOPED_TRACE(reply.body);
+    Open(History({Wash("1111111"), Wash("2222222")}));
+    app->scene().TypeInto(*Find("HistoryPlateTitleField"), "111");
+    RunFor(0.1);
+    ASSERT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+    app->scene().Click(*Find("washhistoryclose"));
+    if (reply.body.empty()) {
+      tp.http.Always("getservices.php", reply);
+    } else {
+      tp.http.Queue("getservices.php", reply);
+    }
+    convasswitcher::myself->ShowWashes();
+    RunFor(200);
+    EXPECT_EQ(Find("HistoryPlateTitleField")->FieldText(), "");
+    EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111", "2222222"}));
+    tp.http.Always("getservices.php", ScriptedReply::Ok(History({Wash("1111111"), Wash("2222222")})));
+  }
+}
+
 TEST_F(WashHistoryTest, UnreadableRepliesKeepTheRowsAsTheyWere) {
   Open(History({Wash("1111111"), Wash("2222222")}));
   ASSERT_EQ(Rows().size(), 2u);

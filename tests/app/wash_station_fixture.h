@@ -125,6 +125,13 @@ class WashStationTest : public ControllerTest {
     return tp.files.Read(devicelog::FileNameFor(tp.clock.LocalNow()), text) ? text : "";
   }
   std::string Text(const char* key) { return localization::GetTextWithKey(key); }
+  // Switches the texts to English, read left to right, as a device set to English would show them.
+  void UseEnglish() {
+    localization::mylanguage = Language::English;
+    localization::lefttoright = true;
+    localization::localizationdictionary.reset();
+    localization::ReloadTexts();
+  }
   std::string Banner() { return Find("errormessage")->text(); }
 };
 

@@ -82,7 +82,11 @@ constexpr const char* kScreen = R"({
       {"name": "count", "kind": "dropdown", "rect": [100, 520, 800, 100], "onValueChanged": "recorder.Chosen",
        "options": ["0","1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17","18","19","20",
                    "21","22","23","24","25","26","27","28","29"]},
-      {"name": "agree", "kind": "toggle", "rect": [900, 100, 100, 100], "onValueChanged": "recorder.Switched"}
+      {"name": "agree", "kind": "toggle", "rect": [900, 100, 100, 100], "onValueChanged": "recorder.Switched"},
+      {"name": "choice", "kind": "image", "rect": [850, 1300, 150, 100], "color": "#1D4ED8",
+       "onClick": {"call": "recorder.Tapped", "arg": "choice"},
+       "children": [{"name": "mark", "kind": "image", "rect": [50, 20, 40, 40], "color": "#FFFFFF"}]},
+      {"name": "picture", "kind": "image", "rect": [850, 1420, 150, 60], "color": "#1D4ED8"}
     ]},
     {"name": "Front", "kind": "canvas", "enabled": false, "children": [
       {"name": "sleeper", "kind": "button", "rect": [100, 100, 400, 200], "onClick": {"call": "recorder.Tapped", "arg": "sleeper"}}
@@ -162,6 +166,9 @@ TEST_F(WindowInputTest, ATapReachesTheTopmostShownControlUnlessSomethingDrawnCov
       {600, 1070, "turned"},   // the turned button stands upright: 100 wide, 400 tall
       {450, 1250, nullptr},    // where the turned button lay before it turned
       {1050, 1900, nullptr},   // empty screen
+      {870, 1390, "choice"},   // an image with a tap handler takes the tap
+      {920, 1340, "choice"},   // ... through the plain image drawn on it
+      {900, 1450, nullptr},    // a plain image blocks and takes nothing
   };
   for (const Case& c : cases) {
     SceneObject* got = input->ControlAt({c.x, c.y});
@@ -193,6 +200,12 @@ TEST_F(WindowInputTest, ATapCallsTheHandlerOnReleaseOverTheSameControlAndMarksTh
   SDL_Event right = Mouse(SDL_MOUSEBUTTONDOWN, 150, 200);
   right.button.button = SDL_BUTTON_RIGHT;
   EXPECT_FALSE(input->Handle(right));
+}
+
+TEST_F(WindowInputTest, AnImageWithATapHandlerCallsItLikeAButton) {
+  TapCentre("choice");
+  TapCentre("picture");
+  EXPECT_EQ(events, std::vector<std::string>{"tap choice"});
 }
 
 TEST_F(WindowInputTest, OnlyTheEnabledCanvasTakesTaps) {

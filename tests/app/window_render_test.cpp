@@ -240,6 +240,22 @@ TEST_F(WindowRenderTest, HebrewTakesGlyphsFromTheFallbackFontMeasuredAsTheMeasur
   EXPECT_NE(text->LineWidth(hebrew, 40, false), SdlText::Open(renderer, serif, "", error)->LineWidth(hebrew, 40, false));
 }
 
+TEST(TtfMeasurerTest, MeasuresMarkupAsTheWindowDrawsIt) {
+  std::string error;
+  auto measurer = TtfMeasurer::Open(Font("DejaVu Sans"), "", error);
+  ASSERT_NE(measurer, nullptr) << error;
+  const float plain = measurer->PreferredWidth("washes 12", 40, false);
+  const float bold12 = measurer->PreferredWidth("12", 40, true);
+  const float washes = measurer->PreferredWidth("washes ", 40, false);
+  // The tags take no room; what they mark is measured bold.
+  EXPECT_FLOAT_EQ(measurer->PreferredWidth("washes <b>12</b>", 40, false), washes + bold12);
+  EXPECT_GT(measurer->PreferredWidth("washes <b>12</b>", 40, false), plain);
+  // Each line is measured apart, and the widest counts.
+  EXPECT_FLOAT_EQ(measurer->PreferredWidth("<b>12</b>\nwashes 12", 40, false), plain);
+  // A bold label is bold whatever the markup says.
+  EXPECT_FLOAT_EQ(measurer->PreferredWidth("<b>washes</b> 12", 40, true), measurer->PreferredWidth("washes 12", 40, true));
+}
+
 TEST_F(WindowRenderTest, FieldsShowTextPlaceholderMasksAndTheFocusRing) {
   ASSERT_NE(window, nullptr);
   Scene& s = Show(R"(

@@ -12,7 +12,11 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 server_pid=
+proxy_pid=
+watch_pid=
 cleanup() {
+  if [ -n "$proxy_pid" ]; then kill "$proxy_pid" 2>/dev/null || true; wait "$proxy_pid" 2>/dev/null || true; fi
+  if [ -n "$watch_pid" ]; then kill "$watch_pid" 2>/dev/null || true; wait "$watch_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -41,6 +45,27 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+# With ZW_E2E_PROXY (the fault proxy) and ZW_E2E_CUT, the application reaches
+# the server through the proxy, which cuts the replies named by ZW_E2E_CUT.
+app_port=$port
+if [ -n "${ZW_E2E_PROXY:-}" ]; then
+  : >"$work/proxy.log"
+  "$ZW_E2E_PROXY" --backend-port "$port" --cut "${ZW_E2E_CUT:-none:0}" 2>"$work/proxy.log" &
+  proxy_pid=$!
+  app_port=
+  for _ in $(seq 1 100); do
+    app_port=$(sed -n 's/^proxying on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/proxy.log" | head -n 1)
+    [ -n "$app_port" ] && break
+    kill -0 "$proxy_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$app_port" ]; then
+    echo "the fault proxy did not start:" >&2
+    cat "$work/proxy.log" >&2
+    exit 1
+  fi
+fi
+
 # With ZW_E2E_DEMOCAM (the demo camera frame maker) and ZW_E2E_PLATES, the
 # application's camera plays frames of those plates.
 camera_folder=""
@@ -50,7 +75,7 @@ if [ -n "${ZW_E2E_DEMOCAM:-}" ]; then
     >"$work/democam.log" 2>&1 || { cat "$work/democam.log" >&2; exit 1; }
 fi
 cat >"$work/settings.json" <<JSON
-{"production_api_url": "http://127.0.0.1:$port", "test_api_url": "http://127.0.0.1:$port/test",
+{"production_api_url": "http://127.0.0.1:$app_port", "test_api_url": "http://127.0.0.1:$app_port/test",
  "camera_folder": "$camera_folder"}
 JSON
 mkdir -p "$work/data"
@@ -63,6 +88,29 @@ if [ "${ZW_E2E_WINDOW:-}" = 1 ]; then
   wrap=(xvfb-run -a -s "-screen 0 1080x1920x24")
   # The X and GL libraries that the window loads keep memory to the end.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+fi
+# Scripts that type a received code ("type-received") get, in the data
+# folder's "received.txt", the code of each new message of the server's
+# outbox, as a customer reads it from the SMS or the e-mail.
+if grep -q '^[[:space:]]*type-received ' "$@"; then
+  outbox() { "$server" admin --db "$work/wash.db" outbox --after "$1" 2>/dev/null || true; }
+  last=$(outbox 0 | tail -n 1 | cut -f1)
+  (
+    last=${last:-0}
+    while :; do
+      news=$(outbox "$last")
+      if [ -n "$news" ]; then
+        last=$(printf '%s\n' "$news" | tail -n 1 | cut -f1)
+        code=$(printf '%s\n' "$news" | tail -n 1 | grep -o 'is [0-9]\{6\}' | tail -n 1 | cut -c4- || true)
+        if [ -n "$code" ]; then
+          printf '%s\n' "$code" >"$work/data/received.tmp"
+          mv "$work/data/received.tmp" "$work/data/received.txt"
+        fi
+      fi
+      sleep 0.2
+    done
+  ) &
+  watch_pid=$!
 fi
 status=0
 for script in "$@"; do

@@ -171,6 +171,37 @@ TEST_F(ServicesTest, TimeLimitSinceTheLastWashDependsOnTheInputType) {
   EXPECT_EQ(Post("setservice.php", photo).code(), "OK");
 }
 
+// A wash exactly the limit after the last one is allowed; one second earlier it is not.
+TEST_F(ServicesTest, TheTimeLimitEndsExactlyAtItsHour) {
+  struct Case {
+    const char* typed_hours;
+    const char* photo_hours;
+    const char* inputtype;
+    int64_t limit_hours;
+  };
+  const Case cases[] = {{"12", "1", "manu", 12}, {"12", "1", "auto", 1}, {"12", "4", "auto", 4}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inputtype) + " " + std::to_string(c.limit_hours) + " h");
+    SetWashLimits(c.typed_hours, c.photo_hours);
+    ProductRecord p;
+    p.company_id = fleet_id_;
+    p.plate = "55500" + std::to_string(++n);
+    p.maxservices = "10";
+    p.period = "4";
+    const int64_t product = AddProduct(p);
+    httplib::Params form = WashForm(product, p.plate);
+    form.erase("inputtype");
+    form.emplace("inputtype", c.inputtype);
+    ASSERT_EQ(Post("setservice.php", form).code(), "OK");
+    AdvanceSeconds(c.limit_hours * 3600 - 1);
+    Login("wash-device", "washadmin");  // the idle session lapsed meanwhile
+    EXPECT_EQ(Post("setservice.php", form).code(), "FAIL_0012");
+    AdvanceSeconds(1);
+    EXPECT_EQ(Post("setservice.php", form).code(), "OK");
+  }
+}
+
 TEST_F(ServicesTest, InvalidProductIsRefused) {
   WithStore([&](Store& store) {
     ProductRecord p = *store.FindProduct(product_).value();

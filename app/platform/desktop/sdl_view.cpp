@@ -162,7 +162,8 @@ bool IsControl(const SceneObject& object) {
     case ObjectKind::InputField:
     case ObjectKind::Dropdown:
     case ObjectKind::Toggle: return true;
-    default: return false;
+    // An image or a panel whose tap calls a handler is as much a control as a button.
+    default: return !object.on_click.empty();
   }
 }
 

@@ -81,7 +81,8 @@ DropdownListLayout LayOutDropdownList(const SdlView& view, const Scene& scene, c
 // destroyed). Finds it by address only, never reading a freed object.
 bool InTree(Scene& scene, const SceneObject* object);
 
-// True for the kinds that take a tap.
+// True for the objects that take a tap: buttons, fields, drop-downs and
+// toggles, and any other object whose tap calls a handler.
 bool IsControl(const SceneObject& object);
 
 }  // namespace zw

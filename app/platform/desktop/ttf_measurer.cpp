@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/desktop/sdl_text.h"
+#include "platform/desktop/utf8_code_points.h"
+
 namespace zw {
 
 std::unique_ptr<TtfMeasurer> TtfMeasurer::Open(std::string font_path, std::string fallback_path, std::string& error) {
@@ -60,30 +63,21 @@ float TtfMeasurer::LineWidth(std::string_view line, int size, bool bold) const {
   TTF_Font* fallback = FontFor(fallback_path_, size, bold);
   float width = 0;
   for (std::size_t i = 0; i < line.size();) {
-    const unsigned char lead = static_cast<unsigned char>(line[i]);
-    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    len = std::min(len, line.size() - i);
-    std::uint32_t cp = lead;
-    if (len == 2) cp = ((lead & 0x1F) << 6) | (line[i + 1] & 0x3F);
-    if (len == 3) cp = ((lead & 0x0F) << 12) | ((line[i + 1] & 0x3F) << 6) | (line[i + 2] & 0x3F);
-    if (len == 4) cp = ((lead & 0x07) << 18) | ((line[i + 1] & 0x3F) << 12) | ((line[i + 2] & 0x3F) << 6) | (line[i + 3] & 0x3F);
+    const std::uint32_t cp = NextCodePoint(line, i);
     TTF_Font* font = (fallback && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp)) ? fallback : main;
     int advance = 0;
     if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) width += float(advance);
-    i += len;
   }
   return width;
 }
 
+// Measures what the window draws: "<b>" and "</b>" are markup, not glyphs.
 float TtfMeasurer::PreferredWidth(std::string_view text, int font_size, bool bold) const {
   float widest = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const auto end = text.find('\n', start);
-    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    widest = std::max(widest, LineWidth(line, font_size, bold));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+  for (const auto& line : ParseMarkup(text)) {
+    float width = 0;
+    for (const auto& [piece, piece_bold] : line) width += LineWidth(piece, font_size, bold || piece_bold);
+    widest = std::max(widest, width);
   }
   return widest;
 }

@@ -1,0 +1,85 @@
+// The short account of a headless run ("account" in a script): who is
+// logged in, the plate read, the verdict and the washes left, in logical
+// order, a line each.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "foundation/localization.h"
+#include "shell/headless_account.h"
+#include "shell/headless_script.h"
+#include "wash_station_fixture.h"
+
+namespace zw {
+namespace {
+
+class HeadlessAccountTest : public testing::WashStationTest {
+ protected:
+  std::string Account() {
+    std::ostringstream out;
+    WriteAccount(app->scene(), out);
+    return out.str();
+  }
+};
+
+TEST_F(HeadlessAccountTest, BeforeTheLoginItSaysTheLoginScreenIsUp) {
+  StartApp();
+  EXPECT_EQ(Account(), "Not logged in: the login screen is up.\nNo plate was looked up yet.\n");
+}
+
+TEST_F(HeadlessAccountTest, APhotographedPlateThatMayBeWashedIsToldInFourLines) {
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply({testing::Product()})));
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK"})"));
+  PhotographedPlate("1234567");
+  RunFor(1);
+  EXPECT_EQ(Account(),
+            "Logged in as station (Shine).\n"
+            "The server read the plate 1234567 from the camera's picture.\n"
+            "It belongs to Acme Fleet.\n"
+            "Verdict: the wash is allowed and recorded.\n"
+            "Washes left: 4 of 5.\n");
+}
+
+TEST_F(HeadlessAccountTest, ARefusalSaysItsReasonInLogicalOrder) {
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
+  tp.http.Always("getproducts.php",
+                 ScriptedReply::Ok(testing::LookupReply({testing::Product({{"currentservices", "5"}})})));
+  TypeAndGo("1234567");
+  RunFor(1);
+  const std::string said = Account();
+  EXPECT_NE(said.find("The plate typed: 1234567.\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Verdict: refused: 5/5 " + localization::GetTextWithKeyOnly("OTHERLIMIT") + ".\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("Washes left: 0 of 5.\n"), std::string::npos) << said;
+}
+
+TEST_F(HeadlessAccountTest, AGiftIsToldAsAGiftNotAsACount) {
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply(
+                                        {testing::Product({{"platetype", "gift"}, {"currentservices", "3"}, {"maxservices", "3"}})})));
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK"})"));
+  PhotographedPlate("1234567");
+  RunFor(1);
+  const std::string said = Account();
+  EXPECT_NE(said.find("It is a gift: the wash is the gift's.\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Washes left"), std::string::npos) << said;
+}
+
+TEST_F(HeadlessAccountTest, TheScriptVerbPrintsTheAccountInPlaceOfTheTree) {
+  StartApp();
+  std::vector<std::string> errors;
+  const auto commands = ParseScript("account\n", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  ScriptRunner runner(*app, [this] { Frame(); }, [this] { return tp.clock.Seconds(); },
+                      [](const std::string&) { return false; });
+  std::ostringstream out, err;
+  ASSERT_TRUE(runner.Run(commands, out, err)) << err.str();
+  EXPECT_EQ(out.str(), Account());
+  EXPECT_EQ(out.str().find("[panel]"), std::string::npos);  // no tree
+}
+
+}  // namespace
+}  // namespace zw
