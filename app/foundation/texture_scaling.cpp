@@ -42,8 +42,11 @@ std::function<void(const TextureScaling::ThreadData&)> slice_observer;
 class WorkerPool {
  public:
   ~WorkerPool() {
-    stopping_.store(true);
-    posted_.fetch_add(1, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      posted_.store(++generation_, std::memory_order_release);
+    }
     posted_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
@@ -55,15 +58,20 @@ class WorkerPool {
     while (static_cast<int>(workers_.size()) < count) {
       const int index = static_cast<int>(workers_.size());
       try {
-        workers_.emplace_back([this, index, seen = posted_.load()] { Work(index, seen); });
+        workers_.emplace_back([this, index, seen = posted_.load(std::memory_order_acquire)] { Work(index, seen); });
       } catch (const std::system_error&) {
         break;
       }
     }
     const int handed = std::min(count, static_cast<int>(workers_.size()));
-    job_ = std::move(job);  // no worker reads it between jobs
-    jobs_.store(handed, std::memory_order_relaxed);
-    posted_.fetch_add(1, std::memory_order_release);
+    {
+      // The job, its number of workers and its generation change together,
+      // so that a worker late from the last job never takes this one for it.
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = std::move(job);
+      jobs_ = handed;
+      posted_.store(++generation_, std::memory_order_release);
+    }
     posted_.notify_all();
     return handed;
   }
@@ -76,7 +84,7 @@ class WorkerPool {
       Texture::FloatPixels().swap(pixels);
       return;
     }
-    std::lock_guard<std::mutex> lock(released_mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     released_.push_back(std::move(pixels));
   }
 
@@ -86,17 +94,18 @@ class WorkerPool {
       // Calls often come in bursts (a frame rescales several textures): a
       // worker watches for the next job a moment before it goes to sleep.
       for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
-      std::uint32_t now;
-      while ((now = posted_.load(std::memory_order_acquire)) == seen) posted_.wait(seen, std::memory_order_acquire);
-      seen = now;
-      if (stopping_.load()) return;
-      if (index >= jobs_.load(std::memory_order_relaxed)) continue;
+      while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
+      std::function<void(int)> job;
       std::vector<Texture::FloatPixels> released;
-      if (index == 0) {
-        std::lock_guard<std::mutex> lock(released_mutex_);
-        released.swap(released_);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        seen = generation_;
+        if (index >= jobs_) continue;
+        job = job_;
+        if (index == 0) released.swap(released_);
       }
-      job_(index);
+      job(index);
       released.clear();  // after the slice, so the caller does not wait for it
     }
   }
@@ -110,13 +119,14 @@ class WorkerPool {
   }
   static constexpr int kSpins = 2000;
 
-  std::atomic<std::uint32_t> posted_{0};  // bumped for every job
-  std::atomic<int> jobs_{0};              // workers taking part in the current job
-  std::atomic<bool> stopping_{false};
-  std::vector<std::thread> workers_;
+  std::atomic<std::uint32_t> posted_{0};  // generation_, for the workers to watch and sleep on
+  std::mutex mutex_;                      // guards what follows
+  std::uint32_t generation_ = 0;          // bumped for every job
+  int jobs_ = 0;                          // workers taking part in the current job
+  bool stopping_ = false;
   std::function<void(int)> job_;
-  std::mutex released_mutex_;
   std::vector<Texture::FloatPixels> released_;  // storage to give back, by worker 0
+  std::vector<std::thread> workers_;            // the caller's only
 };
 
 WorkerPool& Workers() {
