@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   if (command == "seed-demo") return zserver::SeedDemoCommand(args);
   std::fprintf(stderr,
                "usage: zelvora-server serve|admin|seed-demo ...\n"
-               "  zelvora-server serve --db FILE --port N [--bind ADDRESS] [--dataset /test=FILE]\n"
+               "  zelvora-server serve --db FILE|postgresql://... --port N [--bind ADDRESS] [--dataset /test=FILE]\n"
                "                       [--photos DIR] [--allow-clock-override]\n"
                "  zelvora-server admin --db FILE help\n"
                "  zelvora-server seed-demo --db FILE --accounts FILE\n");

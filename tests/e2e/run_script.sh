@@ -5,6 +5,7 @@
 # application at it and runs the scripts on the real clock, one run of the
 # application each, in one data folder (what a run remembers, the next
 # finds).
+# With ZW_E2E_DEPLOY=N the server is N processes on PostgreSQL behind nginx.
 # Usage: run_script.sh SERVER APP SCRIPT...
 set -euo pipefail
 server=$1 app=$2
@@ -12,16 +13,27 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 server_pid=
+deployment=
 proxy_pid=
 watch_pid=
 cleanup() {
   if [ -n "$proxy_pid" ]; then kill "$proxy_pid" 2>/dev/null || true; wait "$proxy_pid" 2>/dev/null || true; fi
   if [ -n "$watch_pid" ]; then kill "$watch_pid" 2>/dev/null || true; wait "$watch_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$deployment" ]; then "$deploy" stop --dir "$deployment" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+if [ -n "${ZW_E2E_DEPLOY:-}" ]; then
+  # ZW_E2E_DEPLOY=N: N server processes on a throw-away PostgreSQL cluster,
+  # behind nginx (deploy/zelvora-deploy), in place of the one server on SQLite.
+  deploy="$here/../../deploy/zelvora-deploy"
+  deployment="$work/deploy"
+  port=$("$deploy" start --dir "$deployment" --processes "$ZW_E2E_DEPLOY" --server "$server" \
+           --seed-demo "$here/accounts.json" -- --allow-clock-override 2>"$work/deploy.log") ||
+    { cat "$work/deploy.log" >&2; exit 1; }
+else
 "$server" seed-demo --db "$work/wash.db" --accounts "$here/accounts.json" >"$work/seed.log" 2>&1 ||
   { cat "$work/seed.log" >&2; exit 1; }
 "$server" seed-demo --db "$work/test.db" --accounts "$here/accounts.json" >>"$work/seed.log" 2>&1 ||
@@ -43,6 +55,7 @@ if [ -z "$port" ]; then
   echo "the server did not start:" >&2
   cat "$work/server.log" >&2
   exit 1
+fi
 fi
 
 # With ZW_E2E_PROXY (the fault proxy) and ZW_E2E_CUT, the application reaches
@@ -118,7 +131,14 @@ for script in "$@"; do
     { status=$?; echo "failed in $script" >&2; break; }
 done
 if [ "$status" -ne 0 ]; then
-  echo "---- server log" >&2
-  tail -n 40 "$work/server.log" >&2
+  if [ -n "$deployment" ]; then
+    for log in "$deployment"/server-*.log "$deployment/nginx-error.log"; do
+      echo "---- $(basename "$log")" >&2
+      tail -n 20 "$log" >&2
+    done
+  else
+    echo "---- server log" >&2
+    tail -n 40 "$work/server.log" >&2
+  fi
 fi
 exit "$status"

@@ -9,6 +9,7 @@
 #include "cli/serve_command.h"
 #include "domain/prices.h"
 #include "storage/repository.h"
+#include "test_database.h"
 #include "util/text.h"
 
 namespace zserver::testing {
@@ -19,7 +20,7 @@ class AdminTest : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("zserver-admin-" + RandomHex(8));
     std::filesystem::create_directories(dir_);
-    db_ = (dir_ / "admin.db").string();
+    db_ = databases_.Make(dir_, "admin.db");
   }
   void TearDown() override {
     std::error_code ignored;
@@ -38,7 +39,7 @@ class AdminTest : public ::testing::Test {
     return code;
   }
   void WithStore(const std::function<void(Store&)>& work) {
-    auto repo = OpenSqliteRepository(db_);
+    auto repo = OpenRepository(db_);
     ASSERT_TRUE(repo.ok()) << repo.error();
     ASSERT_TRUE(repo.value()->Transact([&](Store& store) {
       work(store);
@@ -46,6 +47,7 @@ class AdminTest : public ::testing::Test {
     }).ok());
   }
   std::filesystem::path dir_;
+  TestDatabases databases_;
   std::string db_;
   std::string printed;
 };

@@ -52,6 +52,35 @@ TEST_F(AuthTest, SessionLapsesAfterThirtyIdleMinutes) {
   EXPECT_EQ(Company("wash-device").code(), "FAIL_0016");
 }
 
+// last_seen is written at most once a minute: the idle time may count from up
+// to a minute before the last request, never from later.
+TEST_F(AuthTest, SessionUsedEveryHalfMinuteStaysAliveAndLapsesThirtyIdleMinutesAfter) {
+  for (int i = 0; i < 80; ++i) {  // 40 minutes, two requests a minute
+    AdvanceSeconds(30);
+    ASSERT_EQ(Company("wash-device").code(), "OK") << i;
+  }
+  AdvanceSeconds(29 * 60);
+  EXPECT_EQ(Company("wash-device").code(), "OK");
+  AdvanceSeconds(30);  // not recorded: 30 s after the last recorded request
+  EXPECT_EQ(Company("wash-device").code(), "OK");
+  AdvanceSeconds(30 * 60);
+  EXPECT_EQ(Company("wash-device").code(), "FAIL_0016");
+}
+
+TEST_F(AuthTest, ALookupRenewsTheIdleTimeToo) {
+  // "findplate" reads; renewing the session is its only write.
+  auto find = [&] {
+    return Post("getproducts.php",
+                {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "9999999"}});
+  };
+  AdvanceSeconds(20 * 60);
+  ASSERT_EQ(find().code(), "FAIL_0021");  // no such plate, but the session is alive
+  AdvanceSeconds(20 * 60);
+  EXPECT_EQ(Company("wash-device").code(), "OK");
+  AdvanceSeconds(31 * 60);
+  EXPECT_EQ(Company("wash-device").code(), "FAIL_0016");
+}
+
 TEST_F(AuthTest, SessionLapsesTwelveHoursAfterLoginWhateverTheActivity) {
   for (int i = 0; i < 24; ++i) {
     AdvanceSeconds(29 * 60);

@@ -12,6 +12,7 @@
 #include "admin/demo_data.h"
 #include "cli/serve_command.h"
 #include "http/wash_server.h"
+#include "test_database.h"
 #include "util/text.h"
 
 namespace zserver::testing {
@@ -38,8 +39,10 @@ class DemoTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() / ("zserver-demo-" + RandomHex(8)));
     std::filesystem::create_directories(*dir_);
+    databases_ = new TestDatabases();
+    names_ = new std::map<std::string, std::string>();
     for (const char* name : {"wash.db", "test.db"}) {
-      const std::string db = (*dir_ / name).string();
+      const std::string db = Db(name);
       ASSERT_EQ(SeedDemoCommand({"--db", db, "--accounts", ZELVORA_DEMO_ACCOUNTS}), 0);
     }
   }
@@ -47,13 +50,15 @@ class DemoTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(*dir_, ignored);
     delete dir_;
+    delete databases_;
+    delete names_;
   }
 
   void SetUp() override {
     accounts_ = DemoAccounts();
     ASSERT_FALSE(accounts_.empty());
     ServerOptions options;
-    options.datasets = {{"", (*dir_ / "wash.db").string()}, {"/test", (*dir_ / "test.db").string()}};
+    options.datasets = {{"", Db("wash.db")}, {"/test", Db("test.db")}};
     options.threads = 2;
     options.log_requests = false;
     auto server = WashServer::Create(options);
@@ -94,7 +99,15 @@ class DemoTest : public ::testing::Test {
     return r[list][0];
   }
 
+  // The database named `name` of the suite, made on first use.
+  static std::string Db(const std::string& name) {
+    auto it = names_->find(name);
+    if (it == names_->end()) it = names_->emplace(name, databases_->Make(*dir_, name)).first;
+    return it->second;
+  }
   static std::filesystem::path* dir_;
+  static TestDatabases* databases_;
+  static std::map<std::string, std::string>* names_;
   std::map<std::string, Account> accounts_;
   std::unique_ptr<WashServer> server_;
   std::unique_ptr<httplib::Client> client_;
@@ -102,21 +115,23 @@ class DemoTest : public ::testing::Test {
 };
 
 std::filesystem::path* DemoTest::dir_ = nullptr;
+TestDatabases* DemoTest::databases_ = nullptr;
+std::map<std::string, std::string>* DemoTest::names_ = nullptr;
 
 TEST_F(DemoTest, SeedingTheDemoAgainChangesNothing) {
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(SeedDemoCommand({"--db", (*dir_ / "wash.db").string(), "--accounts", ZELVORA_DEMO_ACCOUNTS}), 0);
+  EXPECT_EQ(SeedDemoCommand({"--db", Db("wash.db"), "--accounts", ZELVORA_DEMO_ACCOUNTS}), 0);
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("nothing changed"), std::string::npos);
 }
 
 TEST_F(DemoTest, OtherDataOrABadAccountsFileIsRefused) {
-  const std::string other = (*dir_ / "other.db").string();
+  const std::string other = Db("other.db");
   ASSERT_EQ(AdminCommand({"--db", other, "company-add", "--type", "type1", "--name", "Real"}), 0);
   EXPECT_EQ(SeedDemoCommand({"--db", other, "--accounts", ZELVORA_DEMO_ACCOUNTS}), 1);
   const std::string bad = (*dir_ / "bad.json").string();
   std::ofstream(bad) << R"({"accounts": [{"username": "x", "password": "short", "company": "fleet"}]})";
-  EXPECT_EQ(SeedDemoCommand({"--db", (*dir_ / "new.db").string(), "--accounts", bad}), 1);
-  EXPECT_EQ(SeedDemoCommand({"--db", (*dir_ / "new.db").string()}), 1);
+  EXPECT_EQ(SeedDemoCommand({"--db", Db("new.db"), "--accounts", bad}), 1);
+  EXPECT_EQ(SeedDemoCommand({"--db", Db("new.db")}), 1);
 }
 
 TEST_F(DemoTest, TheStationLooksUpAndWashesADemoVehicle) {

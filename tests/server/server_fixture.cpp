@@ -18,7 +18,7 @@ void ServerFixture::SetUp() {
   dir_ = std::filesystem::temp_directory_path() / ("zserver-test-" + RandomHex(8));
   std::filesystem::create_directories(dir_);
   ServerOptions options;
-  options.datasets = {{"", (dir_ / "main.db").string()}, {"/test", (dir_ / "test.db").string()}};
+  options.datasets = {{"", databases_.Make(dir_, "main.db")}, {"/test", databases_.Make(dir_, "test.db")}};
   options.photos_dir = (dir_ / "photos").string();
   options.allow_clock_override = true;
   options.threads = 4;
@@ -42,6 +42,7 @@ void ServerFixture::TearDown() {
   client_.reset();
   if (server_) server_->Stop();
   server_.reset();
+  databases_.DropAll();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -16,6 +16,7 @@
 #include "domain/records.h"
 #include "http/wash_server.h"
 #include "storage/repository.h"
+#include "test_database.h"
 
 namespace zserver::testing {
 
@@ -72,6 +73,7 @@ class ServerFixture : public ::testing::Test {
   int64_t wash_id_ = 0;
 
   std::filesystem::path dir_;
+  TestDatabases databases_;
   std::unique_ptr<WashServer> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;

@@ -15,7 +15,7 @@ namespace zserver {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zelvora-server admin --db FILE COMMAND\n"
+    "usage: zelvora-server admin --db FILE|postgresql://... COMMAND\n"
     "  company-add --type type0|type1 --name NAME [--displayname X] [--phone P]\n"
     "              [--alphanum 0|1] [--gifts]\n"
     "  company-list\n"
@@ -116,7 +116,7 @@ int AdminCommand(const std::vector<std::string>& args) {
     return 2;
   }
   if (!InitSodium()) return Fail("libsodium cannot be initialised");
-  auto repo_result = OpenSqliteRepository(args[1]);
+  auto repo_result = OpenRepository(args[1]);
   if (!repo_result) return Fail(repo_result.error());
   Repository& repo = *repo_result.value();
   const std::string& command = args[2];

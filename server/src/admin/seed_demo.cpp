@@ -224,7 +224,7 @@ int SeedDemoCommand(const std::vector<std::string>& args) {
   if (!InitSodium()) return Fail("libsodium cannot be initialised");
   auto accounts = ReadAccounts(accounts_path);
   if (!accounts) return Fail(accounts.error());
-  auto repo = OpenSqliteRepository(db);
+  auto repo = OpenRepository(db);
   if (!repo) return Fail(repo.error());
 
   bool seeded_before = false;
@@ -242,7 +242,7 @@ int SeedDemoCommand(const std::vector<std::string>& args) {
   if (!looked) return Fail(looked.error());
   if (!failure.error.empty()) return Fail(failure.error);
   if (seeded_before) {
-    std::printf("%s holds the demo already; nothing changed\n", db.c_str());
+    std::printf("%s holds the demo already; nothing changed\n", DatabaseForLog(db).c_str());
     return 0;
   }
 
@@ -272,7 +272,8 @@ int SeedDemoCommand(const std::vector<std::string>& args) {
   });
   if (!status) return Fail(status.error());
   if (!failure.error.empty()) return Fail(failure.error);
-  std::printf("demo database written to %s (%zu accounts)\n", db.c_str(), accounts->size());
+  std::printf("demo database written to %s (%zu accounts)\n", DatabaseForLog(db).c_str(),
+              accounts->size());
   return 0;
 }
 

@@ -1,12 +1,12 @@
 // Counts failed logins per key (a user name or a device) and refuses a key for
-// a while once it failed too often.
+// a while once it failed too often. The counts live in the database, so that
+// every server process on it refuses the same keys.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "storage/repository.h"
 
 namespace zserver {
 
@@ -16,22 +16,15 @@ class LoginRateLimiter {
   // for `block` seconds.
   LoginRateLimiter(int max_failures = 10, int64_t window = 15 * 60, int64_t block = 15 * 60);
 
-  bool IsBlocked(const std::string& key, int64_t now);
-  void RecordFailure(const std::string& key, int64_t now);
-  void Clear(const std::string& key);
+  // REQUIRES: each runs inside the caller's transaction.
+  Result<bool> IsBlocked(Store& store, const std::string& key, int64_t now) const;
+  Status RecordFailure(Store& store, const std::string& key, int64_t now) const;
+  Status Clear(Store& store, const std::string& key, int64_t now) const;
 
  private:
-  struct Entry {
-    std::deque<int64_t> failures;
-    int64_t blocked_until = 0;
-  };
-  void PruneIfLarge(int64_t now);
-
   int max_failures_;
   int64_t window_;
   int64_t block_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
 };
 
 }  // namespace zserver

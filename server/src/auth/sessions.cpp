@@ -27,9 +27,11 @@ Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::strin
     if (!removed) return Error{removed.error()};
     return std::optional<SessionUser>();
   }
-  record.last_seen = real_now;
-  Status touched = store.PutSession(record);
-  if (!touched) return Error{touched.error()};
+  if (real_now - record.last_seen >= kSessionTouchSeconds) {
+    record.last_seen = real_now;
+    Status touched = store.PutSession(record);
+    if (!touched) return Error{touched.error()};
+  }
   SessionUser result{record, *user.value(), std::nullopt};
   if (result.user.company_id) {
     auto company = store.FindCompany(*result.user.company_id);

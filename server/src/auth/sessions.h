@@ -13,6 +13,13 @@ namespace zserver {
 
 inline constexpr int64_t kSessionIdleSeconds = 30 * 60;
 inline constexpr int64_t kSessionMaxSeconds = 12 * 60 * 60;
+// A request writes the session's last_seen only when the stored one is at
+// least this old, so that most requests only read and the requests of one
+// device, answered side by side by several processes, do not all write the
+// same row. The idle time is then counted from a moment up to this much
+// before the last request: a session lapses between 29 and 30 idle minutes
+// after it, never later.
+inline constexpr int64_t kSessionTouchSeconds = 60;
 
 struct SessionUser {
   SessionRecord session;

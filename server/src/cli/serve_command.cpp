@@ -18,7 +18,7 @@ void StopOnSignal(int) {
 
 void PrintServeUsage() {
   std::fprintf(stderr,
-               "usage: zelvora-server serve --db FILE --port N [--bind 127.0.0.1]\n"
+               "usage: zelvora-server serve --db FILE|postgresql://... --port N [--bind 127.0.0.1]\n"
                "         [--dataset /test=FILE]... [--photos DIR]\n"
                "         [--allow-clock-override | --allow-clock-override=/test|/ ...]\n"
                "         [--threads N] [--smtp URL --smtp-from ADDRESS]\n"

@@ -41,6 +41,10 @@ class Clock {
   [[nodiscard]] Status SetBusinessDate(int year, int month, int day);
   void ResetOverride() { offset_.store(0); }
 
+  // The override as seconds added to real time, to keep it in the database.
+  int64_t offset() const { return offset_.load(); }
+  void SetOffset(int64_t seconds) { offset_.store(override_allowed_ ? seconds : 0); }
+
  private:
   TimeSource source_;
   bool override_allowed_;

@@ -111,6 +111,7 @@ struct OutboxMessage {
   std::string recipient;
   std::string subject;
   std::string body;
+  bool deliver = false;  // to be handed to the mail server by a sender
 };
 
 }  // namespace zserver

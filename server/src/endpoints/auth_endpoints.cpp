@@ -19,6 +19,17 @@ Reply TooManyAttempts() {
   return Reply::Refusal(status::kTooManyAttempts, "too many failed logins, try again later");
 }
 
+// Counts a failed login against the user name and the device; OK or the
+// storage failure.
+Reply RecordFailedLogin(Dataset& dataset, const std::string& user_key,
+                        const std::string& device_key, int64_t now) {
+  return InTransaction(dataset, [&](Store& store) -> TxReply {
+    ZS_CHECK(dataset.login_limiter.RecordFailure(store, user_key, now));
+    ZS_CHECK(dataset.login_limiter.RecordFailure(store, device_key, now));
+    return Commit(Reply::Ok());
+  });
+}
+
 }  // namespace
 
 CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
@@ -28,13 +39,13 @@ CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
   int64_t now = dataset.clock.RealNow();
   std::string user_key = "user:" + username;
   std::string device_key = "device:" + finger;
-  if (dataset.login_limiter.IsBlocked(user_key, now) ||
-      dataset.login_limiter.IsBlocked(device_key, now)) {
-    check.refusal = TooManyAttempts();
-    return check;
-  }
   std::optional<UserRecord> user;
+  bool blocked = false;
   Reply failed = InTransaction(dataset, [&](Store& store) -> TxReply {
+    ZS_TRY(user_blocked, dataset.login_limiter.IsBlocked(store, user_key, now));
+    ZS_TRY(device_blocked, dataset.login_limiter.IsBlocked(store, device_key, now));
+    blocked = user_blocked || device_blocked;
+    if (blocked) return Rollback(Reply::Ok());
     ZS_TRY(found, store.FindUserByName(username));
     user = found;
     return Rollback(Reply::Ok());
@@ -43,21 +54,28 @@ CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
     check.refusal = failed;
     return check;
   }
+  if (blocked) {
+    check.refusal = TooManyAttempts();
+    return check;
+  }
   // The password is checked outside any transaction: hashing is slow on purpose.
+  Reply refusal;
   if (!user || username.size() > 64) {
-    dataset.login_limiter.RecordFailure(user_key, now);
-    dataset.login_limiter.RecordFailure(device_key, now);
-    check.refusal = Reply::PlainText(status::kUnknownUser, "unknown user");
+    refusal = Reply::PlainText(status::kUnknownUser, "unknown user");
+  } else if (password.size() > kMaxPasswordLength ||
+             !VerifyPasswordRemembered(user->password_hash, password)) {
+    refusal = Reply::PlainText(status::kWrongPassword, "wrong password");
+  } else {
+    Reply cleared = InTransaction(dataset, [&](Store& store) -> TxReply {
+      ZS_CHECK(dataset.login_limiter.Clear(store, user_key, now));
+      return Commit(Reply::Ok());
+    });
+    if (cleared.code != status::kOk) check.refusal = cleared;
+    else check.user = user;
     return check;
   }
-  if (password.size() > kMaxPasswordLength || !VerifyPasswordRemembered(user->password_hash, password)) {
-    dataset.login_limiter.RecordFailure(user_key, now);
-    dataset.login_limiter.RecordFailure(device_key, now);
-    check.refusal = Reply::PlainText(status::kWrongPassword, "wrong password");
-    return check;
-  }
-  dataset.login_limiter.Clear(user_key);
-  check.user = user;
+  Reply recorded = RecordFailedLogin(dataset, user_key, device_key, now);
+  check.refusal = recorded.code == status::kOk ? refusal : recorded;
   return check;
 }
 
@@ -94,7 +112,7 @@ Reply Authenticate(Dataset& dataset, const Form& form) {
 }
 
 Reply GetCompany(Dataset& dataset, const Form& form) {
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_SESSION(session, store, dataset, form);
     nlohmann::json reply = {{"admin", nlohmann::json::array()}};
     for (int i = 0; i <= 4; ++i) reply["profile" + std::to_string(i)] = nlohmann::json::array();

@@ -111,7 +111,7 @@ TxReply CarStock(Dataset& dataset, Store& store, int64_t company_id) {
 
 Reply GetProducts(Dataset& dataset, const Form& form) {
   std::string command = form.Get("command");
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     if (command == "findplate") return FindPlate(dataset, store, form);
     if (command != "findplatefleet" && !command.empty())
       return Rollback(BadField("command", "expected findplate, findplatefleet or none"));

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "domain/prices.h"
+#include "endpoints/clock_override.h"
 #include "endpoints/common.h"
 #include "outbox/outbox.h"
 #include "util/text.h"
@@ -22,36 +23,47 @@ Reply MaintenanceFile(Dataset& dataset, const Form&) {
 
 Reply DateTime(Dataset& dataset, const Form& form) {
   std::string command = form.Get("command");
-  if (command == "gettime") return Reply::Ok({{"time", dataset.clock.BusinessNowText()}});
+  // The override is read from the database by each transaction.
+  if (command == "gettime") {
+    return InTransaction(dataset, [&](Store&) -> TxReply {
+      return Rollback(Reply::Ok({{"time", dataset.clock.BusinessNowText()}}));
+    });
+  }
   if (command == "set" || command == "reset") {
     if (!dataset.clock.override_allowed())
       return Reply::Refusal(status::kClockLocked, "the server clock cannot be changed");
     if (command == "reset") {
-      dataset.clock.ResetOverride();
-      return Reply::Ok({{"time", dataset.clock.BusinessNowText()}});
+      return InTransaction(dataset, [&](Store& store) -> TxReply {
+        dataset.clock.ResetOverride();
+        ZS_CHECK(SaveClockOverride(store, dataset.clock));
+        return Commit(Reply::Ok({{"time", dataset.clock.BusinessNowText()}}));
+      });
     }
     int64_t day = 0, month = 0, year = 0;
     if (auto bad = ReadNumber(form, "day", 1, 31, day)) return *bad;
     if (auto bad = ReadNumber(form, "month", 1, 12, month)) return *bad;
     if (auto bad = ReadNumber(form, "year", 1970, 9999, year)) return *bad;
-    Status set = dataset.clock.SetBusinessDate(static_cast<int>(year), static_cast<int>(month),
-                                               static_cast<int>(day));
-    if (!set) return BadField("day", set.error());
-    return Reply::Ok({{"time", dataset.clock.BusinessNowText()}});
+    return InTransaction(dataset, [&](Store& store) -> TxReply {
+      Status set = dataset.clock.SetBusinessDate(static_cast<int>(year), static_cast<int>(month),
+                                                 static_cast<int>(day));
+      if (!set) return Rollback(BadField("day", set.error()));
+      ZS_CHECK(SaveClockOverride(store, dataset.clock));
+      return Commit(Reply::Ok({{"time", dataset.clock.BusinessNowText()}}));
+    });
   }
   return BadField("command", "expected gettime, set or reset");
 }
 
 Reply BuyService(Dataset& dataset, const Form& form) {
   if (form.Get("command") != "get") return BadField("command", "expected get");
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_TRY(table, LoadPrices(store));
     return Rollback(Reply::Ok({{"prices", table.prices}, {"multipliers", table.multipliers}}));
   });
 }
 
 Reply Stats(Dataset& dataset, const Form& form) {
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_SESSION(session, store, dataset, form);
     (void)session;  // any logged-in device may ask
     ZS_TRY(count, store.CountCompaniesOfType("type1"));

@@ -132,7 +132,7 @@ Reply SetService(Dataset& dataset, const Form& form) {
 }
 
 Reply GetServices(Dataset& dataset, const Form& form) {
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  return InReadTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_SESSION(session, store, dataset, form);
     int64_t company_id = 0;
     ZS_FIELD(ReadId(form, "companyid", company_id));

@@ -3,22 +3,45 @@
 #include <cstdio>
 
 #include "domain/status_codes.h"
+#include "endpoints/clock_override.h"
 
 namespace zserver {
 
 TxReply StorageFailure(const std::string& error) {
-  std::fprintf(stderr, "storage failure: %s\n", error.c_str());
-  return Rollback(Reply::Refusal(status::kStorage, "storage failure"));
+  TxReply failed = Rollback(Reply::Refusal(status::kStorage, "storage failure"));
+  failed.storage_error = error;
+  return failed;
 }
 
-Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+namespace {
+
+Reply Run(Dataset& dataset, bool read, const std::function<TxReply(Store&)>& work) {
   TxReply outcome;
-  Status status = dataset.repo->Transact([&](Store& store) {
-    outcome = work(store);
+  // A run that lost a conflict is run again: only the last one is logged.
+  auto step = [&](Store& store) {
+    Status clock = LoadClockOverride(store, dataset.clock);
+    outcome = clock ? work(store) : StorageFailure(clock.error());
     return outcome.commit;
-  });
-  if (!status) return StorageFailure(status.error()).reply;
+  };
+  Status status = read ? dataset.repo->TransactRead(step) : dataset.repo->Transact(step);
+  if (!status) {
+    std::fprintf(stderr, "storage failure: %s\n", status.error().c_str());
+    return StorageFailure(status.error()).reply;
+  }
+  // A write refused in a read transaction is no failure: the work ran again on the writer.
+  if (!outcome.storage_error.empty() && outcome.storage_error != kWriteInReadTransaction)
+    std::fprintf(stderr, "storage failure: %s\n", outcome.storage_error.c_str());
   return outcome.reply;
+}
+
+}  // namespace
+
+Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+  return Run(dataset, false, work);
+}
+
+Reply InReadTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+  return Run(dataset, true, work);
 }
 
 }  // namespace zserver

@@ -1,6 +1,7 @@
 // Running an endpoint's work in one transaction. The work says whether its
 // writes are kept; a storage failure anywhere rolls everything back and
-// answers FAIL_0099.
+// answers FAIL_0099. Every transaction first reads the dataset's clock
+// override, which lives in the database so that every process keeps one.
 #pragma once
 
 #include <functional>
@@ -14,13 +15,17 @@ namespace zserver {
 struct TxReply {
   Reply reply;
   bool commit = false;
+  std::string storage_error;  // logged when the transaction ends with it
 };
 
-inline TxReply Commit(Reply reply) { return {std::move(reply), true}; }
-inline TxReply Rollback(Reply reply) { return {std::move(reply), false}; }
+inline TxReply Commit(Reply reply) { return {std::move(reply), true, {}}; }
+inline TxReply Rollback(Reply reply) { return {std::move(reply), false, {}}; }
 TxReply StorageFailure(const std::string& error);
 
 Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
+// The same for a request that normally only reads (Repository::TransactRead):
+// should `work` write, it runs again in a writing transaction.
+Reply InReadTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
 
 }  // namespace zserver
 

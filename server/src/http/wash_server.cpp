@@ -124,18 +124,21 @@ Result<std::unique_ptr<WashServer>> WashServer::Create(ServerOptions options) {
     server->photos_ = std::move(photos.value());
   }
   server->readers_ = std::make_unique<ReaderPool>(static_cast<size_t>(o.threads));
-  if (!o.smtp_url.empty())
-    server->mail_ = std::make_unique<MailSender>(
-        SmtpSettings{o.smtp_url, o.smtp_from, o.smtp_username, o.smtp_password});
   for (const DatasetOptions& d : o.datasets) {
-    auto repo = OpenSqliteRepository(d.db_path);
+    auto repo = OpenRepository(d.db_path, o.threads);
     if (!repo) return Error{repo.error()};
     auto dataset = std::make_unique<Dataset>(d.base_path, std::move(repo.value()), o.time,
                                              o.allow_clock_override || d.allow_clock_override, o.hash_cost);
     dataset->photos = server->photos_.get();
     dataset->readers = server->readers_.get();
-    dataset->mail = server->mail_.get();
     server->datasets_.push_back(std::move(dataset));
+  }
+  if (!o.smtp_url.empty()) {
+    std::vector<Repository*> outboxes;
+    for (auto& dataset : server->datasets_) outboxes.push_back(dataset->repo.get());
+    server->mail_ = std::make_unique<MailSender>(
+        SmtpSettings{o.smtp_url, o.smtp_from, o.smtp_username, o.smtp_password}, outboxes, o.time);
+    for (auto& dataset : server->datasets_) dataset->mail = server->mail_.get();
   }
   server->RegisterRoutes();
   return server;

@@ -24,7 +24,7 @@ class MailSender;
 
 struct DatasetOptions {
   std::string base_path;  // "" or "/test"
-  std::string db_path;
+  std::string db_path;  // a SQLite file or "postgresql://..."
   bool allow_clock_override = false;  // this dataset only
 };
 
@@ -34,7 +34,7 @@ struct ServerOptions {
   std::vector<DatasetOptions> datasets;
   std::string photos_dir;  // empty: photos are not kept
   bool allow_clock_override = false;  // every dataset
-  int threads = 8;
+  int threads = 8;  // request threads, and the PostgreSQL connections of each dataset
   TimeSource time = SystemTimeSource();
   HashCost hash_cost = HashCost::Interactive();
   bool log_requests = true;

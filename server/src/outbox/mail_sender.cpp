@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 
 #include "util/text.h"
@@ -10,7 +11,9 @@
 namespace zserver {
 namespace {
 
-constexpr size_t kMaxQueued = 1000;
+constexpr auto kRound = std::chrono::seconds(1);  // between looks at the outboxes
+constexpr int64_t kTakeSeconds = 300;              // a taken message waits this long for its sender
+constexpr int kTakeAtOnce = 20;
 
 struct Upload {
   std::string data;
@@ -36,7 +39,8 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-MailSender::MailSender(SmtpSettings settings) : settings_(std::move(settings)) {
+MailSender::MailSender(SmtpSettings settings, std::vector<Repository*> sources, TimeSource now)
+    : settings_(std::move(settings)), sources_(std::move(sources)), now_(std::move(now)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   worker_ = std::thread([this] { Run(); });
 }
@@ -50,32 +54,57 @@ MailSender::~MailSender() {
   worker_.join();
 }
 
-void MailSender::Enqueue(const OutboxMessage& message) {
+void MailSender::Wake() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (queue_.size() >= kMaxQueued) return;  // the outbox table still has it
-    queue_.push_back(message);
+    woken_ = true;
   }
   wake_.notify_one();
 }
 
 void MailSender::Run() {
   while (true) {
-    OutboxMessage message;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      message = std::move(queue_.front());
-      queue_.pop_front();
+      wake_.wait_for(lock, kRound, [this] { return stopping_ || woken_; });
+      if (stopping_) return;
+      woken_ = false;
     }
-    Deliver(message);
+    for (Repository* source : sources_) {
+      while (SendFrom(*source)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+      }
+    }
   }
 }
 
-void MailSender::Deliver(const OutboxMessage& message) {
+bool MailSender::SendFrom(Repository& source) {
+  std::vector<OutboxMessage> taken;
+  int64_t now = now_();
+  Status took = source.Transact([&](Store& store) {
+    auto messages = store.TakeOutbox("email", now, now + kTakeSeconds, kTakeAtOnce);
+    if (!messages) return false;
+    taken = std::move(messages.value());
+    return true;
+  });
+  if (!took) {
+    std::fprintf(stderr, "the outbox cannot be read: %s\n", took.error().c_str());
+    return false;
+  }
+  for (const OutboxMessage& message : taken) {
+    if (!Deliver(message)) continue;  // taken again once the taking runs out
+    Status marked = source.Transact([&](Store& store) {
+      return store.MarkOutboxSent(message.id, now_()).ok();
+    });
+    if (!marked) std::fprintf(stderr, "a sent message cannot be marked: %s\n", marked.error().c_str());
+  }
+  return static_cast<int>(taken.size()) == kTakeAtOnce;
+}
+
+bool MailSender::Deliver(const OutboxMessage& message) {
   CURL* curl = curl_easy_init();
-  if (curl == nullptr) return;
+  if (curl == nullptr) return false;
   Upload upload;
   upload.data = "From: <" + OneLine(settings_.from) + ">\r\nTo: <" + OneLine(message.recipient) +
                 ">\r\nSubject: " + OneLine(message.subject) + "\r\n\r\n" + message.body + "\r\n";
@@ -99,6 +128,7 @@ void MailSender::Deliver(const OutboxMessage& message) {
   }
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
+  return result == CURLE_OK;
 }
 
 }  // namespace zserver

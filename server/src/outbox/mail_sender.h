@@ -1,15 +1,20 @@
 // Hands outbox e-mails to an SMTP server through libcurl, on a thread of its
-// own so that no request waits for the mail server. A delivery failure is
-// logged (recipient and reason only); the outbox keeps the message.
+// own so that no request waits for the mail server. The sender takes the
+// e-mails from the outbox tables for a while before it sends them, so that of
+// several server processes on one database only one sends each message; a
+// sent message is marked as such. A delivery failure is logged (recipient and
+// reason only); the message is tried again once its taking runs out.
 #pragma once
 
 #include <condition_variable>
-#include <deque>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "clock/clock.h"
 #include "domain/records.h"
+#include "storage/repository.h"
 
 namespace zserver {
 
@@ -22,21 +27,27 @@ struct SmtpSettings {
 
 class MailSender {
  public:
-  explicit MailSender(SmtpSettings settings);
+  // Sends the e-mails of the outboxes of `sources`, which outlive the sender.
+  MailSender(SmtpSettings settings, std::vector<Repository*> sources, TimeSource now);
   ~MailSender();
   MailSender(const MailSender&) = delete;
   MailSender& operator=(const MailSender&) = delete;
 
-  void Enqueue(const OutboxMessage& message);
+  // Looks at the outboxes now rather than at the next round.
+  void Wake();
 
  private:
   void Run();
-  void Deliver(const OutboxMessage& message);
+  // Sends what it can take from one outbox; false when there was nothing.
+  bool SendFrom(Repository& source);
+  bool Deliver(const OutboxMessage& message);
 
   SmtpSettings settings_;
+  std::vector<Repository*> sources_;
+  TimeSource now_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<OutboxMessage> queue_;
+  bool woken_ = false;
   bool stopping_ = false;
   std::thread worker_;
 };

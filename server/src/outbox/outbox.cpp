@@ -13,12 +13,11 @@ Status QueueMessage(Store& store, Dataset& dataset, const std::string& channel,
   message.recipient = recipient;
   message.subject = subject;
   message.body = body;
+  message.deliver = dataset.mail != nullptr && channel == "email";
   auto id = store.InsertOutbox(message);
   if (!id) return Error{id.error()};
-  if (dataset.mail != nullptr && channel == "email") {
-    message.id = id.value();
-    dataset.mail->Enqueue(message);
-  }
+  // The sender finds the message once the transaction is committed.
+  if (message.deliver) dataset.mail->Wake();
   return Status::Ok();
 }
 

@@ -1,6 +1,6 @@
 // Every SMS and e-mail goes to the outbox table in the request's transaction;
 // when an SMTP server is configured, e-mails are also handed to it after the
-// commit (see MailSender).
+// commit, by whichever server process takes them first (see MailSender).
 #pragma once
 
 #include <string>

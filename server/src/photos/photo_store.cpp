@@ -15,17 +15,33 @@ Result<std::unique_ptr<PhotoStore>> PhotoStore::Open(const std::string& dir) {
   return std::unique_ptr<PhotoStore>(new PhotoStore(dir));
 }
 
+namespace {
+
+// Writes `data` under a temporary name and renames it into place, so that
+// another server process on the same folder never sees half a file.
+bool WriteWhole(const fs::path& path, const std::string& data) {
+  fs::path partial = path;
+  partial += ".part";
+  {
+    std::ofstream out(partial, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  fs::rename(partial, path, error);
+  if (error) fs::remove(partial, error);
+  return !error;
+}
+
+}  // namespace
+
 Result<std::string> PhotoStore::Save(const std::string& jpeg, const nlohmann::json& results) {
   PurgeOld();
   std::string name = "photo-" + RandomHex(12);
-  {
-    std::ofstream out(dir_ / (name + ".jpg"), std::ios::binary);
-    out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
-    if (!out) return Error{"cannot write the photo"};
-  }
-  std::ofstream meta(dir_ / (name + ".json"));
-  meta << results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (!meta) return Error{"cannot write the photo results"};
+  if (!WriteWhole(dir_ / (name + ".jpg"), jpeg)) return Error{"cannot write the photo"};
+  if (!WriteWhole(dir_ / (name + ".json"),
+                  results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+    return Error{"cannot write the photo results"};
   return name;
 }
 

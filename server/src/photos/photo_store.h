@@ -1,5 +1,6 @@
 // Keeps uploaded plate photos under server-made names, each with a JSON file
-// of its results, for 7 days.
+// of its results, for 7 days. Several server processes may share the folder:
+// names are random, files appear whole, and any of them may purge.
 #pragma once
 
 #include <nlohmann/json.hpp>

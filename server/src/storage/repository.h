@@ -1,6 +1,6 @@
 // The storage seam: every request runs its reads and writes on one Store
-// inside one transaction. SQLite implements it; another backend only has to
-// implement these two interfaces.
+// inside one transaction. SQLite and PostgreSQL implement it; another backend
+// only has to implement these two interfaces.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,10 @@
 #include "util/result.h"
 
 namespace zserver {
+
+// The version of the tables that this server makes and reads, on every
+// backend. An older database is migrated on opening; a newer one is refused.
+inline constexpr int64_t kSchemaVersion = 2;
 
 // All operations of one transaction. On a storage failure an operation
 // returns an error; the caller then gives up and the transaction rolls back.
@@ -76,11 +80,32 @@ class Store {
   // Outbox of SMS and e-mail
   virtual Result<int64_t> InsertOutbox(const OutboxMessage& message) = 0;
   virtual Result<std::vector<OutboxMessage>> ListOutbox(int64_t after_id) = 0;
+  // Takes up to `limit` messages of `channel` that are neither sent nor
+  // taken by another sender since `now`, and keeps them taken until
+  // `taken_until`, so that no two senders deliver the same message.
+  virtual Result<std::vector<OutboxMessage>> TakeOutbox(const std::string& channel, int64_t now,
+                                                        int64_t taken_until, int limit) = 0;
+  virtual Status MarkOutboxSent(int64_t id, int64_t at) = 0;
+
+  // Failed logins per key (a user name or a device), for the login limiter
+  virtual Result<int64_t> LoginBlockedUntil(const std::string& key) = 0;
+  // Records a failure at `at` and forgets every failure and block older than
+  // `forget_before`.
+  virtual Status AddLoginFailure(const std::string& key, int64_t at, int64_t forget_before) = 0;
+  virtual Result<int64_t> CountLoginFailures(const std::string& key, int64_t since) = 0;
+  // Blocks the key until `until` and forgets its failures.
+  virtual Status BlockLogin(const std::string& key, int64_t until) = 0;
+  // Forgets the failures of the key and a block that has run out by `now`.
+  virtual Status ClearLoginFailures(const std::string& key, int64_t now) = 0;
 
   // Plain settings: maintenance, prices, multipliers
   virtual Result<std::optional<std::string>> GetSetting(const std::string& key) = 0;
   virtual Status SetSetting(const std::string& key, const std::string& value) = 0;
 };
+
+// The error of a Store method that would write inside TransactRead, where
+// the backend refuses writes; the work is then run again inside Transact.
+inline constexpr const char* kWriteInReadTransaction = "a write in a read-only transaction";
 
 class Repository {
  public:
@@ -88,11 +113,35 @@ class Repository {
 
   // Runs `work` in one transaction: committed when it returns true, rolled
   // back when it returns false or a storage step failed. Returns an error when
-  // the transaction could not be opened or committed.
+  // the transaction could not be opened or committed. A backend that runs
+  // transactions side by side may run `work` again after a conflict with
+  // another transaction: `work` keeps no effect outside the Store but what
+  // its last run left.
   virtual Status Transact(const std::function<bool(Store&)>& work) = 0;
+
+  // Runs `work`, which normally only reads, without waiting for writers where
+  // the backend can: on a snapshot of the data. Should it write after all,
+  // the backend runs it again inside Transact, so `work` must not act outside
+  // the store before it knows its result. The default simply uses Transact.
+  virtual Status TransactRead(const std::function<bool(Store&)>& work) { return Transact(work); }
 };
 
 // Opens (creating when needed) the SQLite database at `path` in WAL mode.
 Result<std::unique_ptr<Repository>> OpenSqliteRepository(const std::string& path);
+
+// Opens a PostgreSQL database ("postgresql://..." or a libpq connection
+// string) with a pool of up to `connections` connections, creating or
+// migrating its tables.
+Result<std::unique_ptr<Repository>> OpenPostgresRepository(const std::string& conninfo,
+                                                           int connections);
+
+// True when `db` names a PostgreSQL database rather than a SQLite file.
+bool IsPostgresAddress(const std::string& db);
+// `db` to print: the password of a PostgreSQL address replaced by "***".
+std::string DatabaseForLog(const std::string& db);
+
+// The backend that `db` names: PostgreSQL for "postgresql://..." and
+// "postgres://...", else a SQLite file.
+Result<std::unique_ptr<Repository>> OpenRepository(const std::string& db, int connections = 1);
 
 }  // namespace zserver

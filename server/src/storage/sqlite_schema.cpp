@@ -6,6 +6,8 @@
 namespace zserver {
 namespace {
 
+// The tables as the first server made them (schema version 1); later versions
+// are steps from there, so that a new and an old database end up alike.
 constexpr const char* kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS companies (
   id INTEGER PRIMARY KEY,
@@ -82,6 +84,7 @@ CREATE TABLE IF NOT EXISTS service_replies (
   reply TEXT NOT NULL,
   PRIMARY KEY (finger, product_id)
 );
+CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
 CREATE TABLE IF NOT EXISTS validation_codes (
   product_id INTEGER NOT NULL,
   purpose TEXT NOT NULL,
@@ -107,14 +110,76 @@ INSERT OR IGNORE INTO companies (id, type, name, displayname)
   VALUES (1, 'type1', 'Zelvora', 'Zelvora');
 )SQL";
 
+// Version 2: e-mails are taken from the outbox by one sender at a time, and
+// failed logins are counted in the database. Messages of an older server were
+// handed over (or not) by it: none of them is delivered again.
+constexpr const char* kVersion2 = R"SQL(
+ALTER TABLE outbox ADD COLUMN sent_at INTEGER NOT NULL DEFAULT -1;
+ALTER TABLE outbox ADD COLUMN taken_until INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX outbox_pending ON outbox(sent_at, channel);
+CREATE TABLE login_failures (
+  key TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
+CREATE INDEX login_failures_by_key ON login_failures(key, at);
+CREATE INDEX login_failures_by_age ON login_failures(at);
+CREATE TABLE login_blocks (
+  key TEXT PRIMARY KEY,
+  blocked_until INTEGER NOT NULL
+);
+)SQL";
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  return false;
+}
+
+Result<int64_t> ReadInt(sqlite3* db, const char* sql) {
+  SqliteStatement s(db, sql);
+  int64_t value = s.Step() ? s.Int(0) : 0;
+  if (s.failed()) return Error{s.error()};
+  return value;
+}
+
+// Brings the database to kSchemaVersion inside the caller's transaction.
+Status Migrate(sqlite3* db) {
+  auto version = ReadInt(db, "PRAGMA user_version");
+  if (!version) return Error{version.error()};
+  int64_t v = version.value();
+  if (v > kSchemaVersion)
+    return Error{"the database was made by a newer server (schema version " + std::to_string(v) +
+                 ", this server knows up to " + std::to_string(kSchemaVersion) +
+                 "); it is left as it is"};
+  std::string error;
+  if (v == 0) {
+    // A new database, or one of a server that kept no version: the tables
+    // of version 1 are created where missing.
+    if (!Exec(db, kSchema, error)) return Error{"creating the schema failed: " + error};
+    v = 1;
+  }
+  if (v == 1 && !Exec(db, kVersion2, error))
+    return Error{"migrating the database to schema version 2 failed: " + error};
+  std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+  if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status CreateSqliteSchema(sqlite3* db) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : "unknown error";
-    sqlite3_free(message);
-    return Error{"creating the schema failed: " + text};
+  std::string error;
+  if (!Exec(db, "BEGIN IMMEDIATE", error)) return Error{"opening the database failed: " + error};
+  Status migrated = Migrate(db);
+  if (!migrated) {
+    Exec(db, "ROLLBACK", error);
+    return migrated;
+  }
+  if (!Exec(db, "COMMIT", error)) {
+    Exec(db, "ROLLBACK", error);
+    return Error{"creating the schema failed: " + error};
   }
   return Status::Ok();
 }

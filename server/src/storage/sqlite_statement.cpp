@@ -1,5 +1,8 @@
 #include "storage/sqlite_statement.h"
 
+#include "storage/repository.h"
+#include "storage/sqlite_connection.h"
+
 namespace zserver {
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -9,7 +12,43 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
   }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql)
+    : db_(connection.db_) {
+  auto found = connection.statements_.find(sql);
+  if (found != connection.statements_.end() && !found->second.in_use) {
+    stmt_ = found->second.stmt;
+    lent_ = &found->second.in_use;
+    *lent_ = true;
+    return;
+  }
+  // Not prepared yet, or already lent (the same query nested in itself): a
+  // statement of its own, kept for later use only in the first case.
+  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+      SQLITE_OK) {
+    if (connection.write_refused()) {
+      failed_ = true;
+      error_ = kWriteInReadTransaction;
+    }
+    Fail("prepare");
+    return;
+  }
+  if (found == connection.statements_.end()) {
+    auto& cached = connection.statements_[std::string(sql)];
+    cached.stmt = stmt_;
+    cached.in_use = true;
+    lent_ = &cached.in_use;
+  }
+}
+
+SqliteStatement::~SqliteStatement() {
+  if (lent_ == nullptr) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  *lent_ = false;
+}
 
 void SqliteStatement::Fail(const char* what) {
   if (failed_) return;

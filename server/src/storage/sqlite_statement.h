@@ -1,5 +1,7 @@
 // A thin RAII wrapper over one prepared SQLite statement. Values are always
-// bound as parameters, never pasted into the SQL text.
+// bound as parameters, never pasted into the SQL text. Made from a
+// SqliteConnection, it borrows the connection's prepared statement for the
+// text and hands it back reset; made from a bare handle, it prepares its own.
 #pragma once
 
 #include <sqlite3.h>
@@ -10,9 +12,12 @@
 
 namespace zserver {
 
+class SqliteConnection;
+
 class SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, std::string_view sql);
+  SqliteStatement(SqliteConnection& connection, std::string_view sql);
   ~SqliteStatement();
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -42,6 +47,7 @@ class SqliteStatement {
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* lent_ = nullptr;  // the cache's in-use mark of a borrowed statement
   bool failed_ = false;
   std::string error_;
 };

@@ -1,19 +1,23 @@
 // The Store of the SQLite backend: each method is one or a few parameterised
-// statements on the connection that the repository holds for the transaction.
+// statements on the connection that the repository holds for the transaction,
+// taken from that connection's prepared statements.
 #pragma once
 
 #include <sqlite3.h>
 
 #include "storage/repository.h"
+#include "storage/sqlite_connection.h"
 
 namespace zserver {
 
-// Creates the tables and the administrator company when missing.
+// Creates the tables and the administrator company when missing, migrates
+// the tables of an older server, and refuses a database of a newer one.
 Status CreateSqliteSchema(sqlite3* db);
 
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(sqlite3* db) : db_(db) {}
+  explicit SqliteStore(SqliteConnection& connection)
+      : connection_(connection), db_(connection.handle()) {}
 
   Result<std::optional<CompanyRecord>> FindCompany(int64_t id) override;
   Result<std::vector<CompanyRecord>> ListCompanies() override;
@@ -61,11 +65,21 @@ class SqliteStore final : public Store {
 
   Result<int64_t> InsertOutbox(const OutboxMessage& message) override;
   Result<std::vector<OutboxMessage>> ListOutbox(int64_t after_id) override;
+  Result<std::vector<OutboxMessage>> TakeOutbox(const std::string& channel, int64_t now,
+                                                int64_t taken_until, int limit) override;
+  Status MarkOutboxSent(int64_t id, int64_t at) override;
+
+  Result<int64_t> LoginBlockedUntil(const std::string& key) override;
+  Status AddLoginFailure(const std::string& key, int64_t at, int64_t forget_before) override;
+  Result<int64_t> CountLoginFailures(const std::string& key, int64_t since) override;
+  Status BlockLogin(const std::string& key, int64_t until) override;
+  Status ClearLoginFailures(const std::string& key, int64_t now) override;
 
   Result<std::optional<std::string>> GetSetting(const std::string& key) override;
   Status SetSetting(const std::string& key, const std::string& value) override;
 
  private:
+  SqliteConnection& connection_;
   sqlite3* db_;
 };
 

@@ -49,7 +49,7 @@ UserRecord ReadUser(const SqliteStatement& s) {
 }  // namespace
 
 Result<std::optional<CompanyRecord>> SqliteStore::FindCompany(int64_t id) {
-  SqliteStatement s(db_, std::string("SELECT ") + kCompanyColumns + " FROM companies WHERE id = ?");
+  SqliteStatement s(connection_, std::string("SELECT ") + kCompanyColumns + " FROM companies WHERE id = ?");
   s.Bind(1, id);
   std::optional<CompanyRecord> found;
   if (s.Step()) found = ReadCompany(s);
@@ -58,7 +58,7 @@ Result<std::optional<CompanyRecord>> SqliteStore::FindCompany(int64_t id) {
 }
 
 Result<std::vector<CompanyRecord>> SqliteStore::ListCompanies() {
-  SqliteStatement s(db_, std::string("SELECT ") + kCompanyColumns + " FROM companies ORDER BY id");
+  SqliteStatement s(connection_, std::string("SELECT ") + kCompanyColumns + " FROM companies ORDER BY id");
   std::vector<CompanyRecord> out;
   while (s.Step()) out.push_back(ReadCompany(s));
   if (s.failed()) return Error{s.error()};
@@ -66,7 +66,7 @@ Result<std::vector<CompanyRecord>> SqliteStore::ListCompanies() {
 }
 
 Result<int64_t> SqliteStore::InsertCompany(const CompanyRecord& company) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO companies (type, name, displayname, phonenumber, alphanum, "
                     "restriction, canseestats, parameters, periodlimitator, valid, invalidhours, "
                     "invalidphotohours, sms_day) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -76,7 +76,7 @@ Result<int64_t> SqliteStore::InsertCompany(const CompanyRecord& company) {
 }
 
 Status SqliteStore::UpdateCompany(const CompanyRecord& company) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "UPDATE companies SET type=?, name=?, displayname=?, phonenumber=?, alphanum=?, "
                     "restriction=?, canseestats=?, parameters=?, periodlimitator=?, valid=?, "
                     "invalidhours=?, invalidphotohours=?, sms_day=? WHERE id=?");
@@ -87,7 +87,7 @@ Status SqliteStore::UpdateCompany(const CompanyRecord& company) {
 }
 
 Result<int64_t> SqliteStore::CountCompaniesOfType(const std::string& type) {
-  SqliteStatement s(db_, "SELECT COUNT(*) FROM companies WHERE type = ? AND id <> 1");
+  SqliteStatement s(connection_, "SELECT COUNT(*) FROM companies WHERE type = ? AND id <> 1");
   s.Bind(1, type);
   int64_t count = s.Step() ? s.Int(0) : 0;
   if (s.failed()) return Error{s.error()};
@@ -95,7 +95,7 @@ Result<int64_t> SqliteStore::CountCompaniesOfType(const std::string& type) {
 }
 
 Result<std::optional<UserRecord>> SqliteStore::FindUserByName(const std::string& username) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT id, username, password_hash, company_id, role FROM users "
                     "WHERE username = ?");
   s.Bind(1, username);
@@ -106,7 +106,7 @@ Result<std::optional<UserRecord>> SqliteStore::FindUserByName(const std::string&
 }
 
 Result<std::optional<UserRecord>> SqliteStore::FindUser(int64_t id) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT id, username, password_hash, company_id, role FROM users WHERE id = ?");
   s.Bind(1, id);
   std::optional<UserRecord> found;
@@ -116,7 +116,7 @@ Result<std::optional<UserRecord>> SqliteStore::FindUser(int64_t id) {
 }
 
 Result<std::vector<UserRecord>> SqliteStore::ListUsers() {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT id, username, password_hash, company_id, role FROM users ORDER BY id");
   std::vector<UserRecord> out;
   while (s.Step()) out.push_back(ReadUser(s));
@@ -125,7 +125,7 @@ Result<std::vector<UserRecord>> SqliteStore::ListUsers() {
 }
 
 Result<int64_t> SqliteStore::InsertUser(const UserRecord& user) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO users (username, password_hash, company_id, role) "
                     "VALUES (?,?,?,?)");
   s.Bind(1, user.username).Bind(2, user.password_hash);
@@ -136,7 +136,7 @@ Result<int64_t> SqliteStore::InsertUser(const UserRecord& user) {
 }
 
 Status SqliteStore::UpdateUser(const UserRecord& user) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "UPDATE users SET username=?, password_hash=?, company_id=?, role=? WHERE id=?");
   s.Bind(1, user.username).Bind(2, user.password_hash);
   if (user.company_id) s.Bind(3, *user.company_id); else s.BindNull(3);
@@ -146,7 +146,7 @@ Status SqliteStore::UpdateUser(const UserRecord& user) {
 }
 
 Result<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string& finger) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT finger, user_id, login_at, last_seen FROM sessions WHERE finger = ?");
   s.Bind(1, finger);
   std::optional<SessionRecord> found;
@@ -156,7 +156,7 @@ Result<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string&
 }
 
 Status SqliteStore::PutSession(const SessionRecord& session) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO sessions (finger, user_id, login_at, last_seen) VALUES (?,?,?,?) "
                     "ON CONFLICT(finger) DO UPDATE SET user_id=excluded.user_id, "
                     "login_at=excluded.login_at, last_seen=excluded.last_seen");
@@ -167,7 +167,7 @@ Status SqliteStore::PutSession(const SessionRecord& session) {
 }
 
 Status SqliteStore::DeleteSession(const std::string& finger) {
-  SqliteStatement s(db_, "DELETE FROM sessions WHERE finger = ?");
+  SqliteStatement s(connection_, "DELETE FROM sessions WHERE finger = ?");
   s.Bind(1, finger);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();

@@ -6,7 +6,7 @@ namespace zserver {
 
 Result<std::optional<ValidationCode>> SqliteStore::FindCode(int64_t product_id,
                                                             const std::string& purpose) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT product_id, purpose, payload, code_hash, expires_at, tries_left "
                     "FROM validation_codes WHERE product_id = ? AND purpose = ?");
   s.Bind(1, product_id).Bind(2, purpose);
@@ -18,7 +18,7 @@ Result<std::optional<ValidationCode>> SqliteStore::FindCode(int64_t product_id,
 }
 
 Status SqliteStore::PutCode(const ValidationCode& code) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO validation_codes (product_id, purpose, payload, code_hash, "
                     "expires_at, tries_left) VALUES (?,?,?,?,?,?) "
                     "ON CONFLICT(product_id, purpose) DO UPDATE SET payload=excluded.payload, "
@@ -31,23 +31,24 @@ Status SqliteStore::PutCode(const ValidationCode& code) {
 }
 
 Status SqliteStore::DeleteCode(int64_t product_id, const std::string& purpose) {
-  SqliteStatement s(db_, "DELETE FROM validation_codes WHERE product_id = ? AND purpose = ?");
+  SqliteStatement s(connection_, "DELETE FROM validation_codes WHERE product_id = ? AND purpose = ?");
   s.Bind(1, product_id).Bind(2, purpose);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }
 
 Result<int64_t> SqliteStore::InsertOutbox(const OutboxMessage& m) {
-  SqliteStatement s(db_,
-                    "INSERT INTO outbox (created, channel, recipient, subject, body) "
-                    "VALUES (?,?,?,?,?)");
-  s.Bind(1, m.created).Bind(2, m.channel).Bind(3, m.recipient).Bind(4, m.subject).Bind(5, m.body);
+  SqliteStatement s(connection_,
+                    "INSERT INTO outbox (created, channel, recipient, subject, body, sent_at) "
+                    "VALUES (?,?,?,?,?,?)");
+  s.Bind(1, m.created).Bind(2, m.channel).Bind(3, m.recipient).Bind(4, m.subject).Bind(5, m.body)
+      .Bind(6, static_cast<int64_t>(m.deliver ? 0 : -1));
   if (!s.Run()) return Error{s.error()};
   return static_cast<int64_t>(sqlite3_last_insert_rowid(db_));
 }
 
 Result<std::vector<OutboxMessage>> SqliteStore::ListOutbox(int64_t after_id) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT id, created, channel, recipient, subject, body FROM outbox "
                     "WHERE id > ? ORDER BY id");
   s.Bind(1, after_id);
@@ -59,7 +60,7 @@ Result<std::vector<OutboxMessage>> SqliteStore::ListOutbox(int64_t after_id) {
 }
 
 Result<std::optional<std::string>> SqliteStore::GetSetting(const std::string& key) {
-  SqliteStatement s(db_, "SELECT value FROM settings WHERE key = ?");
+  SqliteStatement s(connection_, "SELECT value FROM settings WHERE key = ?");
   s.Bind(1, key);
   std::optional<std::string> found;
   if (s.Step()) found = s.Text(0);
@@ -68,7 +69,7 @@ Result<std::optional<std::string>> SqliteStore::GetSetting(const std::string& ke
 }
 
 Status SqliteStore::SetSetting(const std::string& key, const std::string& value) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO settings (key, value) VALUES (?, ?) "
                     "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
   s.Bind(1, key).Bind(2, value);

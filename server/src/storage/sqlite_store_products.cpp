@@ -56,7 +56,7 @@ Result<int64_t> SingleInt(SqliteStatement& s) {
 }  // namespace
 
 Result<std::optional<ProductRecord>> SqliteStore::FindProduct(int64_t id) {
-  SqliteStatement s(db_, std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ?");
+  SqliteStatement s(connection_, std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ?");
   s.Bind(1, id);
   std::optional<ProductRecord> found;
   if (s.Step()) found = ReadProduct(s);
@@ -65,26 +65,26 @@ Result<std::optional<ProductRecord>> SqliteStore::FindProduct(int64_t id) {
 }
 
 Result<std::vector<ProductRecord>> SqliteStore::ProductsByPlate(const std::string& plate) {
-  SqliteStatement s(db_, std::string("SELECT ") + kProductColumns +
+  SqliteStatement s(connection_, std::string("SELECT ") + kProductColumns +
                              " FROM products WHERE plate = ? ORDER BY id");
   s.Bind(1, plate);
   return ReadProducts(s);
 }
 
 Result<std::vector<ProductRecord>> SqliteStore::ProductsOfCompany(int64_t company_id) {
-  SqliteStatement s(db_, std::string("SELECT ") + kProductColumns +
+  SqliteStatement s(connection_, std::string("SELECT ") + kProductColumns +
                              " FROM products WHERE company_id = ? ORDER BY id");
   s.Bind(1, company_id);
   return ReadProducts(s);
 }
 
 Result<std::vector<ProductRecord>> SqliteStore::ListProducts() {
-  SqliteStatement s(db_, std::string("SELECT ") + kProductColumns + " FROM products ORDER BY id");
+  SqliteStatement s(connection_, std::string("SELECT ") + kProductColumns + " FROM products ORDER BY id");
   return ReadProducts(s);
 }
 
 Result<int64_t> SqliteStore::InsertProduct(const ProductRecord& product) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO products (company_id, plate, category, servicetype, producttype, "
                     "period, maxservices, email, phonenr, service1, service2, service3, service4, "
                     "platetype, gift_left, gift_text, valid) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -94,7 +94,7 @@ Result<int64_t> SqliteStore::InsertProduct(const ProductRecord& product) {
 }
 
 Status SqliteStore::UpdateProduct(const ProductRecord& product) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "UPDATE products SET company_id=?, plate=?, category=?, servicetype=?, "
                     "producttype=?, period=?, maxservices=?, email=?, phonenr=?, service1=?, "
                     "service2=?, service3=?, service4=?, platetype=?, gift_left=?, gift_text=?, "
@@ -106,14 +106,14 @@ Status SqliteStore::UpdateProduct(const ProductRecord& product) {
 }
 
 Status SqliteStore::DeleteProduct(int64_t id) {
-  SqliteStatement s(db_, "DELETE FROM products WHERE id = ?");
+  SqliteStatement s(connection_, "DELETE FROM products WHERE id = ?");
   s.Bind(1, id);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }
 
 Result<int64_t> SqliteStore::InsertService(const ServiceRecord& v) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO services (product_id, owner_company_id, provider_company_id, "
                     "provider_name, plate, servicetype, producttype, inputtype, creationdate, gift, "
                     "price) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
@@ -127,7 +127,7 @@ Result<int64_t> SqliteStore::InsertService(const ServiceRecord& v) {
 
 Result<int64_t> SqliteStore::CountServices(int64_t product_id, const std::string& begin,
                                            const std::string& end) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT COUNT(*) FROM services WHERE product_id = ? AND creationdate >= ? "
                     "AND creationdate < ?");
   s.Bind(1, product_id).Bind(2, begin).Bind(3, end);
@@ -135,13 +135,13 @@ Result<int64_t> SqliteStore::CountServices(int64_t product_id, const std::string
 }
 
 Result<int64_t> SqliteStore::CountAllServices(int64_t product_id) {
-  SqliteStatement s(db_, "SELECT COUNT(*) FROM services WHERE product_id = ?");
+  SqliteStatement s(connection_, "SELECT COUNT(*) FROM services WHERE product_id = ?");
   s.Bind(1, product_id);
   return SingleInt(s);
 }
 
 Result<std::string> SqliteStore::LastServiceDate(int64_t product_id) {
-  SqliteStatement s(db_, "SELECT MAX(creationdate) FROM services WHERE product_id = ?");
+  SqliteStatement s(connection_, "SELECT MAX(creationdate) FROM services WHERE product_id = ?");
   s.Bind(1, product_id);
   std::string last = s.Step() ? s.Text(0) : std::string();
   if (s.failed()) return Error{s.error()};
@@ -149,7 +149,7 @@ Result<std::string> SqliteStore::LastServiceDate(int64_t product_id) {
 }
 
 Result<std::vector<ServiceRecord>> SqliteStore::ServicesOfOwner(int64_t company_id, int limit) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT id, product_id, owner_company_id, provider_company_id, provider_name, "
                     "plate, servicetype, producttype, inputtype, creationdate, gift, price "
                     "FROM services WHERE owner_company_id = ? "
@@ -178,7 +178,7 @@ Result<std::vector<ServiceRecord>> SqliteStore::ServicesOfOwner(int64_t company_
 
 Result<WashTotals> SqliteStore::StationTotals(int64_t provider_company_id,
                                               const std::string& begin, const std::string& end) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT COUNT(*), COALESCE(SUM(price), 0) FROM services "
                     "WHERE provider_company_id = ? AND creationdate >= ? AND creationdate < ?");
   s.Bind(1, provider_company_id).Bind(2, begin).Bind(3, end);
@@ -191,7 +191,7 @@ Result<WashTotals> SqliteStore::StationTotals(int64_t provider_company_id,
 Result<std::optional<std::string>> SqliteStore::FindRecentServiceReply(const std::string& finger,
                                                                        int64_t product_id,
                                                                        int64_t not_before) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT reply FROM service_replies WHERE finger = ? AND product_id = ? "
                     "AND at >= ?");
   s.Bind(1, finger).Bind(2, product_id).Bind(3, not_before);
@@ -203,11 +203,16 @@ Result<std::optional<std::string>> SqliteStore::FindRecentServiceReply(const std
 
 Status SqliteStore::PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
                                     const std::string& reply) {
-  // Old entries of the device are of no further use; keep the table small.
-  SqliteStatement prune(db_, "DELETE FROM service_replies WHERE finger = ? AND at < ?");
-  prune.Bind(1, finger).Bind(2, at - 3600);
+  // Replies older than an hour, of any device, are of no further use. Each
+  // recording removes at most 16 of them, the oldest, through the index on
+  // `at`: the cost stays flat however many replies there are, and the table
+  // still shrinks, as every recording adds only one.
+  SqliteStatement prune(connection_,
+                        "DELETE FROM service_replies WHERE rowid IN (SELECT rowid FROM "
+                        "service_replies WHERE at < ? ORDER BY at LIMIT 16)");
+  prune.Bind(1, at - 3600);
   if (!prune.Run()) return Error{prune.error()};
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO service_replies (finger, product_id, at, reply) VALUES (?,?,?,?) "
                     "ON CONFLICT(finger, product_id) DO UPDATE SET at=excluded.at, "
                     "reply=excluded.reply");

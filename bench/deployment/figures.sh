@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The load figures of the server on loopback: requests per second and the
+# p50/p99 latency of "findplate" and "setservice" at 8 and 64 connections, for
+# SQLite on one process and for PostgreSQL with 1, 2 and 4 processes behind
+# nginx (deploy/zelvora-deploy, a throw-away cluster each), measured with wrk.
+# After the runs of each set-up, the washes in the database are counted
+# against the washes acknowledged (distinct "serviceid"s of the "OK" replies;
+# a repeat gets the first reply again; a request still in flight at the end
+# of a run may be recorded unacknowledged): no rule may break under load.
+# Prints a table.
+#   bench/deployment/figures.sh [--seconds S] [--server PATH]
+# (default: 5 seconds a run and the release build's server)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+server=$root/build/release/server/zelvora-server
+seconds=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --server) server=$2; shift 2 ;;
+    *) echo "usage: $0 [--seconds S] [--server PATH]" >&2; exit 2 ;;
+  esac
+done
+[ -x "$server" ] || { echo "no server at $server (cmake --build --preset release)" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)" >&2; exit 1; }
+
+deploy=$root/deploy/zelvora-deploy
+accounts=$root/tests/e2e/accounts.json
+work=$(mktemp -d)
+sqlite_pid=
+current_deploy=
+cleanup() {
+  if [ -n "$sqlite_pid" ]; then kill "$sqlite_pid" 2>/dev/null || true; wait "$sqlite_pid" 2>/dev/null || true; fi
+  if [ -n "$current_deploy" ]; then "$deploy" stop --dir "$current_deploy" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+devices=64
+products=1024
+threads=16   # of each server process
+
+# Seeds the demo into $1 and adds what the load needs: the station without
+# hour limits and $products vehicles of the demo fleet with a large allowance.
+# Writes the vehicles to $2 and sets station_id and fleet_id.
+prepare() {
+  local db=$1 list=$2
+  "$server" seed-demo --db "$db" --accounts "$accounts" >/dev/null
+  local companies
+  companies=$("$server" admin --db "$db" company-list)
+  station_id=$(echo "$companies" | awk '$2 == "type1" && $1 != 1 { print $1; exit }')
+  fleet_id=$(echo "$companies" | awk '$2 == "type0" { print $1; exit }')
+  "$server" admin --db "$db" company-set "$station_id" invalidhours 0 >/dev/null
+  : >"$list"
+  seq 1 "$products" | xargs -P 8 -I{} sh -c \
+    'plate=$(printf "9%06d" {}); id=$("$0" admin --db "$1" product-add --company "$2" --plate "$plate" --maxservices 999 --period 4) && echo "$id $2 $plate"' \
+    "$server" "$db" "$fleet_id" >>"$list"
+}
+
+# Logs the devices bench-0 .. in as the station, on the server at port $1.
+login_devices() {
+  seq 0 $(( devices - 1 )) | xargs -P 8 -I{} curl -s -o /dev/null --fail -X POST \
+    "http://127.0.0.1:$1/api/vorindel/authenticate.php" \
+    -d "finger=bench-{}&username=station&password=e2e-station-pass"
+}
+
+# Counts the washes in $1.
+washes() {
+  local db=$1
+  if [[ "$db" == postgresql://* ]]; then
+    psql "$db" -Atc "SELECT COUNT(*) FROM services"
+  else
+    python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM services").fetchone()[0])' "$db"
+  fi
+}
+
+rows=()
+broken=0
+# Runs both endpoints at both connection counts against port $3; $1 the
+# backend, $2 the processes, $4 the database, $5 the vehicle list.
+measure() {
+  local backend=$1 procs=$2 port=$3 db=$4 list=$5 recorded=0 first_pair=0
+  local before
+  before=$(washes "$db")
+  for endpoint in findplate setservice; do
+    for conns in 8 64; do
+      local t=4
+      local out
+      out=$(ZW_ENDPOINT=$endpoint ZW_DEVICES=$devices ZW_PRODUCTS=$list ZW_PROVIDER=$station_id \
+            ZW_PLATE=8002001 ZW_THREADS=$t ZW_START=$first_pair \
+            wrk -t "$t" -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
+            "http://127.0.0.1:$port" | grep '^RESULT')
+      read -r _ rps p50 p99 ok replies washes errors <<<"$out"
+      if [ "$endpoint" = setservice ]; then
+        recorded=$(( recorded + washes ))
+        # Past every pair of this run, however unevenly its threads went.
+        first_pair=$(( first_pair + t * replies ))
+      fi
+      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s' "$backend" "$procs" "$endpoint" \
+                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors")")
+    done
+  done
+  local after
+  after=$(washes "$db")
+  # A run ends with up to one request per connection in flight: recorded,
+  # never acknowledged (8 + 64 connections).
+  local stored=$(( after - before ))
+  if [ "$stored" -lt "$recorded" ] || [ "$stored" -gt $(( recorded + 72 )) ]; then
+    echo "RULE BROKEN on $backend x$procs: $recorded washes acknowledged, $stored recorded" >&2
+    broken=1
+  fi
+}
+
+# SQLite, one process, as the README's commands run it.
+mkdir -p "$work/sqlite"
+prepare "$work/sqlite/wash.db" "$work/sqlite/products"
+: >"$work/sqlite/server.log"
+"$server" serve --db "$work/sqlite/wash.db" --port 0 --bind 127.0.0.1 --threads "$threads" \
+  2>"$work/sqlite/server.log" &
+sqlite_pid=$!
+port=
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^serving on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/sqlite/server.log" | head -n 1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { cat "$work/sqlite/server.log" >&2; exit 1; }
+login_devices "$port"
+measure SQLite 1 "$port" "$work/sqlite/wash.db" "$work/sqlite/products"
+kill "$sqlite_pid"; wait "$sqlite_pid" 2>/dev/null || true; sqlite_pid=
+
+for procs in 1 2 4; do
+  current_deploy=$work/pg$procs
+  port=$("$deploy" start --dir "$current_deploy" --processes "$procs" --threads "$threads" \
+           --server "$server" 2>"$work/deploy$procs.log") || { cat "$work/deploy$procs.log" >&2; exit 1; }
+  db=$(cat "$current_deploy/db")
+  prepare "$db" "$current_deploy/products"
+  login_devices "$port"
+  measure PostgreSQL "$procs" "$port" "$db" "$current_deploy/products"
+  "$deploy" stop --dir "$current_deploy" 2>/dev/null
+  current_deploy=
+done
+
+echo "Load figures, $(date -u +%Y-%m-%d), $(nproc) cores, ${seconds} s a run, wrk -t 4, loopback"
+printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors
+for row in "${rows[@]}"; do echo "$row"; done
+[ "$broken" -eq 0 ] && echo "every acknowledged wash recorded once"
+exit "$broken"

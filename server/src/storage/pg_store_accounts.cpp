@@ -1,0 +1,174 @@
+// Companies, users and device sessions.
+#include "storage/pg_connection.h"
+#include "storage/pg_store.h"
+
+namespace zserver {
+namespace {
+
+constexpr const char* kCompanyColumns =
+    "id, type, name, displayname, phonenumber, alphanum, restriction, canseestats, parameters, "
+    "periodlimitator, valid, invalidhours, invalidphotohours, sms_day";
+
+CompanyRecord ReadCompany(const PgStatement& s) {
+  CompanyRecord c;
+  c.id = s.Int(0);
+  c.type = s.Text(1);
+  c.name = s.Text(2);
+  c.displayname = s.Text(3);
+  c.phonenumber = s.Text(4);
+  c.alphanum = s.Text(5);
+  c.restriction = s.Text(6);
+  c.canseestats = s.Text(7);
+  c.parameters = s.Text(8);
+  c.periodlimitator = s.Text(9);
+  c.valid = s.Text(10);
+  c.invalidhours = s.Text(11);
+  c.invalidphotohours = s.Text(12);
+  c.sms_day = s.Text(13);
+  return c;
+}
+
+// Binds columns 2..14 (everything but the id) starting at parameter 1.
+void BindCompany(PgStatement& s, const CompanyRecord& c) {
+  s.Bind(1, c.type).Bind(2, c.name).Bind(3, c.displayname).Bind(4, c.phonenumber)
+      .Bind(5, c.alphanum).Bind(6, c.restriction).Bind(7, c.canseestats).Bind(8, c.parameters)
+      .Bind(9, c.periodlimitator).Bind(10, c.valid).Bind(11, c.invalidhours)
+      .Bind(12, c.invalidphotohours).Bind(13, c.sms_day);
+}
+
+UserRecord ReadUser(const PgStatement& s) {
+  UserRecord u;
+  u.id = s.Int(0);
+  u.username = s.Text(1);
+  u.password_hash = s.Text(2);
+  if (!s.IsNull(3)) u.company_id = s.Int(3);
+  u.role = s.Text(4);
+  return u;
+}
+
+}  // namespace
+
+Result<std::optional<CompanyRecord>> PgStore::FindCompany(int64_t id) {
+  PgStatement s(conn_, std::string("SELECT ") + kCompanyColumns + " FROM companies WHERE id = ?");
+  s.Bind(1, id);
+  std::optional<CompanyRecord> found;
+  if (s.Step()) found = ReadCompany(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+Result<std::vector<CompanyRecord>> PgStore::ListCompanies() {
+  PgStatement s(conn_, std::string("SELECT ") + kCompanyColumns + " FROM companies ORDER BY id");
+  std::vector<CompanyRecord> out;
+  while (s.Step()) out.push_back(ReadCompany(s));
+  if (s.failed()) return Error{s.error()};
+  return out;
+}
+
+Result<int64_t> PgStore::InsertCompany(const CompanyRecord& company) {
+  PgStatement s(conn_,
+                    "INSERT INTO companies (type, name, displayname, phonenumber, alphanum, "
+                    "restriction, canseestats, parameters, periodlimitator, valid, invalidhours, "
+                    "invalidphotohours, sms_day) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING id");
+  BindCompany(s, company);
+  return InsertedId(s);
+}
+
+Status PgStore::UpdateCompany(const CompanyRecord& company) {
+  PgStatement s(conn_,
+                    "UPDATE companies SET type=?, name=?, displayname=?, phonenumber=?, alphanum=?, "
+                    "restriction=?, canseestats=?, parameters=?, periodlimitator=?, valid=?, "
+                    "invalidhours=?, invalidphotohours=?, sms_day=? WHERE id=?");
+  BindCompany(s, company);
+  s.Bind(14, company.id);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+Result<int64_t> PgStore::CountCompaniesOfType(const std::string& type) {
+  PgStatement s(conn_, "SELECT COUNT(*) FROM companies WHERE type = ? AND id <> 1");
+  s.Bind(1, type);
+  int64_t count = s.Step() ? s.Int(0) : 0;
+  if (s.failed()) return Error{s.error()};
+  return count;
+}
+
+Result<std::optional<UserRecord>> PgStore::FindUserByName(const std::string& username) {
+  PgStatement s(conn_,
+                    "SELECT id, username, password_hash, company_id, role FROM users "
+                    "WHERE username = ?");
+  s.Bind(1, username);
+  std::optional<UserRecord> found;
+  if (s.Step()) found = ReadUser(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+Result<std::optional<UserRecord>> PgStore::FindUser(int64_t id) {
+  PgStatement s(conn_,
+                    "SELECT id, username, password_hash, company_id, role FROM users WHERE id = ?");
+  s.Bind(1, id);
+  std::optional<UserRecord> found;
+  if (s.Step()) found = ReadUser(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+Result<std::vector<UserRecord>> PgStore::ListUsers() {
+  PgStatement s(conn_,
+                    "SELECT id, username, password_hash, company_id, role FROM users ORDER BY id");
+  std::vector<UserRecord> out;
+  while (s.Step()) out.push_back(ReadUser(s));
+  if (s.failed()) return Error{s.error()};
+  return out;
+}
+
+Result<int64_t> PgStore::InsertUser(const UserRecord& user) {
+  PgStatement s(conn_,
+                    "INSERT INTO users (username, password_hash, company_id, role) "
+                    "VALUES (?,?,?,?) RETURNING id");
+  s.Bind(1, user.username).Bind(2, user.password_hash);
+  if (user.company_id) s.Bind(3, *user.company_id); else s.BindNull(3);
+  s.Bind(4, user.role);
+  return InsertedId(s);
+}
+
+Status PgStore::UpdateUser(const UserRecord& user) {
+  PgStatement s(conn_,
+                    "UPDATE users SET username=?, password_hash=?, company_id=?, role=? WHERE id=?");
+  s.Bind(1, user.username).Bind(2, user.password_hash);
+  if (user.company_id) s.Bind(3, *user.company_id); else s.BindNull(3);
+  s.Bind(4, user.role).Bind(5, user.id);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+Result<std::optional<SessionRecord>> PgStore::FindSession(const std::string& finger) {
+  PgStatement s(conn_,
+                    "SELECT finger, user_id, login_at, last_seen FROM sessions WHERE finger = ?");
+  s.Bind(1, finger);
+  std::optional<SessionRecord> found;
+  if (s.Step()) found = SessionRecord{s.Text(0), s.Int(1), s.Int(2), s.Int(3)};
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+Status PgStore::PutSession(const SessionRecord& session) {
+  PgStatement s(conn_,
+                    "INSERT INTO sessions (finger, user_id, login_at, last_seen) VALUES (?,?,?,?) "
+                    "ON CONFLICT(finger) DO UPDATE SET user_id=excluded.user_id, "
+                    "login_at=excluded.login_at, last_seen=excluded.last_seen");
+  s.Bind(1, session.finger).Bind(2, session.user_id).Bind(3, session.login_at)
+      .Bind(4, session.last_seen);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+Status PgStore::DeleteSession(const std::string& finger) {
+  PgStatement s(conn_, "DELETE FROM sessions WHERE finger = ?");
+  s.Bind(1, finger);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+}  // namespace zserver

@@ -1,0 +1,111 @@
+// The schema version on both backends: a database of the older server is
+// brought up to date with its data kept; one of a newer server is refused and
+// left as it is.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "storage/pg_connection.h"
+#include "storage/repository.h"
+#include "test_database.h"
+#include "util/text.h"
+
+namespace zserver::testing {
+namespace {
+
+class SchemaVersionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("zserver-schema-" + RandomHex(8));
+    std::filesystem::create_directories(dir_);
+    db_ = databases_.Make(dir_, "schema.db");
+  }
+  void TearDown() override {
+    databases_.DropAll();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  // Runs SQL on the database behind the server's back.
+  void Raw(const std::string& sqlite_sql, const std::string& postgres_sql) {
+    if (TestDatabases::OnPostgres()) {
+      auto conn = PgConnection::Connect(db_);
+      ASSERT_TRUE(conn.ok()) << conn.error();
+      Status done = conn.value()->Exec(postgres_sql);
+      ASSERT_TRUE(done.ok()) << done.error();
+      return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sqlite_sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+  }
+  void Transact(Repository& repo, const std::function<void(Store&)>& work) {
+    ASSERT_TRUE(repo.Transact([&](Store& store) {
+      work(store);
+      return true;
+    }).ok());
+  }
+  std::filesystem::path dir_;
+  TestDatabases databases_;
+  std::string db_;
+};
+
+TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [](Store& store) {
+      CompanyRecord fleet;
+      fleet.type = "type0";
+      fleet.name = "Old Fleet";
+      ASSERT_TRUE(store.InsertCompany(fleet).ok());
+      OutboxMessage old{0, "2025-01-01 10:00:00", "email", "a@example.com", "Code", "1234"};
+      ASSERT_TRUE(store.InsertOutbox(old).ok());
+    });
+  }
+  // Back to the tables of the first version, as the older server left them.
+  Raw("DROP INDEX outbox_pending; ALTER TABLE outbox DROP COLUMN sent_at; "
+      "ALTER TABLE outbox DROP COLUMN taken_until; DROP TABLE login_failures; "
+      "DROP TABLE login_blocks; PRAGMA user_version = 0;",
+      "ALTER TABLE outbox DROP COLUMN sent_at; ALTER TABLE outbox DROP COLUMN taken_until; "
+      "DROP TABLE login_failures; DROP TABLE login_blocks; UPDATE zelvora_schema SET version = 1;");
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  Transact(*repo.value(), [](Store& store) {
+    auto companies = store.ListCompanies();
+    ASSERT_TRUE(companies.ok());
+    ASSERT_EQ(companies.value().size(), 2u);
+    EXPECT_EQ(companies.value()[1].name, "Old Fleet");
+    // The older server handed its e-mails over itself: none is sent again.
+    auto pending = store.TakeOutbox("email", 0, 300, 10);
+    ASSERT_TRUE(pending.ok()) << pending.error();
+    EXPECT_TRUE(pending.value().empty());
+    auto outbox = store.ListOutbox(0);
+    ASSERT_TRUE(outbox.ok());
+    EXPECT_EQ(outbox.value().size(), 1u);
+    ASSERT_TRUE(store.AddLoginFailure("user:x", 100, 0).ok());
+    EXPECT_EQ(store.CountLoginFailures("user:x", 0).value(), 1);
+  });
+}
+
+TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+  }
+  Raw("PRAGMA user_version = 99;", "UPDATE zelvora_schema SET version = 99;");
+  auto refused = OpenRepository(db_);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("newer server (schema version 99"), std::string::npos)
+      << refused.error();
+  // Still the newer server's: opening again is refused the same way.
+  EXPECT_FALSE(OpenRepository(db_).ok());
+}
+
+}  // namespace
+}  // namespace zserver::testing
