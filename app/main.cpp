@@ -15,6 +15,7 @@
 #include "foundation/build_settings.h"
 #include "platform/scene_object.h"
 #include "platform/desktop/curl_transport.h"
+#include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/desktop_settings_page.h"
 #include "platform/desktop/sdl_browser.h"
 #include "platform/desktop/file_camera.h"
@@ -254,8 +255,11 @@ int main(int argc, char** argv) {
     window->on_focus = [&](bool focus) { app.Focus(focus); };
     window->on_pause = [&](bool paused) { app.Pause(paused); };
   }
+  bool last_frame_drawn = true;
   auto take_screenshot = [&](const std::string& file) {
     if (!window) return false;
+    if (!last_frame_drawn) window->Draw();  // the picture shows the last frame, drawn early or not
+    last_frame_drawn = true;
     std::string why;
     if (window->Screenshot(file, why)) return true;
     std::cerr << "zelvora-wash: " << why << "\n";
@@ -268,15 +272,18 @@ int main(int argc, char** argv) {
   };
 
   long frame = 0;
+  zw::FramePacer pacer(platform.http ? &http : nullptr);
   auto run_frame = [&] {
+    bool draw = true;
     if (options->virtual_clock) {
       virtual_clock.Advance(1.0 / 60.0);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      draw = pacer.WaitForNextFrame();
     }
     if (window && !window->PumpEvents()) closed = true;
     app.Frame();
-    if (window) window->Draw();
+    if (window && draw) window->Draw();
+    last_frame_drawn = draw;
     ++frame;
   };
 

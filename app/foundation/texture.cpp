@@ -17,7 +17,7 @@ std::uint8_t ChannelToByte(float value) {
 }
 
 std::vector<Color> Texture::GetPixels() const {
-  if (format_ == TextureFormat::RGBAFloat) return float_pixels_;
+  if (format_ == TextureFormat::RGBAFloat) return std::vector<Color>(float_pixels_.begin(), float_pixels_.end());
   std::vector<Color> pixels(PixelCount());
   const std::uint8_t* byte = bytes_.data();
   for (Color& pixel : pixels) {
@@ -31,7 +31,7 @@ std::vector<Color> Texture::GetPixels() const {
 bool Texture::SetPixels(const std::vector<Color>& pixels) {
   if (pixels.size() != PixelCount()) return false;
   if (format_ == TextureFormat::RGBAFloat) {
-    float_pixels_ = pixels;
+    float_pixels_.assign(pixels.begin(), pixels.end());
     return true;
   }
   std::uint8_t* byte = bytes_.data();
@@ -46,10 +46,7 @@ bool Texture::SetPixels(const std::vector<Color>& pixels) {
 }
 
 bool Texture::SetPixels(std::vector<Color>&& pixels) {
-  if (format_ != TextureFormat::RGBAFloat) return SetPixels(pixels);
-  if (pixels.size() != PixelCount()) return false;
-  float_pixels_ = std::move(pixels);
-  return true;
+  return SetPixels(static_cast<const std::vector<Color>&>(pixels));
 }
 
 void Texture::Resize(int width, int height) {
@@ -64,26 +61,65 @@ void Texture::Resize(int width, int height) {
   }
 }
 
+void Texture::ResizeForOverwrite(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (format_ == TextureFormat::RGBAFloat) {
+    bytes_.clear();
+    float_pixels_.resize(PixelCount());
+  } else {
+    float_pixels_.clear();
+    bytes_.resize(PixelCount() * 4);
+  }
+}
+
 bool Texture::ResizeWithPixels(int width, int height, std::vector<Color>&& pixels) {
   if (width < 0 || height < 0) return false;
   if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return false;
   }
-  width_ = width;
-  height_ = height;
+  ResizeForOverwrite(width, height);
+  return SetPixels(pixels);
+}
+
+bool Texture::ResizeWithPixels(int width, int height, FloatPixels&& pixels) {
+  if (width < 0 || height < 0) return false;
+  if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return false;
+  }
   if (format_ == TextureFormat::RGBAFloat) {
+    width_ = width;
+    height_ = height;
     bytes_.clear();
     float_pixels_ = std::move(pixels);
     return true;
   }
-  float_pixels_.clear();
-  bytes_.resize(PixelCount() * 4);
-  return SetPixels(pixels);
+  ResizeForOverwrite(width, height);
+  std::uint8_t* byte = bytes_.data();
+  for (const Color& pixel : pixels) {
+    byte[0] = ChannelToByte(pixel.r);
+    byte[1] = ChannelToByte(pixel.g);
+    byte[2] = ChannelToByte(pixel.b);
+    byte[3] = ChannelToByte(pixel.a);
+    byte += 4;
+  }
+  return true;
 }
 
 std::vector<Color> Texture::TakePixels() {
-  std::vector<Color> pixels =
-      format_ == TextureFormat::RGBAFloat ? std::move(float_pixels_) : GetPixels();
+  std::vector<Color> pixels = GetPixels();
+  Resize(0, 0);
+  return pixels;
+}
+
+Texture::FloatPixels Texture::TakeFloatPixels() {
+  FloatPixels pixels;
+  if (format_ == TextureFormat::RGBAFloat) {
+    pixels = std::move(float_pixels_);
+  } else {
+    const std::vector<Color> converted = GetPixels();
+    pixels.assign(converted.begin(), converted.end());
+  }
   Resize(0, 0);
   return pixels;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/color.h"
+#include "foundation/uninitialized_allocator.h"
 
 namespace zw {
 
@@ -17,6 +18,10 @@ enum class TextureFormat {
 
 class Texture {
  public:
+  // Float pixels as the texture keeps them; growing one leaves the new
+  // pixels unwritten.
+  using FloatPixels = std::vector<Color, UninitializedAllocator<Color>>;
+
   // An empty (0 x 0) 8-bit texture.
   Texture() = default;
   // A texture of the given size, every pixel transparent black. A negative
@@ -34,19 +39,27 @@ class Texture {
   // nearest of 0..255 and clamped (NaN gives 0). Returns false, and changes
   // nothing, when `pixels` does not hold exactly Width() * Height() entries.
   [[nodiscard]] bool SetPixels(const std::vector<Color>& pixels);
-  // The same; a float texture takes over the vector's storage instead of copying it.
+  // The same.
   [[nodiscard]] bool SetPixels(std::vector<Color>&& pixels);
 
   // Changes the size, keeping the format; every pixel becomes transparent
   // black. A negative size counts as 0.
   void Resize(int width, int height);
+  // Changes the size, keeping the format, without clearing: every pixel is
+  // undefined until written, for a caller that writes all of them at once
+  // (Bytes() or the float pixels) before anyone reads them.
+  void ResizeForOverwrite(int width, int height);
   // Resize and SetPixels in one step, without clearing the pixels first.
   // Returns false, and changes nothing, when `pixels` does not hold
   // width * height entries (or a size is negative).
   [[nodiscard]] bool ResizeWithPixels(int width, int height, std::vector<Color>&& pixels);
+  // The same; a float texture takes over the storage instead of copying it.
+  [[nodiscard]] bool ResizeWithPixels(int width, int height, FloatPixels&& pixels);
   // Moves every pixel out, as GetPixels gives them, and leaves the texture
-  // empty (0 x 0, same format). A float texture hands over its storage.
+  // empty (0 x 0, same format).
   std::vector<Color> TakePixels();
+  // The same; a float texture hands over its storage.
+  FloatPixels TakeFloatPixels();
 
   // Marks the pixels as changed, for whoever shows the texture.
   void Apply() { ++applied_version_; }
@@ -63,8 +76,8 @@ class Texture {
   int width_ = 0;
   int height_ = 0;
   TextureFormat format_ = TextureFormat::RGBA32;
-  std::vector<std::uint8_t> bytes_;   // RGBA32 storage
-  std::vector<Color> float_pixels_;   // RGBAFloat storage
+  std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>> bytes_;  // RGBA32 storage
+  FloatPixels float_pixels_;                                              // RGBAFloat storage
   std::uint64_t applied_version_ = 0;
 };
 

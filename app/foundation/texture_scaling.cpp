@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +10,22 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace zw {
 
-std::vector<Color> TextureScaling::texColors;
-std::vector<Color> TextureScaling::newColors;
+Texture::FloatPixels TextureScaling::texColors;
+Texture::FloatPixels TextureScaling::newColors;
 int TextureScaling::w = 0;
 int TextureScaling::w2 = 0;
 float TextureScaling::ratioX = 0.0f;
 float TextureScaling::ratioY = 0.0f;
 int TextureScaling::finishCount = 0;
 std::mutex TextureScaling::mutex;
+std::condition_variable TextureScaling::finished;
 
 namespace {
 
@@ -28,6 +33,110 @@ namespace {
 std::mutex call_mutex;
 std::atomic<int> processor_count_override{0};
 std::function<void(const TextureScaling::ThreadData&)> slice_observer;
+
+// The kept worker threads. Run hands job k to worker k (one thread per slice)
+// and returns at once; a worker sleeps between calls on a futex word, so a
+// job wakes every worker without a lock to queue on. Used only under
+// call_mutex, so one job at a time; the caller waits for every slice before
+// the next Run.
+class WorkerPool {
+ public:
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      posted_.store(++generation_, std::memory_order_release);
+    }
+    posted_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  // Starts job(0) .. job(count - 1) on workers 0 .. count - 1. Returns the
+  // number of jobs handed out: fewer when no more threads can be started,
+  // and the caller then runs the others itself.
+  int Run(int count, std::function<void(int)> job) {
+    while (static_cast<int>(workers_.size()) < count) {
+      const int index = static_cast<int>(workers_.size());
+      try {
+        workers_.emplace_back([this, index, seen = posted_.load(std::memory_order_acquire)] { Work(index, seen); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    const int handed = std::min(count, static_cast<int>(workers_.size()));
+    {
+      // The job, its number of workers and its generation change together,
+      // so that a worker late from the last job never takes this one for it.
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = std::move(job);
+      jobs_ = handed;
+      posted_.store(++generation_, std::memory_order_release);
+    }
+    posted_.notify_all();
+    return handed;
+  }
+
+  // Gives `pixels` back to the system on worker 0 after its slice of the
+  // next job, off the caller's time (at once when there are no workers).
+  void Release(Texture::FloatPixels&& pixels) {
+    if (pixels.capacity() == 0) return;
+    if (workers_.empty()) {
+      Texture::FloatPixels().swap(pixels);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_.push_back(std::move(pixels));
+  }
+
+ private:
+  void Work(int index, std::uint32_t seen) {
+    for (;;) {
+      // Calls often come in bursts (a frame rescales several textures): a
+      // worker watches for the next job a moment before it goes to sleep.
+      for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
+      while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
+      std::function<void(int)> job;
+      std::vector<Texture::FloatPixels> released;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        seen = generation_;
+        if (index >= jobs_) continue;
+        job = job_;
+        if (index == 0) released.swap(released_);
+      }
+      job(index);
+      released.clear();  // after the slice, so the caller does not wait for it
+    }
+  }
+
+  static void Pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+  static constexpr int kSpins = 2000;
+
+  std::atomic<std::uint32_t> posted_{0};  // generation_, for the workers to watch and sleep on
+  std::mutex mutex_;                      // guards what follows
+  std::uint32_t generation_ = 0;          // bumped for every job
+  int jobs_ = 0;                          // workers taking part in the current job
+  bool stopping_ = false;
+  std::function<void(int)> job_;
+  std::vector<Texture::FloatPixels> released_;  // storage to give back, by worker 0
+  std::vector<std::thread> workers_;            // the caller's only
+};
+
+WorkerPool& Workers() {
+  static WorkerPool pool;
+  return pool;
+}
+
+// The storage of the last call's source, kept to hold the next destination.
+Texture::FloatPixels spare_pixels;
+constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
 
 Color Blend(Color c1, Color c2, float weight) {
   return ColorLerpUnclamped(c1, c2, std::clamp(weight, 0.0f, 1.0f));
@@ -165,8 +274,17 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   const int sourceWidth = tex.Width();
   const int sourceHeight = tex.Height();
-  texColors = tex.TakePixels();
-  newColors.assign(static_cast<std::size_t>(newWidth) * newHeight, Color{0, 0, 0, 0});
+  texColors = tex.TakeFloatPixels();
+  // Every destination pixel is written by exactly one slice, so the buffer
+  // is not cleared; a fresh one is first touched by the threads that fill it.
+  // The kept storage serves when the texture would not hold more than twice
+  // the memory it needs.
+  const std::size_t destinationPixels = static_cast<std::size_t>(newWidth) * newHeight;
+  if (spare_pixels.capacity() >= destinationPixels && spare_pixels.capacity() / 2 <= destinationPixels) {
+    newColors = std::move(spare_pixels);
+    spare_pixels = Texture::FloatPixels();
+  }
+  newColors.resize(destinationPixels);
   if (useBilinear) {
     // A single source column (row) has no neighbour: every sample reads it.
     ratioX = sourceWidth > 1
@@ -191,41 +309,39 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   if (cores > 1) {
     const int slice = newHeight / cores;
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(cores - 1));
-    for (int k = 0; k < cores - 1; ++k) {
-      const ThreadData rows(slice * k, slice * (k + 1));
-      try {
-        workers.emplace_back(scale, rows);
-      } catch (const std::system_error&) {
-        scale(rows);  // no thread to be had: compute the slice here rather than wait forever
-      }
-    }
+    const int handed =
+        Workers().Run(cores - 1, [scale, slice](int k) { scale(ThreadData(slice * k, slice * (k + 1))); });
+    // No thread to be had for some slices: compute them here rather than wait forever.
+    for (int k = handed; k < cores - 1; ++k) scale(ThreadData(slice * k, slice * (k + 1)));
     scale(ThreadData(slice * (cores - 1), newHeight));
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (finishCount >= cores) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // Every worker has counted itself and touches nothing more; joining only
-    // reclaims the threads.
-    for (std::thread& worker : workers) worker.join();
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [cores] { return finishCount >= cores; });
   } else {
     scale(ThreadData(0, newHeight));
   }
 
   (void)tex.ResizeWithPixels(newWidth, newHeight, std::move(newColors));  // sized above
   tex.Apply();
-  // Release the images instead of keeping them for the life of the process.
-  std::vector<Color>().swap(texColors);
-  std::vector<Color>().swap(newColors);
+  // The source's storage is kept for a later destination (up to a 2048 x
+  // 2048 image); what is not kept goes back to the system on a worker.
+  Workers().Release(std::move(spare_pixels));
+  spare_pixels = Texture::FloatPixels();
+  if (texColors.capacity() <= kKeptPixels) {
+    spare_pixels = std::move(texColors);
+    spare_pixels.clear();
+  } else {
+    Workers().Release(std::move(texColors));
+  }
+  texColors = Texture::FloatPixels();
+  newColors = Texture::FloatPixels();
 }
 
 void TextureScaling::CountSliceFinished() {
-  std::lock_guard<std::mutex> lock(mutex);
-  ++finishCount;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++finishCount;
+  }
+  finished.notify_one();
 }
 
 void TextureScaling::PointScale(ThreadData slice) {
@@ -271,12 +387,33 @@ void TextureScaling::BilinearScale(ThreadData slice) {
         texColors.data() + static_cast<std::size_t>(ClampedIndex(yFloor + 1.0f, sourceHeight - 1)) * w;
     const float ty = position - yFloor;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
+#if defined(__SSE2__)
+    // The same three blends as ColorLerpUnclamped, four channels at once:
+    // c1 + (c2 - c1) * t, in the same order, so the result is the same.
+    static_assert(sizeof(Color) == 4 * sizeof(float));
+    const __m128 vty = _mm_set1_ps(ty);
+    const float* r1 = &row1->r;
+    const float* r2 = &row2->r;
+    float* out = &to->r;
+    for (int x = 0; x < w2; ++x) {
+      const __m128 tx = _mm_set1_ps(columnWeight[x]);
+      const std::size_t left = static_cast<std::size_t>(leftColumn[x]) * 4;
+      const std::size_t right = static_cast<std::size_t>(rightColumn[x]) * 4;
+      const __m128 a = _mm_loadu_ps(r1 + left), b = _mm_loadu_ps(r1 + right);
+      const __m128 c = _mm_loadu_ps(r2 + left), d = _mm_loadu_ps(r2 + right);
+      const __m128 first = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), tx));
+      const __m128 second = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), tx));
+      _mm_storeu_ps(out + static_cast<std::size_t>(x) * 4,
+                    _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), vty)));
+    }
+#else
     for (int x = 0; x < w2; ++x) {
       const float tx = columnWeight[x];
       const Color first = ColorLerpUnclamped(row1[leftColumn[x]], row1[rightColumn[x]], tx);
       const Color second = ColorLerpUnclamped(row2[leftColumn[x]], row2[rightColumn[x]], tx);
       to[x] = ColorLerpUnclamped(first, second, ty);
     }
+#endif
   }
   CountSliceFinished();
 }

@@ -4,12 +4,16 @@
 // three filters, on the calling thread. Point and Bilinear rescale a texture
 // in place to a given size and spread the destination rows over one thread
 // per processor; the calling thread computes the last (largest) slice and
-// returns only when every slice is done.
+// returns only when every slice is done. The worker threads are started on
+// first need and kept, asleep, for the next call; the destination is not
+// cleared first (every pixel is written), and the source's storage is kept
+// for the next call's destination instead of being given back each time.
 //
 // Every source index is kept inside the source: a sample that would fall past
 // the last column or row reads the last column or row instead.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -62,14 +66,15 @@ class TextureScaling {
 
  protected:
   // Scaling state shared by the caller and its workers during one call.
-  static std::vector<Color> texColors;  // source pixels
-  static std::vector<Color> newColors;  // destination pixels, w2 x newHeight
+  static Texture::FloatPixels texColors;  // source pixels
+  static Texture::FloatPixels newColors;  // destination pixels, w2 x newHeight
   static int w;                         // source width
   static int w2;                        // destination width
   static float ratioX;                  // source steps per destination pixel
   static float ratioY;
   static int finishCount;               // slices finished in the current call
   static std::mutex mutex;              // guards finishCount
+  static std::condition_variable finished;  // signalled when a slice is finished
 
  private:
   static void ThreadedScale(Texture& tex, int newWidth, int newHeight, bool useBilinear);

@@ -198,12 +198,17 @@ void Scene::Frame(double now) {
   first_frame_ = false;
   {
     WalkGuard guard(walk_depth_);
+    // The list's storage is kept from frame to frame (a nested frame finds
+    // it taken and starts its own).
     std::vector<Component*> enabled;
+    enabled.swap(frame_components_);
+    enabled.clear();
     CollectEnabled(*root_, enabled);
     for (Component* c : enabled) {
       if (c->enabled_ && !c->object().destroyed()) c->Update();
     }
     tasks_.RunFrame(time_.frame, now);
+    enabled.swap(frame_components_);
   }
   if (walk_depth_ == 0) FlushDestroyed();
   pointer_down_this_frame = false;

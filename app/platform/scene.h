@@ -118,6 +118,7 @@ class Scene {
   std::vector<SceneObject*> pending_destroy_;
   SceneObject* focused_ = nullptr;
   int walk_depth_ = 0;
+  std::vector<Component*> frame_components_;  // storage of Frame's list, reused; read only within Frame
   bool first_frame_ = true;
 };
 

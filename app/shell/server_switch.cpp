@@ -14,6 +14,9 @@ namespace zw {
 std::string cameracode::EndpointUrl(std::string_view endpoint) { return ServerEndpointUrl(server_url, endpoint); }
 
 void cameracode::ServerToggle() {
+  // A login still in flight belongs to the server being left: its late reply
+  // must not log in again with the login forgotten below.
+  StopTask("ForcedLogin");
   const BuildSettings& build = *CurrentContext().settings;
   PlatformSettings& plain = *platform().settings;
   plain.SetString(keys::kNextServerUrl, ToggledServerUrl(server_url, build));

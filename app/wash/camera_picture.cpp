@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/rgba_kernels.h"
 #include "platform/platform.h"
 #include "platform/scene.h"
 
@@ -28,18 +29,7 @@ std::unique_ptr<CameraCapture> CreateScreenCapture(Scene& scene, const CameraDev
 
 double FrameBrightness(const CameraFrame& frame) {
   const std::size_t pixels = frame.PixelCount();
-  // Whole numbers up to 3 * 255 a pixel: exact, in 32 bits for blocks of up
-  // to 2^22 pixels (which lets the compiler vectorise), then in 64.
-  constexpr std::size_t kBlock = std::size_t(1) << 22;
-  std::uint64_t sum = 0;
-  const std::uint8_t* p = frame.rgba;
-  for (std::size_t start = 0; start < pixels; start += kBlock) {
-    const std::size_t n = std::min(kBlock, pixels - start);
-    std::uint32_t block = 0;
-    for (std::size_t i = 0; i < n; ++i, p += 4) block += std::uint32_t(p[0]) + p[1] + p[2];
-    sum += block;
-  }
-  return static_cast<double>(sum) / 3.0 / static_cast<double>(pixels);
+  return static_cast<double>(rgba::SumRgb(frame.rgba, pixels)) / 3.0 / static_cast<double>(pixels);
 }
 
 bool CopyUprightPicture(const CameraFrame& frame, int rotation_degrees, float aspect, Texture& picture) {

@@ -101,9 +101,10 @@ Task<> cameracode::SendPicture() {
   StartTask("EndlessSpinResolver", EndlessSpinResolver());
 
   const CameraFrame frame = webcamTexture ? webcamTexture->CurrentFrame() : CameraFrame{};
-  photo::TurnedFrame turned = photo::TurnLeftPart(frame);
+  // With the grey border the turned image keeps its left three quarters,
+  // trimmed while it is turned.
+  photo::TurnedFrame turned = photo::TurnLeftPart(frame, ui.grayborderextra->shown() ? frame.height * 75 / 100 : frame.height);
   Texture image = std::move(turned.image);
-  if (ui.grayborderextra->shown()) image = CropTexture(image, image.Width() * 75 / 100);
   if (turned.brightness > photo::kBrightest || turned.brightness < photo::kDarkest) {
     devicelog::Log("SendPicture() totalLuminance reject " + FloatText(turned.brightness));
     EndOfFoto();

@@ -6,40 +6,24 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/rgba_kernels.h"
 #include "wash/plate_lookup.h"
 
 namespace zw::photo {
 
-TurnedFrame TurnLeftPart(const CameraFrame& frame) {
+TurnedFrame TurnLeftPart(const CameraFrame& frame) { return TurnLeftPart(frame, frame.height); }
+
+TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width) {
   if (frame.empty()) return {Texture(), std::numeric_limits<double>::infinity()};
   const int W = frame.width;
   const int H = frame.height;
   const int h = static_cast<int>(static_cast<float>(W) * 0.7f);
-  Texture image(H, h);
+  const int kept = std::clamp(turned_width, 0, H);
+  Texture image;
+  // Every pixel of the image is written below.
+  image.ResizeForOverwrite(kept, std::max(h, 0));
   if (h <= 0) return {std::move(image), std::numeric_limits<double>::infinity()};
-  std::uint8_t* dst = image.MutableBytes();
-  const std::uint8_t* src = frame.rgba;
-  std::uint64_t total = 0;
-  // Square tiles keep both the rows read and the rows written in the cache;
-  // every pixel is still read once.
-  constexpr int kTile = 32;
-  for (int i0 = 0; i0 < H; i0 += kTile) {
-    const int i1 = std::min(H, i0 + kTile);
-    for (int k0 = 0; k0 < h; k0 += kTile) {
-      const int k1 = std::min(h, k0 + kTile);
-      for (int i = i0; i < i1; ++i) {
-        const std::uint8_t* row = src + static_cast<std::size_t>(i) * W * 4;
-        std::uint8_t* column = dst + static_cast<std::size_t>(i) * 4;
-        unsigned row_total = 0;
-        for (int k = k0; k < k1; ++k) {
-          const std::uint8_t* s = row + static_cast<std::size_t>(k) * 4;
-          row_total += static_cast<unsigned>(s[0]) + s[1] + s[2];
-          std::memcpy(column + static_cast<std::size_t>(h - 1 - k) * H * 4, s, 4);
-        }
-        total += row_total;
-      }
-    }
-  }
+  const std::uint64_t total = rgba::TurnLeftColumns(frame.rgba, W, H, h, image.MutableBytes(), kept);
   const double brightness = (60.0 + static_cast<double>(total)) / (static_cast<double>(H) * 3.0 * h);
   return {std::move(image), brightness};
 }

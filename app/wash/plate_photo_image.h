@@ -27,6 +27,10 @@ struct TurnedFrame {
 // quarter turn anticlockwise, and measures their brightness in the same pass.
 // The sum is kept exactly (a float total drifts on large frames).
 TurnedFrame TurnLeftPart(const CameraFrame& frame);
+// The same, keeping only the first `turned_width` columns of the turned
+// image (the first source rows; clamped to 0..H) without a second copy. The
+// brightness is still that of the whole kept part.
+TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width);
 
 // A new image `endwidth` wide and as high as `source`, in its format, holding
 // the first `endwidth` columns of every row; columns beyond the source width

@@ -1,7 +1,8 @@
 // The black-frame watch's brightness of a 1920 x 1080 camera frame, and the
 // preview's upright copy of it (a quarter turn back, trimmed to the preview's
 // shape), against a plain memcpy of the frame, the memory-bandwidth floor, in
-// the same run. At the end one line each gives our time / memcpy's.
+// the same run. At the end one line each gives the median over the
+// repetitions of our time / memcpy's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/texture.h"
+#include "median_reporter.h"
 #include "platform/camera.h"
 #include "wash/camera_picture.h"
 
@@ -55,30 +57,16 @@ void Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FrameBytes().size());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const zw_bench::MedianReporter& times) {
+  if (!times.Has("Memcpy")) return;
+  const double floor = times.MedianTime("Memcpy");
+  for (const char* name : {"Brightness", "UprightPreview"}) {
+    if (!times.Has(name)) continue;
+    const double ours = times.MedianTime(name);
+    std::printf("ratio %s 1920x1080 / memcpy: %.2f (median of %d: ours %.3f ms, memcpy %.3f ms)\n", name,
+                ours / floor, times.Repetitions(name), ours, floor);
   }
-  void PrintRatios() const {
-    const auto floor = times_.find("Memcpy");
-    if (floor == times_.end()) return;
-    for (const char* name : {"Brightness", "UprightPreview"}) {
-      const auto ours = times_.find(name);
-      if (ours == times_.end()) continue;
-      std::printf("ratio %s 1920x1080 / memcpy: %.2f (ours %.3f ms, memcpy %.3f ms)\n", name,
-                  ours->second / floor->second, ours->second, floor->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -87,11 +75,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Brightness", Brightness)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("UprightPreview", UprightPreview)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Memcpy", Memcpy)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  zw_bench::MedianReporter reporter;
+  if (!zw_bench::RunAll(argc, argv, reporter)) return 1;
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

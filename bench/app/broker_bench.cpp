@@ -3,8 +3,10 @@
 // PostForm, driven by frames that poll the libcurl transport), against the
 // same 32 posts on a plain libcurl multi handle as the reference, in the same
 // run. Both loops sleep on the multi handle while transfers are in flight.
-// Counters: requests per second, and broker_over_curl, the broker's time for
-// one batch divided by the reference's. The last line repeats the ratio.
+// The loopback server answers with Nagle's algorithm off, as the reference
+// server does, so that neither side waits on a delayed acknowledgement.
+// Counter: requests per second. The last line gives the median over the
+// repetitions of the broker's time for one batch divided by the reference's.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "foundation/app_context.h"
+#include "median_reporter.h"
 #include "foundation/build_settings.h"
 #include "foundation/connection.h"
 #include "foundation/server_api.h"
@@ -46,6 +49,7 @@ class LoopbackServer {
   LoopbackServer() {
     // One worker per kept-alive connection of both clients.
     server_.new_task_queue = [] { return new httplib::ThreadPool(2 * kBatch + 8); };
+    server_.set_tcp_nodelay(true);
     server_.Post("/api/vorindel/datetime.php", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_param_value("command") == "gettime" ? kReply : R"({"code":"FAIL"})",
                       "application/json");
@@ -144,14 +148,10 @@ struct BrokerRig {
   holder* flows = nullptr;
 };
 
-double g_reference_seconds = 0;  // one batch on the plain multi handle
-
 void PlainCurlMulti(benchmark::State& state) {
   const std::string url = Server().Url();
   CURLM* multi = curl_multi_init();
-  double total = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
     std::vector<CURL*> handles;
     std::vector<std::string> bodies(kBatch);
     for (int i = 0; i < kBatch; ++i) {
@@ -178,20 +178,16 @@ void PlainCurlMulti(benchmark::State& state) {
       curl_easy_cleanup(easy);
     }
     for (const std::string& body : bodies) Check(body == kReply, "a reference reply is wrong");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   curl_multi_cleanup(multi);
-  g_reference_seconds = total / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
 void BrokerPostForm(benchmark::State& state) {
   const std::string url = Server().Url();
   BrokerRig rig;
-  double total = 0;
   long frames = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
     std::vector<Outcome> outcomes(kBatch);
     for (int i = 0; i < kBatch; ++i) rig.flows->StartTask("flow", PostGettime(url, &outcomes[i]));
     for (;;) {
@@ -203,49 +199,30 @@ void BrokerPostForm(benchmark::State& state) {
       ++frames;
     }
     for (const Outcome& o : outcomes) Check(o.reply.error.empty() && o.reply.text == kReply, "a broker reply is wrong");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double mine = total / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kBatch);
   state.counters["frames_per_batch"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-  if (g_reference_seconds > 0) state.counters["broker_over_curl"] = mine / g_reference_seconds;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto ours = times_.find("BrokerPostForm");
-    const auto reference = times_.find("PlainCurlMulti");
-    if (ours == times_.end() || reference == times_.end() || reference->second <= 0) return;
-    std::printf("ratio BrokerPostForm / PlainCurlMulti: %.2f (broker %.2f ms, plain libcurl %.2f ms per %d requests)\n",
-                ours->second / reference->second, ours->second, reference->second, kBatch);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+void PrintRatio(const zw_bench::MedianReporter& times) {
+  const std::string ours = "BrokerPostForm/real_time", reference = "PlainCurlMulti/real_time";
+  if (!times.Has(ours) || !times.Has(reference) || times.MedianTime(reference) <= 0) return;
+  const double mine = times.MedianTime(ours), plain = times.MedianTime(reference);
+  std::printf("ratio BrokerPostForm / PlainCurlMulti: %.2f (median of %d: broker %.2f ms, plain libcurl %.2f ms per %d "
+              "requests)\n",
+              mine / plain, times.Repetitions(ours), mine, plain, kBatch);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   Server();
-  // The reference runs first, so that the broker's run can divide by it.
   benchmark::RegisterBenchmark("PlainCurlMulti", PlainCurlMulti)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("BrokerPostForm", BrokerPostForm)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  zw_bench::MedianReporter reporter;
+  if (!zw_bench::RunAll(argc, argv, reporter)) return 1;
+  PrintRatio(reporter);
   benchmark::Shutdown();
   curl_global_cleanup();
   return 0;

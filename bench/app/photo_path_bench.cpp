@@ -1,10 +1,10 @@
-// The plate photo path for 1280 x 720 and 1920 x 1080 camera frames: the
-// turn of the left 70 % with its brightness, the trim to three quarters of
-// the width and the quality-70 JPEG, against OpenCV doing the same (cv::rotate
-// of the same crop, cv::mean, the trim and cv::imencode at quality 70) in the
-// same run, and against libturbojpeg's encode of the already turned image
-// alone, the floor. At the end one line per frame size gives our time divided
-// by OpenCV's and by the floor's (below 1: faster).
+// The plate photo path for 1280 x 720 and 1920 x 1080 camera frames, as the
+// photo button runs it: the turn of the left 70 % with its brightness and the
+// trim to three quarters of the width in one pass, then the quality-70 JPEG
+// through the application's codec; against libturbojpeg's own tjCompress2 of
+// the same, already turned and trimmed image alone, the floor, in the same
+// run. At the end one line per frame size gives the median over the
+// repetitions of our time divided by the floor's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <turbojpeg.h>
 
+#include "median_reporter.h"
 #include "platform/camera.h"
 #include "platform/desktop/turbojpeg_codec.h"
 #include "wash/plate_photo_image.h"
@@ -46,17 +46,19 @@ const std::vector<std::uint8_t>& FramePixels(int width, int height) {
   return pixels;
 }
 
+// The turned width the photo keeps with the grey border shown.
+int TrimmedWidth(int height) { return height * 75 / 100; }
+
 void Ours(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const zw::CameraFrame frame{width, height, FramePixels(width, height).data(), 1};
   zw::TurboJpegCodec codec;
-  std::vector<std::uint8_t> jpeg;
   std::string error;
   for (auto _ : state) {
-    zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame);
-    const zw::Texture trimmed = zw::photo::CropColumns(turned.image, turned.image.Width() * 75 / 100);
+    const zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame, TrimmedWidth(height));
     benchmark::DoNotOptimize(turned.brightness);
-    if (!codec.EncodeJpeg(trimmed.Bytes(), trimmed.Width(), trimmed.Height(), kQuality, jpeg, error)) {
+    std::vector<std::uint8_t> jpeg;
+    if (!codec.EncodeJpeg(turned.image.Bytes(), turned.image.Width(), turned.image.Height(), kQuality, jpeg, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
@@ -64,87 +66,64 @@ void Ours(benchmark::State& state) {
   }
 }
 
-void OpenCv(benchmark::State& state) {
+// The turn and trim alone, to see the share of the path that is ours.
+void TurnOnly(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  const cv::Mat frame(height, width, CV_8UC4, const_cast<std::uint8_t*>(FramePixels(width, height).data()));
-  const int kept = static_cast<int>(static_cast<float>(width) * 0.7f);
-  const std::vector<int> params = {cv::IMWRITE_JPEG_QUALITY, kQuality};
-  std::vector<std::uint8_t> jpeg;
+  const zw::CameraFrame frame{width, height, FramePixels(width, height).data(), 1};
   for (auto _ : state) {
-    cv::Mat turned;
-    cv::rotate(frame(cv::Rect(0, 0, kept, height)), turned, cv::ROTATE_90_COUNTERCLOCKWISE);
-    const cv::Scalar mean = cv::mean(turned);
-    benchmark::DoNotOptimize(mean[0]);
-    const cv::Mat trimmed = turned(cv::Rect(0, 0, turned.cols * 75 / 100, turned.rows)).clone();
-    if (!cv::imencode(".jpg", trimmed, jpeg, params)) {
-      state.SkipWithError("imencode failed");
-      break;
-    }
-    benchmark::DoNotOptimize(jpeg.data());
+    const zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame, TrimmedWidth(height));
+    benchmark::DoNotOptimize(turned.brightness);
+    benchmark::DoNotOptimize(turned.image.Bytes());
   }
 }
 
+// The library's encode of the finished image into a buffer it keeps.
 void EncodeOnly(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const zw::CameraFrame frame{width, height, FramePixels(width, height).data(), 1};
-  zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame);
-  const zw::Texture trimmed = zw::photo::CropColumns(turned.image, turned.image.Width() * 75 / 100);
-  zw::TurboJpegCodec codec;
-  std::vector<std::uint8_t> jpeg;
-  std::string error;
+  const zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame, TrimmedWidth(height));
+  const zw::Texture& image = turned.image;
+  tjhandle compressor = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
   for (auto _ : state) {
-    if (!codec.EncodeJpeg(trimmed.Bytes(), trimmed.Width(), trimmed.Height(), kQuality, jpeg, error)) {
-      state.SkipWithError(error.c_str());
+    if (tjCompress2(compressor, image.Bytes(), image.Width(), image.Width() * 4, image.Height(), TJPF_RGBA, &out,
+                    &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT) != 0) {
+      state.SkipWithError(tjGetErrorStr2(compressor));
       break;
     }
-    benchmark::DoNotOptimize(jpeg.data());
+    benchmark::DoNotOptimize(out);
   }
+  if (out) tjFree(out);
+  tjDestroy(compressor);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-      const auto ours = times_.find(Name("Ours", w, h));
-      const auto cv = times_.find(Name("OpenCv", w, h));
-      const auto floor = times_.find(Name("EncodeOnly", w, h));
-      if (ours == times_.end() || cv == times_.end() || floor == times_.end()) continue;
-      std::printf("ratio photo path %dx%d: ours / OpenCV %.2f, ours / encode alone %.2f (ours %.3f ms, OpenCV %.3f ms, "
-                  "encode %.3f ms)\n",
-                  w, h, ours->second / cv->second, ours->second / floor->second, ours->second, cv->second,
-                  floor->second);
-    }
-  }
+std::string Name(const char* benchmark, int w, int h) {
+  char name[96];
+  std::snprintf(name, sizeof name, "%s/%d/%d/real_time", benchmark, w, h);
+  return name;
+}
 
- private:
-  static std::string Name(const char* benchmark, int w, int h) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%s/%d/%d/real_time", benchmark, w, h);
-    return name;
+void PrintRatios(const zw_bench::MedianReporter& times) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    const std::string ours = Name("Ours", w, h), floor = Name("EncodeOnly", w, h);
+    if (!times.Has(ours) || !times.Has(floor)) continue;
+    const double mine = times.MedianTime(ours), encode = times.MedianTime(floor);
+    std::printf("ratio photo path %dx%d / encode alone: %.2f (median of %d: ours %.3f ms, encode %.3f ms)\n", w, h,
+                mine / encode, times.Repetitions(ours), mine, encode);
   }
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 BENCHMARK(Ours)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OpenCv)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurnOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  zw_bench::MedianReporter reporter;
+  if (!zw_bench::RunAll(argc, argv, reporter)) return 1;
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

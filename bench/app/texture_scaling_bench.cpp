@@ -2,7 +2,8 @@
 // 512 x 512 and up to 2048 x 2048, against OpenCV's resize (nearest and
 // linear) of the same pixels as CV_32FC4, in the same run. Both sides produce a
 // freshly allocated image each iteration. At the end one line per case gives
-// the ratio of our time to OpenCV's (below 1: we are faster).
+// the median over the repetitions of our time divided by OpenCV's (below 1:
+// we are faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "foundation/texture.h"
 #include "foundation/texture_scaling.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -84,41 +86,24 @@ void OpenCvResize(benchmark::State& state, int interpolation) {
 void OpenCvNearest(benchmark::State& state) { OpenCvResize(state, cv::INTER_NEAREST); }
 void OpenCvLinear(benchmark::State& state) { OpenCvResize(state, cv::INTER_LINEAR); }
 
-// Prints as usual and keeps each run's real time to compare pairs at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+std::string RunName(const char* benchmark, int size) {
+  char name[96];
+  std::snprintf(name, sizeof name, "%s/%d/real_time", benchmark, size);
+  return name;
+}
 
-  void PrintRatios() const {
-    const char* pairs[][2] = {{"Point", "OpenCvNearest"}, {"Bilinear", "OpenCvLinear"}};
-    for (const auto& pair : pairs) {
-      for (int size : {512, 2048}) {
-        const auto ours = times_.find(RunName(pair[0], size));
-        const auto reference = times_.find(RunName(pair[1], size));
-        if (ours == times_.end() || reference == times_.end() || reference->second <= 0) continue;
-        std::printf("ratio %s %d->%d / %s: %.2f (ours %.3f ms, OpenCV %.3f ms)\n", pair[0],
-                    kSourceSize, size, pair[1], ours->second / reference->second, ours->second,
-                    reference->second);
-      }
+void PrintRatios(const zw_bench::MedianReporter& times) {
+  const char* pairs[][2] = {{"Point", "OpenCvNearest"}, {"Bilinear", "OpenCvLinear"}};
+  for (const auto& pair : pairs) {
+    for (int size : {512, 2048}) {
+      const std::string ours = RunName(pair[0], size), reference = RunName(pair[1], size);
+      if (!times.Has(ours) || !times.Has(reference) || times.MedianTime(reference) <= 0) continue;
+      const double mine = times.MedianTime(ours), theirs = times.MedianTime(reference);
+      std::printf("ratio %s %d->%d / %s: %.2f (median of %d: ours %.3f ms, OpenCV %.3f ms)\n", pair[0], kSourceSize,
+                  size, pair[1], mine / theirs, times.Repetitions(ours), mine, theirs);
     }
   }
-
- private:
-  static std::string RunName(const char* benchmark, int size) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%s/%d/real_time", benchmark, size);
-    return name;
-  }
-
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -136,11 +121,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();  // both sides run on several threads
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  zw_bench::MedianReporter reporter;
+  if (!zw_bench::RunAll(argc, argv, reporter)) return 1;
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

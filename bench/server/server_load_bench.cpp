@@ -3,11 +3,20 @@
 // ("setservice.php"). The server runs in-process on a fresh SQLite database
 // with 2,000 fleet vehicles; each client thread keeps one connection and its
 // own logged-in device. Every run is bounded by a fixed number of requests.
+// BM_OneDeviceManyWashes has one device record 20,000 washes, each of another
+// vehicle, and reports the rate with the median and 99th percentile of one
+// request, over all of them and over the first and the last thousand (a cost
+// that grows with the device's washes shows there). With ZW_BENCH_SMOKE set
+// (scripts/bench --smoke) it records 500.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -185,6 +194,83 @@ void BM_SetService(benchmark::State& state) {
 }
 BENCHMARK(BM_SetService)->Threads(1)->Threads(kMaxClients)->Iterations(500)->UseRealTime();
 
+int ManyWashes() { return std::getenv("ZW_BENCH_SMOKE") ? 500 : 20000; }
+
+// Vehicles of their own for the device of many washes, so that none is a
+// repeat that the server answers from memory.
+bool SeedManyVehicles(LoadServer& s, std::vector<int64_t>& products) {
+  zserver::Status status = s.server->dataset(0).repo->Transact([&](Store& store) {
+    for (int i = 0; i < ManyWashes(); ++i) {
+      ProductRecord p;
+      p.company_id = s.fleet;
+      p.plate = std::to_string(4000000 + static_cast<int>(products.size()));
+      auto id = store.InsertProduct(p);
+      if (!id) return false;
+      products.push_back(id.value());
+    }
+    return true;
+  });
+  return status.ok();
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+void BM_OneDeviceManyWashes(benchmark::State& state) {
+  LoadServer& s = Server();
+  Client client;
+  std::vector<int64_t> products;
+  if (!s.error.empty() || !SeedManyVehicles(s, products) || !Connect(s, 0, client)) {
+    state.SkipWithError(s.error.empty() ? "seeding or login failed" : s.error.c_str());
+    return;
+  }
+  std::vector<double> milliseconds;
+  milliseconds.reserve(products.size());
+  int64_t refused = 0;
+  size_t next = 0;
+  for (auto _ : state) {
+    const size_t vehicle = next++ % products.size();
+    const auto start = std::chrono::steady_clock::now();
+    auto r = client.http->Post("/api/vorindel/setservice.php",
+                               httplib::Params{{"finger", client.finger},
+                                               {"productid", std::to_string(products[vehicle])},
+                                               {"companyid", std::to_string(s.fleet)},
+                                               {"companyname", "Bench Fleet"},
+                                               {"servicetype", "2"},
+                                               {"producttype", "1"},
+                                               {"serviceprovider", std::to_string(s.wash)},
+                                               {"serviceprovidername", "Bench Wash"},
+                                               {"licenseplate", std::to_string(4000000 + static_cast<int>(vehicle))},
+                                               {"inputtype", "manu"}});
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!r || r->body.find("\"code\":\"OK\"") == std::string::npos) ++refused;
+  }
+  const size_t part = std::min<size_t>(1000, milliseconds.size());
+  const std::vector<double> first(milliseconds.begin(), milliseconds.begin() + static_cast<long>(part));
+  const std::vector<double> last(milliseconds.end() - static_cast<long>(part), milliseconds.end());
+  state.counters["requests_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["p50_ms"] = Percentile(milliseconds, 0.5);
+  state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
+  state.counters["first_1000_p50_ms"] = Percentile(first, 0.5);
+  state.counters["last_1000_p50_ms"] = Percentile(last, 0.5);
+  state.counters["failed"] = static_cast<double>(refused);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("BM_OneDeviceManyWashes", BM_OneDeviceManyWashes)
+      ->Iterations(ManyWashes())
+      ->Repetitions(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

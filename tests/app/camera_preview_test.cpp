@@ -89,6 +89,18 @@ TEST(CameraPictureTest, FramesAreTurnedBackUprightAndTrimmedToTheSurface) {
 TEST(CameraPictureTest, BrightnessIsTheMeanOfTheColourChannels) {
   std::vector<std::uint8_t> bytes = {0, 0, 0, 255, 255, 255, 255, 0, 30, 60, 90, 7};
   EXPECT_DOUBLE_EQ(FrameBrightness(CameraFrame{3, 1, bytes.data(), 1}), (0 + 765 + 180) / 3.0 / 3.0);
+  // Frames longer than one step of the vector loop, with a remainder: every
+  // pixel counts once and alpha never.
+  for (int pixels : {16, 37, 1000}) {
+    std::vector<std::uint8_t> frame;
+    double sum = 0;
+    for (int i = 0; i < pixels; ++i) {
+      const std::uint8_t r = std::uint8_t(i * 7), g = std::uint8_t(255 - i), b = std::uint8_t(i * 13 + 1);
+      frame.insert(frame.end(), {r, g, b, std::uint8_t(i)});
+      sum += r + g + b;
+    }
+    EXPECT_DOUBLE_EQ(FrameBrightness(CameraFrame{pixels, 1, frame.data(), 1}), sum / 3.0 / pixels) << pixels;
+  }
 }
 
 class RecordingSettingsPage : public AppSettingsPage {

@@ -287,31 +287,42 @@ TEST_F(PlatePhotoTest, AFleetAccountChecksThePlateInsteadOfLookingItUp) {
 }
 
 TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
-  // Frames whose pixel (x, y) has red x and green y; the larger one spans several tiles of the turn.
-  for (const auto& [width, height] : {std::pair{10, 3}, std::pair{110, 75}}) {
-    SCOPED_TRACE(width);
+  // Frames whose pixel (x, y) has red x and green y; the larger ones span
+  // several blocks and strips of the turn and leave remainders of both.
+  // A turned width of -1 asks for the whole turned image.
+  const struct {
+    int width, height, turned_width, expected_width;
+  } cases[] = {
+      {10, 3, -1, 3},     {110, 75, -1, 75},   {110, 75, 56, 56}, {131, 67, 50, 50},
+      {131, 67, 1000, 67}, {131, 67, 0, 0},    {64, 32, 16, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);
     std::vector<std::uint8_t> rgba;
     double sum = 0;
-    const int kept = static_cast<int>(width * 0.7f);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
+    const int kept = static_cast<int>(c.width * 0.7f);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
         rgba.insert(rgba.end(), {std::uint8_t(x), std::uint8_t(y), 100, 255});
         if (x < kept) sum += x + y + 100;
       }
     }
-    const photo::TurnedFrame turned = photo::TurnLeftPart(CameraFrame{width, height, rgba.data(), 1});
-    ASSERT_EQ(turned.image.Width(), height);
+    const CameraFrame frame{c.width, c.height, rgba.data(), 1};
+    const photo::TurnedFrame turned =
+        c.turned_width < 0 ? photo::TurnLeftPart(frame) : photo::TurnLeftPart(frame, c.turned_width);
+    ASSERT_EQ(turned.image.Width(), c.expected_width);
     ASSERT_EQ(turned.image.Height(), kept);
     const std::uint8_t* px = turned.image.Bytes();
     int wrong = 0;
-    for (int row = 0; row < kept; ++row) {
-      for (int col = 0; col < height; ++col) {
-        const std::uint8_t* p = px + (row * height + col) * 4;
+    for (int row = 0; row < kept && px; ++row) {
+      for (int col = 0; col < c.expected_width; ++col) {
+        const std::uint8_t* p = px + (row * c.expected_width + col) * 4;
         wrong += p[0] != kept - 1 - row || p[1] != col || p[2] != 100 || p[3] != 255;  // source column, source row
       }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_DOUBLE_EQ(turned.brightness, (60.0 + sum) / (3.0 * height * kept));
+    // The brightness is that of the whole kept part, trimmed or not.
+    EXPECT_DOUBLE_EQ(turned.brightness, (60.0 + sum) / (3.0 * c.height * kept));
   }
   EXPECT_TRUE(std::isinf(photo::TurnLeftPart(CameraFrame{}).brightness));
 }

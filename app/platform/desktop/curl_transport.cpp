@@ -1,5 +1,9 @@
 #include "platform/desktop/curl_transport.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -167,13 +171,16 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
   if (!request->Configure(params)) return nullptr;
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
   active_.insert(request.get());
+  started_since_perform_ = true;
   return request;
 }
 
 void CurlTransport::Poll() {
+  finished_in_last_poll_ = 0;
   if (!multi_ || active_.empty()) return;
   int running = 0;
   curl_multi_perform(multi_, &running);
+  started_since_perform_ = false;
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -181,7 +188,37 @@ void CurlTransport::Poll() {
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
     const CURLcode result = message->data.result;
     curl_multi_remove_handle(multi_, message->easy_handle);
-    if (request && active_.erase(request)) request->Finish(result);
+    if (request && active_.erase(request)) {
+      request->Finish(result);
+      ++finished_in_last_poll_;
+    }
+  }
+}
+
+bool CurlTransport::WaitForCompletion(int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  // The frame's Poll has just moved everything on; only transfers started
+  // since then, and sockets or timers that wake the wait, need another step.
+  bool step = started_since_perform_;
+  for (;;) {
+    if (!multi_ || active_.empty()) {
+      std::this_thread::sleep_until(deadline);
+      return false;
+    }
+    if (step) {
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      started_since_perform_ = false;
+      // Transfers over but not yet read by Poll no longer count as running.
+      if (running < static_cast<int>(active_.size())) return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Rounded up: a last fraction of a millisecond is slept, not spun. The
+    // wait also ends for libcurl's own timers (connect and time-outs).
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    step = true;
   }
 }
 

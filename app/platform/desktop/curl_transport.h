@@ -29,9 +29,17 @@ class CurlTransport : public HttpTransport {
   void Poll() override;
 
   // Sleeps until some transfer has activity or `timeout_ms` has passed. For
-  // loops that have nothing else to do (benchmarks, tests); the frame loop
-  // never calls it.
+  // loops that have nothing else to do (benchmarks, tests).
   void WaitForActivity(int timeout_ms);
+
+  // Moves the transfers on while waiting, for up to `timeout_ms`, until one
+  // of them is over (what it reports changes only at the next Poll). Returns
+  // true as soon as one is over, false when the time has passed; with
+  // nothing in flight it only sleeps. The frame loop waits here between frames.
+  bool WaitForCompletion(int timeout_ms);
+
+  // How many requests the last Poll found over.
+  int FinishedInLastPoll() const { return finished_in_last_poll_; }
 
   // The number of requests handed to libcurl and not yet over.
   int InFlight() const { return static_cast<int>(active_.size()); }
@@ -42,6 +50,8 @@ class CurlTransport : public HttpTransport {
 
   CURLM* multi_ = nullptr;
   std::unordered_set<CurlRequest*> active_;
+  int finished_in_last_poll_ = 0;
+  bool started_since_perform_ = false;  // a request was added after the last step
 };
 
 }  // namespace zw

@@ -12,6 +12,7 @@ TurboJpegCodec::TurboJpegCodec() : compressor_(tjInitCompress()), decompressor_(
 TurboJpegCodec::~TurboJpegCodec() {
   if (compressor_) tjDestroy(compressor_);
   if (decompressor_) tjDestroy(decompressor_);
+  if (encoded_) tjFree(encoded_);
 }
 
 bool TurboJpegCodec::EncodeJpeg(const std::uint8_t* rgba, int width, int height, int quality,
@@ -29,17 +30,30 @@ bool TurboJpegCodec::EncodeJpeg(const std::uint8_t* rgba, int width, int height,
     error = "the image is too wide";
     return false;
   }
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  const int rc = tjCompress2(compressor_, rgba, width, width * 4, height, TJPF_RGBA, &out, &size, TJSAMP_420,
-                             std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT);
-  if (rc != 0) {
-    error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(compressor_);
-    if (out) tjFree(out);
+  // A buffer of the library's worst-case size for the image, kept and only
+  // replaced by a larger one, so the library never has to grow it.
+  const unsigned long needed = tjBufSize(width, height, TJSAMP_420);
+  if (needed == static_cast<unsigned long>(-1) || needed > static_cast<unsigned long>(std::numeric_limits<int>::max())) {
+    error = "the image is too large for a JPEG";
     return false;
   }
-  jpeg.assign(out, out + size);
-  tjFree(out);
+  if (needed > encoded_capacity_) {
+    if (encoded_) tjFree(encoded_);
+    encoded_ = tjAlloc(static_cast<int>(needed));
+    encoded_capacity_ = encoded_ ? needed : 0;
+    if (!encoded_) {
+      error = "no memory for the JPEG";
+      return false;
+    }
+  }
+  unsigned long size = encoded_capacity_;
+  const int rc = tjCompress2(compressor_, rgba, width, width * 4, height, TJPF_RGBA, &encoded_, &size, TJSAMP_420,
+                             std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
+  if (rc != 0) {
+    error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(compressor_);
+    return false;
+  }
+  jpeg.assign(encoded_, encoded_ + size);
   return true;
 }
 

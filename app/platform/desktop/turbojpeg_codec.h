@@ -20,6 +20,10 @@ class TurboJpegCodec : public ImageCodec {
  private:
   void* compressor_ = nullptr;
   void* decompressor_ = nullptr;
+  // The encoder's output buffer, kept from one photo to the next (the
+  // library grows it when an image needs more).
+  unsigned char* encoded_ = nullptr;
+  unsigned long encoded_capacity_ = 0;
 };
 
 }  // namespace zw

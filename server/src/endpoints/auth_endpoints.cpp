@@ -2,6 +2,7 @@
 #include "endpoints/auth_endpoints.h"
 
 #include "auth/login_limits.h"
+#include "auth/verified_passwords.h"
 #include "endpoints/common.h"
 #include "endpoints/company_record.h"
 #include "util/text.h"
@@ -61,8 +62,15 @@ CredentialCheck CheckCredentials(Dataset& dataset, const std::string& finger,
   }
   // Checked outside any transaction: hashing is slow on purpose. An unknown
   // name is checked against a dummy hash, so that both cost the same.
-  bool right = password.size() <= kMaxPasswordLength &&
-               VerifyPassword(user ? user->password_hash : dataset.dummy_hash, password) && user;
+  // A password this process verified before is checked by its keyed digest.
+  bool right = false;
+  if (password.size() <= kMaxPasswordLength) {
+    if (user) {
+      right = VerifyPasswordRemembered(user->password_hash, password);
+    } else {
+      (void)VerifyPassword(dataset.dummy_hash, password);
+    }
+  }
   if (!right) {
     check.refusal = user ? Reply::PlainText(status::kWrongPassword, "wrong password")
                          : Reply::PlainText(status::kUnknownUser, "unknown user");

@@ -1,0 +1,108 @@
+#include "foundation/rgba_kernels.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zw::rgba {
+
+namespace {
+
+std::uint64_t SumRgbPlain(const std::uint8_t* p, std::size_t pixels) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < pixels; ++i, p += 4) sum += std::uint32_t(p[0]) + p[1] + p[2];
+  return sum;
+}
+
+#if defined(__SSE2__)
+// Bytes r, g, b of four pixels kept, alpha cleared.
+inline __m128i RgbOnly(__m128i v) { return _mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)); }
+// Adds the 16 bytes of `v` (alpha already cleared) to the two 64-bit lanes.
+inline __m128i AddBytes(__m128i total, __m128i v) { return _mm_add_epi64(total, _mm_sad_epu8(v, _mm_setzero_si128())); }
+inline std::uint64_t Lanes(__m128i total) {
+  std::uint64_t lanes[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), total);
+  return lanes[0] + lanes[1];
+}
+#endif
+
+}  // namespace
+
+std::uint64_t SumRgb(const std::uint8_t* rgba, std::size_t pixels) {
+#if defined(__SSE2__)
+  // Four independent sums of 16 pixels a step keep the loads in flight.
+  __m128i t0 = _mm_setzero_si128(), t1 = t0, t2 = t0, t3 = t0;
+  std::size_t i = 0;
+  const std::uint8_t* p = rgba;
+  for (; i + 16 <= pixels; i += 16, p += 64) {
+    t0 = AddBytes(t0, RgbOnly(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    t1 = AddBytes(t1, RgbOnly(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+    t2 = AddBytes(t2, RgbOnly(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))));
+    t3 = AddBytes(t3, RgbOnly(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))));
+  }
+  return Lanes(_mm_add_epi64(_mm_add_epi64(t0, t1), _mm_add_epi64(t2, t3))) + SumRgbPlain(p, pixels - i);
+#else
+  return SumRgbPlain(rgba, pixels);
+#endif
+}
+
+std::uint64_t TurnLeftColumns(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
+                              int out_width) {
+  if (kept <= 0 || height <= 0) return 0;
+  const std::size_t in_stride = static_cast<std::size_t>(width) * 4;
+  const std::size_t out_stride = static_cast<std::size_t>(out_width) * 4;
+  std::uint64_t total = 0;
+  // A pixel of source row i, column k.
+  auto move_pixel = [&](int i, int k) {
+    const std::uint8_t* s = frame + i * in_stride + static_cast<std::size_t>(k) * 4;
+    std::memcpy(out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i) * 4, s, 4);
+    return std::uint32_t(s[0]) + s[1] + s[2];
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  // Strips of 16 source rows: each step reads 4 x 4 pixels, turns the block
+  // in registers and writes 16 consecutive bytes into each of 4 output rows,
+  // so every output row receives one whole cache line per strip.
+  constexpr int kStrip = 16;
+  __m128i sum = _mm_setzero_si128();
+  for (; i + kStrip <= out_width; i += kStrip) {
+    int k = 0;
+    for (; k + 4 <= kept; k += 4) {
+      for (int r = 0; r < kStrip; r += 4) {
+        const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + in_stride));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * in_stride));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * in_stride));
+        sum = AddBytes(sum, RgbOnly(a));
+        sum = AddBytes(sum, RgbOnly(b));
+        sum = AddBytes(sum, RgbOnly(c));
+        sum = AddBytes(sum, RgbOnly(d));
+        // Columns k .. k+3 of rows a, b, c, d.
+        const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ab_hi = _mm_unpackhi_epi32(a, b);
+        const __m128i cd_lo = _mm_unpacklo_epi32(c, d), cd_hi = _mm_unpackhi_epi32(c, d);
+        const __m128i col0 = _mm_unpacklo_epi64(ab_lo, cd_lo), col1 = _mm_unpackhi_epi64(ab_lo, cd_lo);
+        const __m128i col2 = _mm_unpacklo_epi64(ab_hi, cd_hi), col3 = _mm_unpackhi_epi64(ab_hi, cd_hi);
+        std::uint8_t* o = out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), col0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - out_stride), col1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 2 * out_stride), col2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 3 * out_stride), col3);
+      }
+    }
+    for (int r = 0; r < kStrip; ++r) {
+      for (int kk = k; kk < kept; ++kk) total += move_pixel(i + r, kk);
+    }
+  }
+  total += Lanes(sum);
+#endif
+  for (; i < out_width && i < height; ++i) {
+    for (int k = 0; k < kept; ++k) total += move_pixel(i, k);
+  }
+  for (; i < height; ++i) total += SumRgb(frame + i * in_stride, static_cast<std::size_t>(kept));
+  return total;
+}
+
+}  // namespace zw::rgba
