@@ -25,7 +25,10 @@ void ServerFixture::SetUp() {
   options.hash_cost = HashCost::Minimal();
   options.log_requests = false;
   auto base = SystemTimeSource();
-  options.time = [this, base] { return base() + offset_.load(); };
+  options.time = [this, base] {
+    const int64_t frozen = frozen_at_.load();
+    return (frozen ? frozen : base()) + offset_.load();
+  };
   Configure(options);
   auto server = WashServer::Create(options);
   ASSERT_TRUE(server.ok()) << server.error();

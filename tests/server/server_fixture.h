@@ -64,6 +64,9 @@ class ServerFixture : public ::testing::Test {
 
   // Moves the server's real clock (sessions, repeat windows, code expiry).
   void AdvanceSeconds(int64_t seconds) { offset_ += seconds; }
+  // Stops the server's real clock where it stands: from then on only
+  // AdvanceSeconds moves it, so a test can stand exactly at a limit.
+  void FreezeClock() { frozen_at_ = SystemTimeSource()(); }
 
   // A fleet "Fleet" (gifts allowed) with a default product, a car wash "Wash",
   // and their administrators "fleetadmin" and "washadmin" logged in from the
@@ -80,6 +83,7 @@ class ServerFixture : public ::testing::Test {
 
  private:
   std::atomic<int64_t> offset_{0};
+  std::atomic<int64_t> frozen_at_{0};  // 0: the clock runs
 };
 
 }  // namespace zserver::testing

@@ -180,6 +180,7 @@ TEST_F(ServicesTest, TheTimeLimitEndsExactlyAtItsHour) {
     int64_t limit_hours;
   };
   const Case cases[] = {{"12", "1", "manu", 12}, {"12", "1", "auto", 1}, {"12", "4", "auto", 4}};
+  FreezeClock();  // a second that ticks by between two requests would end the limit early
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.inputtype) + " " + std::to_string(c.limit_hours) + " h");
