@@ -176,5 +176,22 @@ TEST(ScreenLayoutTest, NoPlaceholderSitsAtTheLeftOfItsRightToLeftField) {
   EXPECT_EQ(left, std::vector<std::string>{});
 }
 
+// The wait text over the login screen sits in the gap between the password
+// row and the login button, touching neither.
+TEST(ScreenLayoutTest, TheLoginWaitTextLiesClearOfTheLoginControls) {
+  const json screen = Screen();
+  ASSERT_FALSE(screen.is_discarded());
+  const json* wait = NamedOnScreen(screen, "bigmasktext");
+  ASSERT_NE(wait, nullptr);
+  const float top = (*wait)["rect"][1].get<float>(), bottom = top + (*wait)["rect"][3].get<float>();
+  for (const char* name : {"loginpasswordrow", "loginbutton"}) {
+    const json* control = NamedOnScreen(screen, name);
+    ASSERT_NE(control, nullptr) << name;
+    const float control_top = (*control)["rect"][1].get<float>();
+    const float control_bottom = control_top + (*control)["rect"][3].get<float>();
+    EXPECT_TRUE(bottom <= control_top || top >= control_bottom) << name;
+  }
+}
+
 }  // namespace
 }  // namespace zw

@@ -187,7 +187,14 @@ TextEnd SdlText::Draw(const SdlCanvas& canvas, std::string_view text, const Text
   std::vector<Line> lines;
   for (auto& parsed : ParseMarkup(text)) {
     Line line;
-    for (auto& [t, bold] : parsed) line.push_back({std::move(t), bold || style.bold});
+    for (auto& [t, bold] : parsed) {
+      // One piece per style: a run is drawn, and measured, as one picture.
+      if (!line.empty() && line.back().bold == (bold || style.bold)) {
+        line.back().text += t;
+      } else {
+        line.push_back({std::move(t), bold || style.bold});
+      }
+    }
     bool hebrew = false;
     bool has_space = false;
     for (const Piece& p : line) {

@@ -4,6 +4,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop/sdl_text.h"
 #include "platform/desktop/ttf_runs.h"
@@ -73,8 +76,17 @@ float TtfMeasurer::LineWidth(std::string_view line, int size, bool bold) const {
 float TtfMeasurer::PreferredWidth(std::string_view text, int font_size, bool bold) const {
   float widest = 0;
   for (const auto& line : ParseMarkup(text)) {
+    // Pieces of one style side by side are one run, as the window draws them.
+    std::vector<std::pair<std::string, bool>> runs;
+    for (const auto& [piece, piece_bold] : line) {
+      if (!runs.empty() && runs.back().second == (bold || piece_bold)) {
+        runs.back().first += piece;
+      } else {
+        runs.emplace_back(piece, bold || piece_bold);
+      }
+    }
     float width = 0;
-    for (const auto& [piece, piece_bold] : line) width += LineWidth(piece, font_size, bold || piece_bold);
+    for (const auto& [run, run_bold] : runs) width += LineWidth(run, font_size, run_bold);
     widest = std::max(widest, width);
   }
   return widest;
