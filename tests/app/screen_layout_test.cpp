@@ -161,7 +161,8 @@ TEST(ScreenLayoutTest, ListColumnsFitAPortraitPhoneUnderCaptionsOfOneSize) {
 }
 
 // A car stock row's texts fit their cells at the row's font size with room to
-// spare on both sides: two-digit row numbers and the two actions.
+// spare on both sides: two-digit row numbers, a free-text category as long as
+// "management" and the two actions.
 TEST(ScreenLayoutTest, CarStockRowTextsFitTheirCellsWithinPadding) {
   testing::TestPlatform platform;  // the shipped Hebrew texts
   localization::ResetForNewRun();
@@ -177,6 +178,7 @@ TEST(ScreenLayoutTest, CarStockRowTextsFitTheirCellsWithinPadding) {
     const char* cell;
     std::string text;
   } cases[] = {{"CarCarNumber", "88"},
+               {"CarCategory", "management"},
                {"iconedit", localization::GetTextWithKeyOnly("EDIT")},
                {"icondelete", localization::GetTextWithKeyOnly("DELETE")}};
   for (const Case& c : cases) {
