@@ -87,10 +87,9 @@ void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
 
 Task<> carstock::_GetLastCars() {
   FormFields fields;
-  fields.emplace_back("finger", cameracode::myuniqueidentifier);
   fields.emplace_back("companyid", cameracode::serviceprovider);
   ServerForm form(fields);
-  const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetProducts), std::move(form));
+  const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
   // A failed reload keeps the last list, rebuilt under the filter as it now
   // stands (emptied by the reopening), so the rows always match the field.
   if (reply.network_failed()) {

@@ -15,6 +15,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
 #include "foundation/server_api_tags.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
 
@@ -23,19 +24,6 @@ namespace zw {
 namespace {
 
 using nlohmann::json;
-
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  std::string::size_type start = 0;
-  while (true) {
-    const auto end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return pieces;
-    start = end + 1;
-  }
-}
 
 // "ownerid" counts only as the JSON integer 1 (the text "1" does not).
 bool OwnerIsOne(const json& reply) {
@@ -66,9 +54,9 @@ void cameracode::CheckFleetProduct() {
 
 bool cameracode::CheckMyCompanyPresence(const std::string& gft) const {
   if (gft.empty()) return false;
-  for (const std::string& entry : Split(gft, '#')) {
+  for (const std::string_view entry : Split(gft, '#')) {
     if (entry.empty()) continue;
-    const std::vector<std::string> fields = Split(entry, ';');
+    const std::vector<std::string_view> fields = Split(entry, ';');
     if (fields.size() >= 3 && fields[1] == serviceprovider) return true;
   }
   return false;
@@ -86,14 +74,13 @@ Task<> cameracode::_CheckFleetProduct() {
   const std::string plate = PlateNumber->FieldText();
   connection::Log("LP:" + plate);
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   if (fleet) form.emplace_back("companyid", serviceprovider);
   form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
   form.emplace_back("licenseplate", plate);
   connection::Log("StartCoroutine");
   // In the place of the buttons while the server answers; the plate field stays usable.
   Show(ui.platecheckwait);
-  const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
   Hide(ui.platecheckwait);
   connection::Log("_CheckFleetProduct after wait");
   // Only the newest check decides the buttons. This also keeps the two checks
@@ -106,8 +93,7 @@ Task<> cameracode::_CheckFleetProduct() {
   pictureunderpressure = false;
 
   if (reply.network_failed()) {
-    ShowError(localization::GetTextWithKey(tag::kPlateCheckNetwork.message_key),
-              std::string(tag::kPlateCheckNetwork.tag));
+    ShowTagged(tag::kPlateCheckNetwork);
     _CheckFleetProductadder = 0;
     co_return;
   }
@@ -118,8 +104,7 @@ Task<> cameracode::_CheckFleetProduct() {
   const bool refused = readable && StatusIsRefusal(code);
   if (!readable || (!refused && !ProductsReadable(r))) {
     devicelog::Log("_CheckFleetProduct() unreadable reply");
-    ShowError(localization::GetTextWithKey(tag::kPlateCheckRefused.message_key),
-              std::string(tag::kPlateCheckRefused.tag));
+    ShowTagged(tag::kPlateCheckRefused);
     _CheckFleetProductadder = 0;
     co_return;
   }
@@ -169,8 +154,7 @@ Task<> cameracode::_CheckFleetProduct() {
     } else {
       PlateExitsAlready = true;
       if (Contains(code, status::kProductExists)) {
-        ShowError(localization::GetTextWithKey(tag::kPlateCheckExists.message_key),
-                  std::string(tag::kPlateCheckExists.tag));
+        ShowTagged(tag::kPlateCheckExists);
         Hide(ui.AddExistingButton);
         if (OwnerIsOne(r)) Show(ui.AddExistingButton);
         const bool own_gift = CheckMyCompanyPresence(TextOf(r, "gifts")) || CheckMyCompanyPresence(TextOf(r, "backup"));
@@ -180,8 +164,7 @@ Task<> cameracode::_CheckFleetProduct() {
         Hide(ui.EditButton);
         Hide(ui.DeleteButton);
       } else {
-        ShowError(localization::GetTextWithKey(tag::kPlateCheckRefused.message_key),
-                  std::string(tag::kPlateCheckRefused.tag));
+        ShowTagged(tag::kPlateCheckRefused);
       }
     }
     _CheckFleetProductadder = 0;
@@ -200,8 +183,7 @@ Task<> cameracode::_CheckFleetProduct() {
     if (!fleet) {
       for (const json& p : products) {
         if (TextOf(p, "valid") == "0") {
-          ShowError(localization::GetTextWithKey(tag::kPlateCheckNotValid.message_key),
-                    std::string(tag::kPlateCheckNotValid.tag));
+          ShowTagged(tag::kPlateCheckNotValid);
           PlateCleaner();
           _CheckFleetProductadder = 0;
           co_return;

@@ -14,6 +14,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
 #include "foundation/server_api_tags.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
 #include "shell/persistent_keys.h"
@@ -28,11 +29,6 @@ constexpr Rgba kChoiceSelected{0x1D, 0x4E, 0xD8, 255};
 constexpr Rgba kChoiceOther{0xE6, 0xED, 0xFB, 255};
 constexpr Rgba kChoiceLabelSelected{255, 255, 255, 255};
 constexpr Rgba kChoiceLabelOther{0x1E, 0x3A, 0x8A, 255};
-
-bool Readable(const ServerReply& reply) {
-  const nlohmann::json& r = reply.json;
-  return r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
-}
 
 // Colours a choice group: the n-th (1 to 4) as selected, the others not.
 void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)[4], int n) {
@@ -123,7 +119,7 @@ void cameracode::LimitGiftWashes() {
   if (!giftwashes) return;
   const std::string& text = giftwashes->FieldText();
   // Digits beyond the 32-bit range are a larger number still, not "no number".
-  int n = lookup::TryParseInt32(text).value_or(BeyondRange(text) ? 1000 : 0);
+  int n = TryParseInt32(text).value_or(BeyondRange(text) ? 1000 : 0);
   if (n <= 0) n = 1;
   if (n >= 1000) n = 999;
   giftwashes->SetFieldTextQuiet(std::to_string(n));
@@ -140,7 +136,6 @@ Task<> cameracode::Sendgift() {
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
   form.emplace_back("licenseplate", PlateNumber->FieldText());
   form.emplace_back("servicetype", std::to_string(giftservicetype));
@@ -152,7 +147,7 @@ Task<> cameracode::Sendgift() {
   const std::string count = giftwashes ? giftwashes->FieldText() : std::string("1");
   form.emplace_back("count", count);
   bufferme::SetString(keys::kLastGiftAmount, count);
-  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
 
   if (reply.network_failed()) {
     OnFailConnect();
@@ -161,7 +156,7 @@ Task<> cameracode::Sendgift() {
   const std::string code = reply.status();
   if (!Readable(reply) || StatusIsRefusal(code)) {
     devicelog::Log("Sendgift() fail:" + (Readable(reply) ? code : std::string("unreadable reply")));
-    ShowError(localization::GetTextWithKey(tag::kGiftRefused.message_key), std::string(tag::kGiftRefused.tag));
+    ShowTagged(tag::kGiftRefused);
     co_return;
   }
   devicelog::Log("Sendgift() succeed");
@@ -174,7 +169,7 @@ Task<> cameracode::Sendgift() {
 void cameracode::ClickDeleteGift() {
   editpressed = false;
   const std::string text =
-      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETEGIFT"), "<?>", PlateNumber->FieldText());
+      ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETEGIFT"), "<?>", PlateNumber->FieldText());
   SetPopup(2, localization::GetTextWithKey("AREYOUSURE"), text);
 }
 
@@ -182,11 +177,10 @@ Task<> cameracode::_ClickDeleteGift() {
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
   form.emplace_back("licenseplate", PlateNumber->FieldText());
   form.emplace_back("command", "removegift");
-  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
 
   if (reply.network_failed()) {
     OnFailConnect();
@@ -195,8 +189,7 @@ Task<> cameracode::_ClickDeleteGift() {
   const std::string code = reply.status();
   if (!Readable(reply) || StatusIsRefusal(code)) {
     devicelog::Log("_ClickDeleteGift() error:" + (Readable(reply) ? code : std::string("unreadable reply")));
-    ShowError(localization::GetTextWithKey(tag::kGiftRemovalRefused.message_key),
-              std::string(tag::kGiftRemovalRefused.tag));
+    ShowTagged(tag::kGiftRemovalRefused);
     co_return;
   }
   devicelog::Log("_ClickDeleteGift() succeed");

@@ -74,10 +74,9 @@ void cameracode::SendSMSToAllCars() {
 
 Task<> cameracode::_CountSMSDrivers() {
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
   Show(ui.bigmask);
-  const ServerReply reply = co_await PostForm(EndpointUrl(endpoint::kGetProducts), ServerForm(form));
+  const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
   Hide(ui.bigmask);
   if (reply.network_failed()) {
     SayOutcomeOfSMS(Sentence("FAIL_CONNECT", 0));
@@ -101,10 +100,9 @@ void cameracode::CancelSMSToAllCars() { Show(MenuChild(ui.topmenu_fleet, "smsbut
 
 Task<> cameracode::_SendSMSToAllCars() {
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("command", "appsendssms");
   Show(ui.bigmask);
-  const ServerReply reply = co_await Post("admindata.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kAdminData, std::move(form));
   Hide(ui.bigmask);
   if (reply.network_failed()) {
     SayOutcomeOfSMS(Sentence("FAIL_CONNECT", 0));

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "fleet/convasswitcher.h"
+#include "fleet/list_rows.h"
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
+#include "shell/persistent_keys.h"
 
 namespace zw {
 
 namespace {
-constexpr int kWashLines = 20;
-constexpr const char* kWashLineKey = "newlastwash_";
 
 void SetLineText(SceneObject* menu, const char* line, const char* key) {
   SceneObject* l = menu ? menu->FindInChildren(line) : nullptr;
@@ -32,6 +32,24 @@ long long Truncated(float val) {
   if (t <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<long long>(t);
 }
+// The stored wash lines, newest first, in rows that alternate plain and white.
+void FillWashLines(SceneObject& content) {
+  bool plain = true;
+  for (int n = keys::kNewestWashLine; n >= 1; --n) {
+    const std::string key = keys::WashLineKey(n);
+    if (!bufferme::HasKey(key)) continue;
+    const std::string value = bufferme::GetString(key);
+    if (value.empty()) continue;
+    SceneObject* row = content.scene().Instantiate("washline", content);
+    if (!row) break;
+    if (SceneObject* text = row->FindInChildren("Text")) text->SetText(value);
+    row->layout.scale = Vec2{1, 1};
+    row->layout.rotation = 0;
+    if (!plain) row->color = Rgba{255, 255, 255, 255};
+    plain = !plain;
+  }
+}
+
 }  // namespace
 
 std::string cameracode::StatText(float val, bool ismoney) {
@@ -56,47 +74,27 @@ void cameracode::SetStatsValue(float val, const std::string& id, bool ismoney) {
 
 void cameracode::SetTopMenuLogout() {
   if (IsFleet()) {
-    Show(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsbutton") : nullptr);
-    Hide(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsoutcome") : nullptr);
-    Show(ui.topmenu_fleet);
-    SetLineText(ui.topmenu_fleet, "line0", "LOGOUT");
-    SetLineText(ui.topmenu_fleet, "line1", "SHOWMAP");
+    ShowFleetTopMenu();
   } else if (ui.topmenu_wash) {
-    ui.topmenu_wash->SetShown(true);
-    StartTask("FetchAndShowData", FetchAndShowData());
-    SetLineText(ui.topmenu_wash, "line0", "LOGOUT");
-    std::vector<SceneObject*> old;
-    std::vector<SceneObject*> stack{ui.topmenu_wash};
-    while (!stack.empty()) {
-      SceneObject* o = stack.back();
-      stack.pop_back();
-      for (const auto& c : o->children()) {
-        if (c->destroyed()) continue;
-        if (c->FindComponent("washline_tag")) {
-          old.push_back(c.get());
-        } else {
-          stack.push_back(c.get());
-        }
-      }
-    }
-    for (SceneObject* o : old) scene().Destroy(o);
-    SceneObject* content = ui.topmenu_wash->FindPath("linescroll/Content");
-    bool plain = true;
-    for (int n = kWashLines; n >= 1 && content; --n) {
-      const std::string key = kWashLineKey + std::to_string(n);
-      if (!bufferme::HasKey(key)) continue;
-      const std::string value = bufferme::GetString(key);
-      if (value.empty()) continue;
-      SceneObject* row = scene().Instantiate("washline", *content);
-      if (!row) break;
-      if (SceneObject* text = row->FindInChildren("Text")) text->SetText(value);
-      row->layout.scale = Vec2{1, 1};
-      row->layout.rotation = 0;
-      if (!plain) row->color = Rgba{255, 255, 255, 255};
-      plain = !plain;
-    }
+    ShowWashTopMenu();
   }
   if (ui.line0) ui.line0->SetShown(cheatactive);
+}
+
+void cameracode::ShowFleetTopMenu() {
+  Show(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsbutton") : nullptr);
+  Hide(ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("smsoutcome") : nullptr);
+  Show(ui.topmenu_fleet);
+  SetLineText(ui.topmenu_fleet, "line0", "LOGOUT");
+  SetLineText(ui.topmenu_fleet, "line1", "SHOWMAP");
+}
+
+void cameracode::ShowWashTopMenu() {
+  ui.topmenu_wash->SetShown(true);
+  StartTask("FetchAndShowData", FetchAndShowData());
+  SetLineText(ui.topmenu_wash, "line0", "LOGOUT");
+  listrows::DestroyRows(*ui.topmenu_wash, "washline_tag");
+  if (SceneObject* content = ui.topmenu_wash->FindPath("linescroll/Content")) FillWashLines(*content);
 }
 
 void cameracode::RemoveMenuLogout() {

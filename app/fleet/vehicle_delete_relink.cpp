@@ -14,32 +14,18 @@
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
 #include "foundation/server_api_tags.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
 #include "wash/plate_lookup.h"
 
 namespace zw {
 
-namespace {
-
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-void ShowTagged(cameracode& c, const ErrorTag& t, std::string_view key) {
-  c.ShowError(localization::GetTextWithKey(key), std::string(t.tag));
-}
-
-bool Readable(const ServerReply& reply) {
-  const nlohmann::json& r = reply.json;
-  return r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
-}
-
-}  // namespace
-
 void cameracode::DeleteProduct() {
   editpressed = false;
   if (PlateNumber->FieldText().empty()) return;  // nothing to delete
   const std::string text =
-      lookup::ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETE"), "<?>", PlateNumber->FieldText());
+      ReplaceAll(localization::GetTextWithKey("DOYOUWANTTODELETE"), "<?>", PlateNumber->FieldText());
   SetPopup(1, localization::GetTextWithKey("AREYOUSURE"), text);
 }
 
@@ -48,11 +34,10 @@ Task<> cameracode::_TryDelete() {
   const std::string plate = PlateNumber->FieldText();
   if (plate.empty()) co_return;  // no request names an empty plate
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
   form.emplace_back("licenseplate", plate);
   form.emplace_back("command", "deleteplate");
-  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
 
   if (reply.network_failed()) {
     OnFailConnect();
@@ -60,13 +45,13 @@ Task<> cameracode::_TryDelete() {
   }
   if (!Readable(reply)) {
     devicelog::Log("_TryDelete() unreadable reply for " + plate);
-    ShowTagged(*this, tag::kDeleteRefused, "FAIL_UNKNOW");
+    ShowTagged(tag::kDeleteRefused, "FAIL_UNKNOW");
     co_return;
   }
   const std::string code = reply.status();
   if (StatusIsRefusal(code)) {
     devicelog::Log("_TryDelete() Failed " + plate + " " + code);
-    ShowTagged(*this, tag::kDeleteRefused, tag::kDeleteRefused.message_key);
+    ShowTagged(tag::kDeleteRefused, tag::kDeleteRefused.message_key);
   } else {
     devicelog::Log("_TryDelete() succeed");
     Show(ui.validationsceen);
@@ -83,20 +68,19 @@ void cameracode::AddExistingLicenseplate() {
 
 Task<> cameracode::_ChangeProductLink() {
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("command", "relink");
   form.emplace_back("companyid", serviceprovider);
   form.emplace_back("licenseplate", PlateNumber->FieldText());
-  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
 
   if (reply.network_failed()) {
-    ShowTagged(*this, tag::kRelinkNetwork, tag::kRelinkNetwork.message_key);
+    ShowTagged(tag::kRelinkNetwork, tag::kRelinkNetwork.message_key);
     co_return;
   }
   connection::Log("CHECK X:" + reply.text);
   if (!Readable(reply)) {
     devicelog::Log("_ChangeProductLink() unreadable reply");
-    ShowTagged(*this, tag::kRelinkRefused, tag::kRelinkRefused.message_key);
+    ShowTagged(tag::kRelinkRefused, tag::kRelinkRefused.message_key);
     co_return;
   }
   const std::string code = reply.status();
@@ -117,7 +101,7 @@ Task<> cameracode::_ChangeProductLink() {
     Hide(ui.GiftButton);
     Hide(ui.DeleteGift);
   } else {
-    ShowTagged(*this, tag::kRelinkRefused, tag::kRelinkRefused.message_key);
+    ShowTagged(tag::kRelinkRefused, tag::kRelinkRefused.message_key);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
 #include "foundation/server_api_tags.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
 #include "wash/plate_lookup.h"
@@ -25,18 +26,6 @@ namespace {
 
 using nlohmann::json;
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-void ShowTagged(cameracode& c, const ErrorTag& t, std::string_view key) {
-  c.ShowError(localization::GetTextWithKey(key), std::string(t.tag));
-}
-void ShowTagged(cameracode& c, const ErrorTag& t) { ShowTagged(c, t, t.message_key); }
-
-// A reply the flows can read: a JSON object with a text or number "code".
-bool Readable(const ServerReply& reply) {
-  const json& r = reply.json;
-  return r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
-}
 
 // The first stored product, or nullptr when there is none.
 const json* FirstLoadedProduct(const cameracode& c) {
@@ -63,21 +52,20 @@ void cameracode::OpenEditorForNewVehicle() {
 Task<> cameracode::_TryAddProduct() {
   connection::Log("_TryAddProduct");
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("command", "findplate");
   ui.EditCategory->SetFieldTextQuiet("");
   ui.EditPhone->SetFieldTextQuiet("");
   form.emplace_back("licenseplate", PlateNumber->FieldText());
-  const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
 
   if (reply.network_failed()) {
-    ShowTagged(*this, tag::kAddCheckNetwork);
+    ShowTagged(tag::kAddCheckNetwork);
     co_return;
   }
   connection::Log("CHECK X:" + reply.text);
   if (!Readable(reply)) {
     devicelog::Log("_TryAddProduct() unreadable reply");
-    ShowTagged(*this, tag::kAddCheckRefused);
+    ShowTagged(tag::kAddCheckRefused);
     co_return;
   }
   const std::string code = reply.status();
@@ -86,7 +74,7 @@ Task<> cameracode::_TryAddProduct() {
     if (Contains(code, status::kNoProduct)) {
       OpenEditorForNewVehicle();
     } else {
-      ShowTagged(*this, tag::kAddCheckRefused);
+      ShowTagged(tag::kAddCheckRefused);
     }
     co_return;
   }
@@ -94,7 +82,7 @@ Task<> cameracode::_TryAddProduct() {
   const auto products = reply.json.find("products");
   if (products == reply.json.end() || !products->is_array()) {
     // A success without a list says nothing about the plate: nothing is opened.
-    ShowTagged(*this, tag::kAddCheckRefused);
+    ShowTagged(tag::kAddCheckRefused);
     co_return;
   }
   if (products->empty()) {
@@ -102,7 +90,7 @@ Task<> cameracode::_TryAddProduct() {
     co_return;
   }
   lastloadedproducts = *products;
-  ShowTagged(*this, tag::kAddExists);
+  ShowTagged(tag::kAddExists);
 }
 
 void cameracode::EditProduct() {
@@ -111,12 +99,12 @@ void cameracode::EditProduct() {
   if (PlateNumber->FieldText().empty()) return;
   ui.EditPlate->SetFieldTextQuiet(PlateNumber->FieldText());
   if (const json* product = FirstLoadedProduct(*this)) {
-    ui.EditPhone->SetFieldTextQuiet(lookup::ReplaceAll(TextOf(*product, "phonenr"), "00972", "0"));
+    ui.EditPhone->SetFieldTextQuiet(ReplaceAll(TextOf(*product, "phonenr"), "00972", "0"));
     ui.EditCategory->SetFieldTextQuiet(TextOf(*product, "category"));
-    ui.EditService->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "servicetype")));
-    ui.EditPeriod->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "period")));
-    ui.EditNumber->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "maxservices")));
-    ui.EditType->SetDropdownValueQuiet(lookup::ParseInt32(TextOf(*product, "producttype")));
+    ui.EditService->SetDropdownValueQuiet(ParseInt32(TextOf(*product, "servicetype")));
+    ui.EditPeriod->SetDropdownValueQuiet(ParseInt32(TextOf(*product, "period")));
+    ui.EditNumber->SetDropdownValueQuiet(ParseInt32(TextOf(*product, "maxservices")));
+    ui.EditType->SetDropdownValueQuiet(ParseInt32(TextOf(*product, "producttype")));
   }
   CheatOff();
   Show(ui.fleetscreen);
@@ -156,7 +144,6 @@ std::string RefusalText(const ServerReply& reply) {
 Task<> cameracode::_SaveProduct() {
   SaveInProgress in_progress(*this);
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("companyid", serviceprovider);
   form.emplace_back("licenseplate", ui.EditPlate->FieldText());
   form.emplace_back("category", ui.EditCategory->FieldText());
@@ -169,7 +156,7 @@ Task<> cameracode::_SaveProduct() {
     if (const json* product = FirstLoadedProduct(*this)) form.emplace_back("productid", TextOf(*product, "productid"));
   }
   Show(ui.blackmask);
-  const ServerReply reply = co_await Post("setproduct.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
   Hide(ui.blackmask);
 
   bool saved = false;
@@ -177,17 +164,17 @@ Task<> cameracode::_SaveProduct() {
     OnFailConnect();
   } else if (!Readable(reply)) {
     devicelog::Log("_SaveProduct() unreadable reply");
-    ShowTagged(*this, tag::kSaveExists, "FAIL_UNKNOW");
+    ShowTagged(tag::kSaveExists, "FAIL_UNKNOW");
     co_return;  // the editor stays open with what was typed
   } else if (StatusIsRefusal(reply.status())) {
     const std::string code = reply.status();
     devicelog::Log("_SaveProduct() fail:" + code);
     if (!Contains(code, status::kProductExists)) {
       // The reason is said and the editor stays open with what was typed.
-      ShowError(RefusalText(reply), std::string(tag::kSaveExists.tag));
+      ShowError(RefusalText(reply), tag::kSaveExists);
       co_return;
     }
-    ShowTagged(*this, tag::kSaveExists);
+    ShowTagged(tag::kSaveExists);
   } else {
     devicelog::Log("_SaveProduct() succeed");
     CheatOff();

@@ -57,7 +57,6 @@ void washhistory::GetLastServices() { StartTask("_GetLastServices", _GetLastServ
 
 Task<> washhistory::_GetLastServices() {
   FormFields fields;
-  fields.emplace_back("finger", cameracode::myuniqueidentifier);
   fields.emplace_back("command", "type0");
   fields.emplace_back("companyid", cameracode::serviceprovider);
   ServerForm form(fields);
@@ -67,7 +66,7 @@ Task<> washhistory::_GetLastServices() {
   const bool empty_was_shown = empty && empty->shown();
   if (wait) wait->SetShown(true);
   if (empty) empty->SetShown(false);
-  const ServerReply reply = co_await PostForm(cameracode::EndpointUrl(endpoint::kGetServices), std::move(form));
+  const ServerReply reply = co_await cameracode::Post(endpoint::kGetServices, std::move(form));
   if (wait) wait->SetShown(false);
   if (empty) empty->SetShown(empty_was_shown);
   // A failed reload keeps the last list, rebuilt under the filter as it now

@@ -9,6 +9,7 @@
 #include "foundation/build_settings.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 
@@ -17,21 +18,6 @@ namespace zw {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-void ReplaceAllInPlace(std::string& text, std::string_view search, std::string_view replacement) {
-  if (search.empty()) return;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t from = 0;
-  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, from)) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-    from = at + search.size();
-  }
-  if (from == 0) return;  // nothing found
-  out.append(text, from);
-  text = std::move(out);
-}
 
 // One joined entry (its first line and its continuations) as key and text.
 TextEntry MakeEntry(std::string joined, std::string_view web_domain) {
@@ -47,16 +33,16 @@ TextEntry MakeEntry(std::string joined, std::string_view web_domain) {
   entry.text = joined.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
 
   std::string& text = entry.text;
-  ReplaceAllInPlace(text, "\u2019", "'");
-  ReplaceAllInPlace(text, "\u2013", "-");
-  ReplaceAllInPlace(text, "&amp;", "&");
-  ReplaceAllInPlace(text, "\u2018", "'");
-  ReplaceAllInPlace(text, "\u201C", "\"");
-  ReplaceAllInPlace(text, "\u201D", "\"");
-  ReplaceAllInPlace(text, "<br>", "\n");
-  ReplaceAllInPlace(text, ">br<", "\n");
+  text = ReplaceAll(text, "\u2019", "'");
+  text = ReplaceAll(text, "\u2013", "-");
+  text = ReplaceAll(text, "&amp;", "&");
+  text = ReplaceAll(text, "\u2018", "'");
+  text = ReplaceAll(text, "\u201C", "\"");
+  text = ReplaceAll(text, "\u201D", "\"");
+  text = ReplaceAll(text, "<br>", "\n");
+  text = ReplaceAll(text, ">br<", "\n");
   if (!web_domain.empty()) {
-    ReplaceAllInPlace(text, std::string(web_domain) + "--", "\n" + std::string(web_domain));
+    text = ReplaceAll(text, std::string(web_domain) + "--", "\n" + std::string(web_domain));
   }
   return entry;
 }

@@ -6,6 +6,7 @@
 #include "foundation/app_context.h"
 #include "foundation/flipfont.h"
 #include "foundation/rtl_text_utf8.h"
+#include "foundation/text_readers.h"
 #include "platform/platform.h"
 #include "platform/scene_object.h"
 #include "platform/text_measurer.h"
@@ -18,19 +19,6 @@ namespace {
 
 using rtl::Character;
 using rtl::CharacterAt;
-
-std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t from = 0;
-  for (std::size_t at = text.find(search); at != std::string_view::npos; at = text.find(search, from)) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-    from = at + search.size();
-  }
-  out.append(text, from);
-  return out;
-}
 
 bool IsNeutral(char32_t c) {
   return c == ' ' || c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';

@@ -30,9 +30,16 @@ std::string ToggledServerUrl(std::string_view current, const BuildSettings& buil
   return current == build.production_api_url ? build.test_api_url : build.production_api_url;
 }
 
+const EndpointRule* FindEndpointRule(std::string_view endpoint) {
+  for (const EndpointRule& rule : kEndpointRules) {
+    if (rule.endpoint == endpoint) return &rule;
+  }
+  return nullptr;
+}
+
 bool EndpointTakesFinger(std::string_view endpoint) {
-  return endpoint != endpoint::kCustomProduct && endpoint != endpoint::kDateTime && endpoint != endpoint::kMaint &&
-         endpoint != endpoint::kBuyServiceGet;
+  const EndpointRule* rule = FindEndpointRule(endpoint);
+  return rule == nullptr || rule->takes_finger;
 }
 
 ServerForm::ServerForm(const std::vector<std::pair<std::string, std::string>>& text_fields) {
@@ -50,6 +57,11 @@ ServerForm& ServerForm::AddNumber(std::string name, long long value) {
 
 ServerForm& ServerForm::AddFile(std::string name, std::string bytes) {
   fields_.push_back(HttpFormField{std::move(name), std::move(bytes), true});
+  return *this;
+}
+
+ServerForm& ServerForm::Append(const ServerForm& more) {
+  fields_.insert(fields_.end(), more.fields_.begin(), more.fields_.end());
   return *this;
 }
 
@@ -74,6 +86,11 @@ bool ServiceStatusIsRefusal(std::string_view status) {
   std::string lower(status);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower.find("fail") != std::string::npos;
+}
+
+bool Readable(const ServerReply& reply) {
+  const nlohmann::json& r = reply.json;
+  return r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
 }
 
 std::string ReplyStatus(const nlohmann::json& reply) {

@@ -75,8 +75,28 @@ inline constexpr const char* kFieldCommand = "command";
 inline constexpr const char* kFieldUsername = "username";
 inline constexpr const char* kFieldPassword = "password";
 
-// Every endpoint takes "finger" as its first field except "customproduct.php",
-// "datetime.php" and the two GETs.
+// How each endpoint is asked: by a GET without a form, or by a POST whose
+// form starts with "finger" or has none.
+struct EndpointRule {
+  std::string_view endpoint;
+  bool get;
+  bool takes_finger;
+};
+inline constexpr EndpointRule kEndpointRules[] = {
+    {endpoint::kMaint, true, false},           {endpoint::kAuthenticate, false, true},
+    {endpoint::kGetCompany, false, true},      {endpoint::kGetProducts, false, true},
+    {endpoint::kSetProduct, false, true},      {endpoint::kSetService, false, true},
+    {endpoint::kGetServices, false, true},     {endpoint::kLicenseUpload, false, true},
+    {endpoint::kCustomProduct, false, false},  {endpoint::kDateTime, false, false},
+    {endpoint::kAdminData, false, true},       {endpoint::kStats, false, true},
+    {endpoint::kCreateAccount, false, true},   {endpoint::kCreateCompany, false, true},
+    {endpoint::kModifyCompany, false, true},   {endpoint::kBuyServiceGet, true, false},
+};
+// The rule of `endpoint`, nullptr for a name outside the table.
+const EndpointRule* FindEndpointRule(std::string_view endpoint);
+
+// Whether the form for `endpoint` starts with "finger", as its rule says; a
+// name outside the table is taken to want it, as most endpoints do.
 bool EndpointTakesFinger(std::string_view endpoint);
 
 // A form's fields in the order they are sent. A number is sent as its decimal text.
@@ -90,6 +110,8 @@ class ServerForm {
   ServerForm& AddNumber(std::string name, long long value);
   // A file: sent as a multipart part named `name` + ".dat".
   ServerForm& AddFile(std::string name, std::string bytes);
+  // The fields of `more` after these, files included.
+  ServerForm& Append(const ServerForm& more);
 
   const HttpForm& fields() const { return fields_; }
   bool HasFile() const { return FormHoldsFile(fields_); }
@@ -142,6 +164,9 @@ struct ServerReply {
   // Not a network failure, and the status contains "FAIL" or "ERROR".
   bool refused() const { return !network_failed() && StatusIsRefusal(status()); }
 };
+
+// A reply the flows can read: a JSON object with a text or number "code".
+bool Readable(const ServerReply& reply);
 
 // Posts `form` to `url` through the request broker (`connection::myself`)
 // and waits one frame at a time for the outcome; a full table is asked again

@@ -1,6 +1,8 @@
 // The tags passed with every error message a flow shows: a number followed
 // by "_", written to the device log with the message and never shown. Each
-// tells which place raised the message. There are no tags "18_" and "19_".
+// tells which place raised the message. There are no tags "18_" and "19_";
+// the personal customer's flows and the price list have the forties. A flow
+// passes its tag by name, never as a literal.
 #pragma once
 
 #include <string_view>
@@ -34,12 +36,20 @@ inline constexpr ErrorTag kSaveExists{"17_", "FAIL_ALREADYEXISTS", "_SaveProduct
 inline constexpr ErrorTag kRelinkNetwork{"20_", "FAIL_ERRORREAD", "_ChangeProductLink"};
 inline constexpr ErrorTag kRelinkRefused{"21_", "FAIL_ERRORREAD", "_ChangeProductLink"};
 inline constexpr ErrorTag kGiftRemovalRefused{"22_", "FAIL_UNKNOW", "_ClickDeleteGift"};
+inline constexpr ErrorTag kValidationCodeRefused{"41_", "CODE_REFUSED", "PersonalUseServiceWithCode"};
+inline constexpr ErrorTag kPhoneInvalid{"42_", "PHONE_INVALID", "_Phonenumberchanged"};
+inline constexpr ErrorTag kEmailInvalid{"43_", "EMAIL_INVALID", "_Emailchanged"};
+inline constexpr ErrorTag kContactNotSaved{"44_", "CONTACT_NOT_SAVED", "ReportContactUpdate"};
+inline constexpr ErrorTag kPricesUnreadable{"45_", "FAIL_UNKNOW", "GetPrices"};
+inline constexpr ErrorTag kValidationCodeEmpty{"46_", "TYPECODE", "SendValidationCode"};
 
 inline constexpr ErrorTag kAll[] = {
     kPhotoWaitEmpty,    kUploadRefused,     kNoPlateRead,      kPlateEmptyAfterCleanup, kLookupNetwork,
     kLookupRefused,     kLookupNotValid,    kDeleteRefused,    kPlateCheckNetwork,      kPlateCheckExists,
     kPlateCheckRefused, kPlateCheckNotValid, kGiftRefused,     kAddCheckNetwork,        kAddCheckRefused,
     kAddExists,         kSaveExists,        kRelinkNetwork,    kRelinkRefused,          kGiftRemovalRefused,
+    kValidationCodeRefused, kPhoneInvalid,  kEmailInvalid,     kContactNotSaved,        kPricesUnreadable,
+    kValidationCodeEmpty,
 };
 }  // namespace tag
 

@@ -7,6 +7,7 @@
 
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
@@ -14,10 +15,6 @@
 namespace zw {
 
 namespace {
-
-constexpr const char* kCustomProduct = "customproduct.php";
-
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 // "licenseplate", then the fields of a use of service `srvnr` ("1" to "4"),
 // with the validation code between them when there is one.
@@ -88,7 +85,7 @@ Task<> cameracode::PersonalUseService(int srvnr) {
   saved_srvnr = std::to_string(srvnr);
   devicelog::Log("PersonalUseService " + saved_srvnr);
   FormFields form = UseForm(ui.personal_PlateNr->text(), nullptr, saved_srvnr);
-  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (r.network_failed()) {
     OnFailConnect();
     co_return;
@@ -108,7 +105,7 @@ Task<> cameracode::PersonalUseService(int srvnr) {
 Task<> cameracode::PersonalUseServiceWithCode() {
   const std::string code = ui.validationcode->FieldText();
   FormFields form = UseForm(ui.personal_PlateNr->text(), &code, saved_srvnr);
-  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (r.network_failed()) {
     OnFailConnect();
     co_return;
@@ -118,7 +115,7 @@ Task<> cameracode::PersonalUseServiceWithCode() {
   // a used wash.
   if (!r.is_object() || r.refused()) {
     devicelog::Log("PersonalUseServiceWithCode refused: " + r.status());
-    ShowError(localization::GetTextWithKey("CODE_REFUSED"), "41_");
+    ShowTagged(tag::kValidationCodeRefused);
   }
   Hide(ui.validationcodescreen);
   ReadPlateAndRequest();
@@ -128,7 +125,7 @@ void cameracode::SendValidationCode() {
   // Without a use request there is nothing the code could confirm.
   if (saved_srvnr.empty()) return;
   if (ui.validationcode->FieldText().find_first_not_of(' ') == std::string::npos) {
-    ShowError(localization::GetTextWithKey("TYPECODE"), "46_");
+    ShowTagged(tag::kValidationCodeEmpty);
     return;
   }
   StartTask("PersonalUseServiceWithCode", PersonalUseServiceWithCode());
@@ -148,14 +145,14 @@ Task<> cameracode::_Phonenumberchanged() {
   const std::string phone = ui.phonenr->FieldText();
   if (phone == productphonenr) co_return;
   if (!phone.empty() && !IsPlausiblePhone(phone)) {
-    ShowError(localization::GetTextWithKey("PHONE_INVALID"), "42_");
+    ShowTagged(tag::kPhoneInvalid);
     co_return;
   }
   FormFields form;
   form.emplace_back("licenseplate", ui.personal_PlateNr->text());
   form.emplace_back("command", "updatephone");
   form.emplace_back("phonenumber", phone);
-  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (ReportContactUpdate(r, "_Phonenumberchanged")) productphonenr = phone;
 }
 
@@ -163,14 +160,14 @@ Task<> cameracode::_Emailchanged() {
   const std::string email = ui.email->FieldText();
   if (email == productemail) co_return;
   if (!email.empty() && !IsPlausibleEmail(email)) {
-    ShowError(localization::GetTextWithKey("EMAIL_INVALID"), "43_");
+    ShowTagged(tag::kEmailInvalid);
     co_return;
   }
   FormFields form;
   form.emplace_back("licenseplate", ui.personal_PlateNr->text());
   form.emplace_back("command", "updateemail");
   form.emplace_back("email", email);
-  const ServerReply r = co_await Post(kCustomProduct, std::move(form));
+  const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (ReportContactUpdate(r, "_Emailchanged")) productemail = email;
 }
 
@@ -182,7 +179,7 @@ bool cameracode::ReportContactUpdate(const ServerReply& r, const char* flow) {
   // A refused or unreadable answer is said: the field would otherwise look saved.
   if (!r.is_object() || r.refused()) {
     devicelog::Log(std::string(flow) + " not saved: " + r.status());
-    ShowError(localization::GetTextWithKey("CONTACT_NOT_SAVED"), "44_");
+    ShowTagged(tag::kContactNotSaved);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
@@ -50,20 +51,20 @@ std::string BuyText(float price) {
 
 // The number of washes typed: 1 when the text is no positive integer.
 int OrderedWashes(const std::string& text) {
-  const std::optional<int> n = lookup::TryParseInt32(text);
+  const std::optional<int> n = TryParseInt32(text);
   return n && *n > 0 ? *n : 1;
 }
 
 }  // namespace
 
 Task<> cameracode::GetPrices() {
-  const ServerReply r = co_await Get("buyservice.php?command=get");
+  const ServerReply r = co_await Get(endpoint::kBuyServiceGet);
   if (r.network_failed()) {
     OnFailConnect();
   } else if (!r.is_object()) {
     // The lists keep what they held.
     devicelog::Log("GetPrices: the price list is not readable");
-    ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "45_");
+    ShowTagged(tag::kPricesUnreadable);
   } else {
     // Both lists are replaced together; a list missing from the reply reads as
     // empty, so no price is shown from a half list.

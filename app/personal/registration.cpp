@@ -12,6 +12,7 @@
 #include "foundation/build_settings.h"
 #include "foundation/devicelog.h"
 #include "foundation/helper.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr const char* kNotCompleted =
     "Please contact Zelvora, your newly created account has not been completed.";
 constexpr const char* kInternetError = "Internet error";
-
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 std::string WithoutSpaces(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -288,10 +287,9 @@ Task<> cameracode::_SubscribeNow() {
   const bool fleet = reg.fleetselect->shown();
 
   FormFields account;
-  account.emplace_back("finger", myuniqueidentifier);
   account.emplace_back("username", user);
   account.emplace_back("password", password);
-  const ServerReply created = co_await Post("createaccount.php", std::move(account));
+  const ServerReply created = co_await Post(endpoint::kCreateAccount, std::move(account));
   if (created.network_failed()) co_return EndSubscribe(kInternetError);
   if (!created.is_object()) co_return EndSubscribe(kNotCompleted);
   if (const std::string refusal = AccountRefusal(TextOf(created.json, "code")); !refusal.empty()) {
@@ -299,8 +297,7 @@ Task<> cameracode::_SubscribeNow() {
   }
 
   FormFields company_form;
-  company_form.emplace_back("finger", myuniqueidentifier);
-  const ServerReply company = co_await Post("createcompany.php", std::move(company_form));
+  const ServerReply company = co_await Post(endpoint::kCreateCompany, std::move(company_form));
   if (company.network_failed()) co_return EndSubscribe(kInternetError);
   const std::string new_company = TextOf(company.json, "companyid");
   // Without the new company's id nothing further can be filled in.
@@ -309,19 +306,17 @@ Task<> cameracode::_SubscribeNow() {
   }
 
   FormFields details;
-  details.emplace_back("finger", myuniqueidentifier);
   details.emplace_back("command", "update");
   details.emplace_back("companyid", new_company);
   details.emplace_back("phonenumber", reg._telephonenr->FieldText());
   details.emplace_back("companyname", reg._subscribecompanyname->FieldText());
   details.emplace_back("companytype", fleet ? "type0" : "type1");
-  const ServerReply modified = co_await Post("modifycompany.php", std::move(details));
+  const ServerReply modified = co_await Post(endpoint::kModifyCompany, std::move(details));
   if (modified.network_failed()) co_return EndSubscribe(kInternetError);
   if (!modified.is_object() || Contains(TextOf(modified.json, "code"), "FAIL_")) co_return EndSubscribe(kNotCompleted);
 
   if (fleet) {
     FormFields product;
-    product.emplace_back("finger", myuniqueidentifier);
     product.emplace_back("companyid", new_company);
     product.emplace_back("licenseplate", "<<default>>");
     product.emplace_back("servicetype", "2");
@@ -329,7 +324,7 @@ Task<> cameracode::_SubscribeNow() {
     product.emplace_back("period", "4");
     product.emplace_back("maxservices", "3");
     product.emplace_back("category", "");
-    const ServerReply given = co_await Post("setproduct.php", std::move(product));
+    const ServerReply given = co_await Post(endpoint::kSetProduct, std::move(product));
     if (given.network_failed()) {
       // The account exists: log in with it all the same.
       StartTask("ShowSubscribeError", ShowSubscribeError(kInternetError));

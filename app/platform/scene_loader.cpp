@@ -61,9 +61,11 @@ class Builder {
       Problem(PathOf(parent, "?"), "is not a JSON object");
       return nullptr;
     }
-    const std::string name = d.value("name", std::string());
+    // A "name" that is no text is reported, never read as one.
+    const auto name_it = d.find("name");
+    const std::string name = name_it != d.end() && name_it->is_string() ? name_it->get<std::string>() : "";
     const std::string path = PathOf(parent, name.empty() ? "?" : name);
-    if (name.empty() || !d["name"].is_string()) Problem(path, "has no \"name\" text");
+    if (name.empty()) Problem(path, "has no \"name\" text");
     const std::string kind_text = d.contains("kind") && d["kind"].is_string() ? d["kind"].get<std::string>() : "";
     auto kind_it = Kinds().find(kind_text);
     if (kind_it == Kinds().end()) {

@@ -16,7 +16,7 @@ void autoretry::Disabled() { StopTask("AutoEnable"); }
 Task<> autoretry::AutoEnable() {
   for (;;) {
     co_await Seconds(5);
-    const ServerReply reply = co_await FetchUrl(cameracode::EndpointUrl(endpoint::kMaint));
+    const ServerReply reply = co_await cameracode::Get(endpoint::kMaint);
     if (reply.network_failed()) continue;
     cameracode* controller = cameracode::myself;
     if (controller && controller->bound) controller->RetryNetwork();

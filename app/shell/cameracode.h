@@ -32,8 +32,8 @@
 //                                  CloseGiftPopup, ValidateGift, Sendgift, ClickDeleteGift, _ClickDeleteGift
 //   fleet/confirmation_screen.cpp  CloseValidationScreen, CloseValidationScreenWaiter
 //   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
-//   fleet/top_menus.cpp            SetTopMenuLogout, RemoveMenuLogout, Line0, Line1, FetchAndShowData,
-//                                  SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
+//   fleet/top_menus.cpp            SetTopMenuLogout, ShowFleetTopMenu, ShowWashTopMenu, RemoveMenuLogout,
+//                                  Line0, Line1, FetchAndShowData, SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
 //   fleet/sms_all_cars.cpp         SendSMSToAllCars, _CountSMSDrivers, _SendSMSToAllCars, CancelSMSToAllCars
 //   personal/personal_customer.cpp SelectPersonalUser
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
@@ -50,6 +50,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/server_api_tags.h"
 #include "foundation/texture.h"
 #include "platform/camera.h"
 #include "platform/component_registry.h"
@@ -151,8 +152,11 @@ class cameracode : public Component {
 
   // Server exchanges (shell/server_switch.cpp).
   static std::string EndpointUrl(std::string_view endpoint);
-  Task<ServerReply> Post(std::string endpoint, FormFields form);
-  Task<ServerReply> Get(std::string endpoint);
+  // The one way a flow asks the server: the form FormFor builds for
+  // `endpoint` ("finger" first where the endpoint takes it), then the flow's
+  // own `fields` in their order (foundation/server_api.h).
+  static Task<ServerReply> Post(std::string_view endpoint, ServerForm fields);
+  static Task<ServerReply> Get(std::string_view endpoint);
   void ServerToggle();
 
   // Login and logout (shell/login.cpp).
@@ -187,6 +191,11 @@ class cameracode : public Component {
   Task<> DisplayError(std::string err, std::string extra);
   // Starts a DisplayError task.
   void ShowError(const std::string& err, const std::string& extra);
+  // The same with the tag of the place that shows it (foundation/server_api_tags.h).
+  void ShowError(const std::string& err, const ErrorTag& tag);
+  // The localized text of `key` (by default the tag's own message key) under `tag`.
+  void ShowTagged(const ErrorTag& tag, std::string_view key);
+  void ShowTagged(const ErrorTag& tag);
   void HideError();
   static std::string CDisp(const std::string& err);
   void OnFailConnect();
@@ -274,6 +283,8 @@ class cameracode : public Component {
 
   // Top menus and statistics (fleet/top_menus.cpp).
   void SetTopMenuLogout();
+  void ShowFleetTopMenu();
+  void ShowWashTopMenu();
   void RemoveMenuLogout();
   void Line0();
   void Line1();

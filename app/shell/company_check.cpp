@@ -12,8 +12,7 @@ namespace zw {
 Task<> cameracode::CompanyCheck() {
   CompanyCheckRunning = true;
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
-  const ServerReply r = co_await Post("getcompany.php", std::move(form));
+  const ServerReply r = co_await Post(endpoint::kGetCompany, std::move(form));
   if (r.network_failed()) {
     ui.loginusername->SetFieldTextQuiet(bufferme::GetString(keys::kLogin));
     ui.loginpassword->SetFieldTextQuiet(bufferme::GetString(keys::kPassword));

@@ -25,6 +25,14 @@ void cameracode::ShowError(const std::string& err, const std::string& extra) {
   StartTask("DisplayError", DisplayError(err, extra));
 }
 
+void cameracode::ShowError(const std::string& err, const ErrorTag& tag) { ShowError(err, std::string(tag.tag)); }
+
+void cameracode::ShowTagged(const ErrorTag& tag, std::string_view key) {
+  ShowError(localization::GetTextWithKey(key), tag);
+}
+
+void cameracode::ShowTagged(const ErrorTag& tag) { ShowTagged(tag, tag.message_key); }
+
 void cameracode::HideError() {
   StopTask("DisplayError");
   ui.errormessage->SetText("");

@@ -11,6 +11,7 @@
 #include "foundation/flipfont.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/exchange.h"
@@ -19,8 +20,6 @@
 namespace zw {
 
 namespace {
-
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 // The first `n` characters (code points) of a UTF-8 text.
 std::string FirstCharacters(const std::string& s, std::size_t n) {
@@ -91,8 +90,7 @@ Task<> cameracode::SetLoginError(std::string txt) {
 FormFields cameracode::LoginForm() {
   CleanLoginPassword();
   if (bufferme::GetString(keys::kPassword).empty()) FindPassword();
-  return {{"finger", myuniqueidentifier},
-          {"username", bufferme::GetString(keys::kLogin)},
+  return {{"username", bufferme::GetString(keys::kLogin)},
           {"password", bufferme::GetString(keys::kPassword)}};
 }
 
@@ -129,7 +127,7 @@ Task<> cameracode::ForcedLogin() {
 
   FormFields form = LoginForm();
   ui.personaltext->SetShown(false);
-  const ServerReply login = co_await Post("authenticate.php", std::move(form));
+  const ServerReply login = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (login.network_failed()) {
     RefillLoginFields();
     ui.loginscreen->SetShown(true);
@@ -199,8 +197,7 @@ Task<> cameracode::ForcedLogin() {
   AddPassword();
 
   FormFields company_form;
-  company_form.emplace_back("finger", myuniqueidentifier);
-  const ServerReply company = co_await Post("getcompany.php", std::move(company_form));
+  const ServerReply company = co_await Post(endpoint::kGetCompany, std::move(company_form));
   if (company.network_failed()) {
     RefillLoginFields();
     ui.loginscreen->SetShown(true);
@@ -318,7 +315,7 @@ Task<> cameracode::ExtraLogin() {
     co_return;
   }
   ui.blackmask->SetShown(true);
-  const ServerReply login = co_await Post("authenticate.php", LoginForm());
+  const ServerReply login = co_await Post(endpoint::kAuthenticate, LoginForm());
   if (login.network_failed()) {
     RefillLoginFields();
     ui.loginscreen->SetShown(true);
@@ -375,10 +372,9 @@ Task<> cameracode::_LogOut() {
   devicelog::Log("LogOut requested");
   ui.blackmask->SetShown(true);
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("username", "logout");
   form.emplace_back("password", "");
-  const ServerReply reply = co_await Post("authenticate.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (reply.network_failed()) {
     ui.loginscreen->SetShown(true);
     OnFailConnect();

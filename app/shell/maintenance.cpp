@@ -25,7 +25,7 @@ void cameracode::StartGetMaintenance() {
 }
 
 Task<> cameracode::GetMaintenance() {
-  const ServerReply reply = co_await Get("maint.txt");
+  const ServerReply reply = co_await Get(endpoint::kMaint);
   if (reply.network_failed()) {
     // The maintenance screen has no button: while it is up the watch is the
     // only way out, so an unreachable server is simply asked again later.
@@ -50,7 +50,7 @@ Task<> cameracode::CheckMaintenance() {
 void cameracode::RetryNetwork() { StartTask("_RetryNetwork", _RetryNetwork()); }
 
 Task<> cameracode::_RetryNetwork() {
-  const ServerReply reply = co_await Get("maint.txt");
+  const ServerReply reply = co_await Get(endpoint::kMaint);
   if (reply.network_failed() || SaysMaintenance(reply)) co_return;
   ui.errorscreennetwork->SetShown(false);
   if (_GiveServiceButton_awaitsretry) {
@@ -74,7 +74,7 @@ Task<> cameracode::GetDateTime() {
   currenttime = platform().clock->LocalNow();
   FormFields form;
   form.emplace_back("command", "gettime");
-  const ServerReply reply = co_await Post("datetime.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kDateTime, std::move(form));
   if (reply.network_failed()) {
     OnFailConnect();
   } else if (std::optional<DateTime> server = dates::ParseServerTime(TextOf(reply.json, "time"))) {
@@ -98,7 +98,7 @@ Task<> cameracode::_SetDateTime() {
   form.emplace_back("day", ui.day->FieldText());
   form.emplace_back("month", ui.month->FieldText());
   form.emplace_back("year", ui.year->FieldText());
-  const ServerReply reply = co_await Post("datetime.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kDateTime, std::move(form));
   if (reply.network_failed()) {
     OnFailConnect();
     co_return;
@@ -109,7 +109,7 @@ Task<> cameracode::_SetDateTime() {
 Task<> cameracode::_ResetDateTime() {
   FormFields form;
   form.emplace_back("command", "reset");
-  const ServerReply reply = co_await Post("datetime.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kDateTime, std::move(form));
   if (reply.network_failed()) {
     OnFailConnect();
     co_return;

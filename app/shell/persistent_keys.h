@@ -2,6 +2,7 @@
 // encrypted settings store.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "foundation/server_api.h"
@@ -18,12 +19,23 @@ inline constexpr const char* kCurMonthCnt = "curmonth_cnt";     // washes record
 inline constexpr const char* kLastMonthNr = "lastmonth_nr";
 inline constexpr const char* kLastMonthCnt = "lastmonth_cnt";
 inline constexpr const char* kNewLastWashPrefix = "newlastwash_";  // + 0..20; 20 is the newest wash line
+inline constexpr int kNewestWashLine = 20;
 inline constexpr const char* kLastGiftAmount = "lastgiftamount";
 inline constexpr const char* kLastGiftServiceType = "lastgiftservicetype";
 // Plain platform settings, not enciphered: the API base URL chosen with the server switch.
 inline constexpr const char* kNextServerUrl = kNextServerUrlKey;
 
-// Whether `name` is one of the keys above (or a wash line), so that a value
+// The replay entry of a wash recording, read by Check5Min: the plate, the
+// time of the recording and the text then shown. Nothing writes it: the
+// server itself answers a repeated recording with its first reply.
+inline constexpr const char* k5MinPlate = "5minplate";
+inline constexpr const char* k5MinTime = "5mintime";
+inline constexpr const char* k5MinText = "5mintext";
+
+// The key of wash line `n` (0..kNewestWashLine).
+inline std::string WashLineKey(int n) { return std::string(kNewLastWashPrefix) + std::to_string(n); }
+
+// Whether `name` is one of the keys above that the application writes (or a wash line), so that a value
 // stored under a user-chosen name (the per-user passwords) never overwrites one.
 inline bool IsReserved(std::string_view name) {
   for (const char* key : {kLogin, kPassword, kLastValidLogin, kLastValidPassword, kPersonal, kCurMonthNr,

@@ -25,10 +25,12 @@ void cameracode::ServerToggle() {
   LogOut();
 }
 
-Task<ServerReply> cameracode::Post(std::string endpoint, FormFields form) {
-  return PostForm(EndpointUrl(endpoint), ServerForm(form));
+Task<ServerReply> cameracode::Post(std::string_view endpoint, ServerForm fields) {
+  ServerForm form = FormFor(endpoint, myuniqueidentifier);
+  form.Append(fields);
+  return PostForm(EndpointUrl(endpoint), std::move(form));
 }
 
-Task<ServerReply> cameracode::Get(std::string endpoint) { return FetchUrl(EndpointUrl(endpoint)); }
+Task<ServerReply> cameracode::Get(std::string_view endpoint) { return FetchUrl(EndpointUrl(endpoint)); }
 
 }  // namespace zw

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 
 namespace zw {
@@ -78,13 +79,6 @@ void cameracode::PeriodSetting() {
 namespace {
 std::string Bold(const std::string& value) { return "<b>" + value + "</b>"; }
 
-std::string ReplaceAll(std::string text, std::string_view search, const std::string& replace) {
-  if (search.empty()) return text;
-  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + replace.size())) {
-    text.replace(at, search.size(), replace);
-  }
-  return text;
-}
 }  // namespace
 
 std::string cameracode::WashesLeftSentence(int left, int max, const std::string& service,

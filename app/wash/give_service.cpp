@@ -20,6 +20,7 @@
 #include "foundation/flipfont.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/scene.h"
@@ -34,12 +35,6 @@ namespace zw {
 namespace {
 
 using nlohmann::json;
-
-// The replay entry that Check5Min reads. Nothing writes it: the server
-// itself answers a repeated recording with its first reply.
-constexpr const char* k5MinPlate = "5minplate";
-constexpr const char* k5MinTime = "5mintime";
-constexpr const char* k5MinText = "5mintext";
 
 constexpr Rgba kOpaqueWhite{255, 255, 255, 255};
 
@@ -115,7 +110,6 @@ Task<> cameracode::_GiveServiceButton() {
   // still run, and it clears the plate field before it ends.
   const Recording rec{PlateNumber->FieldText(), plateinputtype, producttype, productservice, productperiod};
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("productid", productid);
   form.emplace_back("companyid", companyid);
   form.emplace_back("companyname", productcompanyname);
@@ -143,7 +137,7 @@ Task<> cameracode::_GiveServiceButton() {
 
   std::string text = Check5Min();
   while (text.empty()) {
-    const ServerReply reply = co_await Post("setservice.php", form);
+    const ServerReply reply = co_await Post(endpoint::kSetService, form);
     Hide(ui.extrablackmask);
     if (!reply.network_failed()) {
       text = reply.text;
@@ -197,8 +191,8 @@ Task<> cameracode::_GiveServiceButton() {
     const bool has_gift = reply.contains("gift");
     const bool gift = has_gift && reply["gift"].is_boolean() && reply["gift"].get<bool>();
     if (gift) productmaxservices = productnrservices;
-    int max = lookup::ParseInt32(productmaxservices);
-    int left = max - lookup::ParseInt32(productnrservices);
+    int max = ParseInt32(productmaxservices);
+    int left = max - ParseInt32(productnrservices);
     if (has_gift) {
       devicelog::Log("_GiveServiceButton() gift");
       if (gift) left = max = std::max(max - 1, 0);
@@ -254,10 +248,10 @@ Task<> cameracode::FailReset() {
 }
 
 std::string cameracode::Check5Min() {
-  if (bufferme::GetString(k5MinPlate) != PlateNumber->FieldText()) return "";
+  if (bufferme::GetString(keys::k5MinPlate) != PlateNumber->FieldText()) return "";
   double when = 0;
   try {
-    when = std::stod(bufferme::GetString(k5MinTime));
+    when = std::stod(bufferme::GetString(keys::k5MinTime));
   } catch (...) {
     when = 0;
   }
@@ -265,14 +259,13 @@ std::string cameracode::Check5Min() {
   const double minutes = LocalNow(*this).SecondsSince(DateTime::FromOADate(when)) / 60.0;
   if (minutes >= 10) return "";
   devicelog::Log("Check5Min valid");
-  return bufferme::GetString(k5MinText);
+  return bufferme::GetString(keys::k5MinText);
 }
 
 Task<> cameracode::GetCarWashes() {
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   form.emplace_back("command", "stats");
-  const ServerReply reply = co_await Post("stats.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kStats, std::move(form));
   if (reply.network_failed()) co_return;
   devicelog::Log("GetCarWashes() stats received");
   // Without a readable count the line keeps its previous text.

@@ -12,41 +12,11 @@
 #include "foundation/flipfont.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "wash/plate_lookup.h"
 
 namespace zw::lookup {
-
-std::string ReplaceAll(std::string text, std::string_view search, const std::string& replace) {
-  if (search.empty()) return text;
-  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + replace.size())) {
-    text.replace(at, search.size(), replace);
-  }
-  return text;
-}
-
-std::optional<int> TryParseInt32(std::string_view text) {
-  const auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  long long value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    value = value * 10 + (ch - '0');
-    if (value > 2147483648LL) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<int>(value);
-}
-
-int ParseInt32(std::string_view text) { return TryParseInt32(text).value_or(0); }
 
 namespace {
 
@@ -103,88 +73,150 @@ void ShowRefusal(cameracode& c, const std::string& log_text) {
   c.StartTask("FailReset", c.FailReset());
 }
 
-}  // namespace
+// The labels of the screen being filled (personal or information screen).
+struct ProductLabels {
+  SceneObject* number;
+  SceneObject* plate;
+  SceneObject* type;
+};
 
-void ShowProductAndDecide(cameracode& c) {
-  const bool personal = c.PersonalUser;
-  SceneObject* number = personal ? c.ui.personal_Number : c.ui.info_Number;
-  SceneObject* plate_label = personal ? c.ui.personal_PlateNr : c.ui.info_PlateNr;
-  SceneObject* type_label = personal ? c.ui.personal_ProdType : c.ui.info_ProdType;
+ProductLabels LabelsOf(cameracode& c, bool personal) {
+  if (personal) return {c.ui.personal_Number, c.ui.personal_PlateNr, c.ui.personal_ProdType};
+  return {c.ui.info_Number, c.ui.info_PlateNr, c.ui.info_ProdType};
+}
 
-  if (personal) {
-    FillPersonalScreen(c);
-  } else {
-    // The company name comes from the server in reading order.
-    c.ui.info_CompanyName->SetText(flipfont::Reverse(c.productcompanyname, nullptr, true));
-    c.ui.info_CompanyName->label.color = kOpaqueBlack;
-    c.ui.info_ProdType->label.color = kOpaqueBlack;
+// The company's name on the information screen, in black.
+void FillCompanyHeader(cameracode& c) {
+  // The company name comes from the server in reading order.
+  c.ui.info_CompanyName->SetText(flipfont::Reverse(c.productcompanyname, nullptr, true));
+  c.ui.info_CompanyName->label.color = kOpaqueBlack;
+  c.ui.info_ProdType->label.color = kOpaqueBlack;
+}
+
+// A personal product of the personal company without a maximum: its washes
+// left are the sum of its service lines.
+bool CountsByServiceLines(const cameracode& c, bool personal) {
+  return personal && cameracode::companyid == "1" && c.productmaxservices == "0";
+}
+
+void ShowServiceLinesLeft(cameracode& c, SceneObject* number) {
+  long long total = 0;
+  for (const std::string* count : {&c.productservice1, &c.productservice2, &c.productservice3, &c.productservice4}) {
+    total += std::max(0, ParseInt32(*count));
   }
-  plate_label->SetText(c.productidentifier);
-  c.pictureunderpressure = false;
+  const std::string left = localization::GetTextWithKeyOnly(total == 1 ? "SERVICES_LEFT_ONE" : "SERVICES_LEFT");
+  const std::string figure = std::to_string(total);
+  number->SetText(flipfont::Reverse(localization::lefttoright ? figure + " " + left : left + " " + figure, nullptr, true));
+}
 
-  if (personal && cameracode::companyid == "1" && c.productmaxservices == "0") {
-    // The washes left of a personal product are those of its service lines.
-    long long total = 0;
-    for (const std::string* count : {&c.productservice1, &c.productservice2, &c.productservice3, &c.productservice4}) {
-      total += std::max(0, ParseInt32(*count));
-    }
-    const std::string left = localization::GetTextWithKeyOnly(total == 1 ? "SERVICES_LEFT_ONE" : "SERVICES_LEFT");
-    const std::string figure = std::to_string(total);
-    number->SetText(flipfont::Reverse(localization::lefttoright ? figure + " " + left : left + " " + figure, nullptr, true));
-    Hide(c.ui.blackmask);
-    return;
-  }
-
+// The company defaults in place of the product's "0" codes.
+void ApplyCompanyDefaults(cameracode& c) {
   if (c.producttype == "0") c.producttype = c.defaultproducttype;
-  type_label->SetText(cameracode::GetTypeString(c.producttype));
   if (c.productperiod == "0") c.productperiod = c.defaultperiod;
   if (c.productservice == "0") c.productservice = c.defaultservice;
-  const std::string period_text = c.GetPeriodStringSpecial(c.productperiod);
-  const std::string service_text = cameracode::GetServiceString(c.productservice);
   if (c.productmaxservices == "0") c.productmaxservices = c.defaultmaxservices;
   c._productmaxservices = ParseInt32(c.productmaxservices);
+}
 
-  const double hours = c.currenttime.SecondsSince(c.mylastdate) / 3600.0;
-  const std::string recent = c.Check5Min();
+// Hour limits below one hour are kept as the defaults: 64 hours between
+// manual entries, 4 between photos.
+void KeepHourLimitsAtLeastOne(cameracode& c) {
   if (c.testhourslimit < 1) c.testhourslimit = 64;
   if (c.invalidphotohours < 1) c.invalidphotohours = 4;
+}
 
+enum class Decision { TooSoon, PersonalCount, Eligible, UsedUp };
+
+// Whether the vehicle may be washed now. `recent` is the replay text of a
+// recording within the last five minutes ("" when there is none).
+Decision Decide(cameracode& c, bool personal, const std::string& recent) {
+  KeepHourLimitsAtLeastOne(c);
+  const double hours = c.currenttime.SecondsSince(c.mylastdate) / 3600.0;
   const bool too_soon = recent.empty() && ((c.plateinputtype == "manu" && hours < c.testhourslimit) ||
                                            (c.plateinputtype == "auto" && hours < c.invalidphotohours));
   const bool gift_left = c.platetype == "gift" && c._productmaxservices != 0 &&
                          c._productmaxservices == c._productnrservices;
-  if (too_soon) {
-    ShowRefusal(c, "GetVehiculeInformation() Time limit Wait: ");
-    c.ui.failmessage->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
-    c.PlateCleaner();
-    if (personal) {
-      // The personal screen has no reason label of its own: its counter says why.
-      number->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
-    } else {
-      c.ShowTextInBorder(number, service_text, period_text);
-    }
-  } else if (personal) {
-    number->SetText(PersonalWashesLeft(c, service_text));
-  } else if (!recent.empty() || c._productnrservices < c._productmaxservices || gift_left) {
-    devicelog::Log("GetVehiculeInformation() Ready To Give Service: " + c.productidentifier);
-    Show(c.ui.service);
-    Show(c.ui.thumbsup);
-    Hide(c.ui.failservice);
-    Hide(c.ui.failcountertag);
-    Show(c.ui.countertag);
-    if (c.validservicebutton) {
-      c.validservicebutton = false;
-      c.StartTask("_GiveServiceButton", c._GiveServiceButton());
-    }
-    c.ShowTextInBorder(number, service_text, period_text);
+  if (too_soon) return Decision::TooSoon;
+  if (personal) return Decision::PersonalCount;
+  if (!recent.empty() || c._productnrservices < c._productmaxservices || gift_left) return Decision::Eligible;
+  return Decision::UsedUp;
+}
+
+void ShowTooSoon(cameracode& c, bool personal, SceneObject* number, const std::string& service_text,
+                 const std::string& period_text) {
+  ShowRefusal(c, "GetVehiculeInformation() Time limit Wait: ");
+  c.ui.failmessage->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
+  c.PlateCleaner();
+  if (personal) {
+    // The personal screen has no reason label of its own: its counter says why.
+    number->SetText(localization::GetTextWithKey("MINTIMELIMIT"));
   } else {
-    ShowRefusal(c, "GetVehiculeInformation() Service refused: ");
-    const std::string used = std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices);
-    const std::string limit = localization::GetTextWithKeyOnly("OTHERLIMIT");
-    c.ui.failmessage->SetText(
-        flipfont::Reverse(localization::lefttoright ? used + " " + limit : limit + " " + used, nullptr, true));
-    c.PlateCleaner();
     c.ShowTextInBorder(number, service_text, period_text);
+  }
+}
+
+// Shows the go-ahead and starts the recording when the wash button asked for it.
+void ShowEligible(cameracode& c) {
+  devicelog::Log("GetVehiculeInformation() Ready To Give Service: " + c.productidentifier);
+  Show(c.ui.service);
+  Show(c.ui.thumbsup);
+  Hide(c.ui.failservice);
+  Hide(c.ui.failcountertag);
+  Show(c.ui.countertag);
+  if (c.validservicebutton) {
+    c.validservicebutton = false;
+    c.StartTask("_GiveServiceButton", c._GiveServiceButton());
+  }
+}
+
+void ShowUsedUp(cameracode& c) {
+  ShowRefusal(c, "GetVehiculeInformation() Service refused: ");
+  const std::string used = std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices);
+  const std::string limit = localization::GetTextWithKeyOnly("OTHERLIMIT");
+  c.ui.failmessage->SetText(
+      flipfont::Reverse(localization::lefttoright ? used + " " + limit : limit + " " + used, nullptr, true));
+  c.PlateCleaner();
+}
+
+}  // namespace
+
+void ShowProductAndDecide(cameracode& c) {
+  const bool personal = c.PersonalUser;
+  const ProductLabels labels = LabelsOf(c, personal);
+  if (personal) {
+    FillPersonalScreen(c);
+  } else {
+    FillCompanyHeader(c);
+  }
+  labels.plate->SetText(c.productidentifier);
+  c.pictureunderpressure = false;
+
+  if (CountsByServiceLines(c, personal)) {
+    ShowServiceLinesLeft(c, labels.number);
+    Hide(c.ui.blackmask);
+    return;
+  }
+
+  ApplyCompanyDefaults(c);
+  labels.type->SetText(cameracode::GetTypeString(c.producttype));
+  const std::string period_text = c.GetPeriodStringSpecial(c.productperiod);
+  const std::string service_text = cameracode::GetServiceString(c.productservice);
+  const std::string recent = c.Check5Min();
+  switch (Decide(c, personal, recent)) {
+    case Decision::TooSoon:
+      ShowTooSoon(c, personal, labels.number, service_text, period_text);
+      break;
+    case Decision::PersonalCount:
+      labels.number->SetText(PersonalWashesLeft(c, service_text));
+      break;
+    case Decision::Eligible:
+      ShowEligible(c);
+      c.ShowTextInBorder(labels.number, service_text, period_text);
+      break;
+    case Decision::UsedUp:
+      ShowUsedUp(c);
+      c.ShowTextInBorder(labels.number, service_text, period_text);
+      break;
   }
   Hide(c.ui.blackmask);
 }

@@ -19,6 +19,7 @@
 #include "foundation/dates.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "shell/cameracode.h"
@@ -107,7 +108,7 @@ ReplyShape ShapeOf(const json& reply, const DateTime& now) {
 DateTime LocalNow(cameracode& c) { return c.platform().clock->LocalNow(); }
 
 // The end of a lookup that shows a message on the working screen.
-void EndWithMessage(cameracode& c, const std::string& message, const char* tag) {
+void EndWithMessage(cameracode& c, const std::string& message, const ErrorTag& tag) {
   c.ShowError(message, tag);
   c.PlateCleaner();
   Hide(c.ui.blackmask);
@@ -122,11 +123,11 @@ void StoreProduct(cameracode& c, const json& product) {
   devicelog::Log("GetVehiculeInformation() pid:" + c.productid + " cid:" + cameracode::companyid +
                  " plate:" + c.productidentifier);
   for (const ProductKey& k : kProductKeys) c.*k.field = TextOrEmpty(product, k.key);
-  c._productnrservices = lookup::ParseInt32(c.productnrservices);
-  c._producttotalservices = lookup::ParseInt32(c.producttotalservices);
+  c._productnrservices = ParseInt32(c.productnrservices);
+  c._producttotalservices = ParseInt32(c.producttotalservices);
   // Re-read once the company default is known; set here as well so that no
   // earlier product's figure stays when the default is not consulted.
-  c._productmaxservices = lookup::ParseInt32(c.productmaxservices);
+  c._productmaxservices = ParseInt32(c.productmaxservices);
 }
 
 }  // namespace
@@ -182,7 +183,6 @@ Task<> cameracode::GetVehiculeInformation() {
 
   const bool fleet = IsFleet();
   FormFields form;
-  form.emplace_back("finger", myuniqueidentifier);
   if (fleet) form.emplace_back("companyid", serviceprovider);
   form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
   form.emplace_back("licenseplate", PlateNumber->FieldText());
@@ -190,11 +190,11 @@ Task<> cameracode::GetVehiculeInformation() {
     connection::Log("GetVehiculeInformation ISFLEET");
     connection::Log("fleet manager");
   }
-  const ServerReply reply = co_await Post("getproducts.php", std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
   _SkipDisplayScreen = false;
 
   if (reply.network_failed()) {
-    ShowError(localization::GetTextWithKey("FAIL_UNREACH"), "5_");
+    ShowTagged(tag::kLookupNetwork);
     Hide(ui.blackmask);
     QuitButton();
     co_return;
@@ -206,7 +206,7 @@ Task<> cameracode::GetVehiculeInformation() {
   if (shape == ReplyShape::Unreadable) {
     devicelog::Log("GetVehiculeInformation() unreadable reply");
     lookup::ClearProductRecord(*this);
-    EndWithMessage(*this, localization::GetTextWithKey("FAIL_UNKNOW"), "6_");
+    EndWithMessage(*this, localization::GetTextWithKey(tag::kLookupRefused.message_key), tag::kLookupRefused);
     co_return;
   }
   const std::string code = reply.json["code"].get<std::string>();
@@ -221,7 +221,7 @@ Task<> cameracode::GetVehiculeInformation() {
     if (PersonalUser) {
       lookup::ShowPersonalWithoutProduct(*this);
     } else {
-      EndWithMessage(*this, localization::GetTextWithKey("FAIL_UNKNOW") + CDisp(code), "6_");
+      EndWithMessage(*this, localization::GetTextWithKey(tag::kLookupRefused.message_key) + CDisp(code), tag::kLookupRefused);
     }
     co_return;
   }
@@ -229,7 +229,7 @@ Task<> cameracode::GetVehiculeInformation() {
   const json& product = reply.json["products"].front();
   mylastdate = *LastWashOf(product, now);
   if (!fleet && TextOrEmpty(product, "valid") == "0") {
-    EndWithMessage(*this, localization::GetTextWithKey("FAIL_UNKNOW"), "7_");
+    EndWithMessage(*this, localization::GetTextWithKey(tag::kLookupNotValid.message_key), tag::kLookupNotValid);
     co_return;
   }
   StoreProduct(*this, product);

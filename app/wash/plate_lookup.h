@@ -13,13 +13,6 @@ class cameracode;
 
 namespace lookup {
 
-// `text` with every `search` replaced by `replace`.
-std::string ReplaceAll(std::string text, std::string_view search, const std::string& replace);
-// A 32-bit integer: digits with an optional sign and surrounding white space.
-std::optional<int> TryParseInt32(std::string_view text);
-// The same, 0 when the text does not parse.
-int ParseInt32(std::string_view text);
-
 // Empties every field of the vehicle product record, so that nothing of an
 // earlier lookup stays behind when a reply brings no readable product.
 void ClearProductRecord(cameracode& c);

@@ -90,7 +90,7 @@ Task<> cameracode::EndlessSpinResolver() {
     devicelog::Log("SendPicture() abandoned after 15 s");
     StopTask("SendPicture");
   }
-  if (PlateNumber->FieldText().empty()) ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "1_");
+  if (PlateNumber->FieldText().empty()) ShowTagged(tag::kPhotoWaitEmpty);
   pictureunderpressure = false;
   EndOfFoto();
 }
@@ -130,11 +130,10 @@ Task<> cameracode::SendPicture() {
   StartTask("FadeSystem", FadeSystem());
 
   ServerForm form;
-  form.Add("finger", myuniqueidentifier);
   form.Add("username", bufferme::GetString(keys::kLogin));
   form.Add("password", bufferme::GetString(keys::kPassword));
   form.AddFile("bindata", std::string(jpeg.begin(), jpeg.end()));
-  const ServerReply reply = co_await PostForm(EndpointUrl(endpoint::kLicenseUpload), std::move(form));
+  const ServerReply reply = co_await Post(endpoint::kLicenseUpload, std::move(form));
 
   if (reply.network_failed()) {
     connection::Log("FAILED:" + reply.error);
@@ -153,7 +152,7 @@ Task<> cameracode::SendPicture() {
     if (it->is_string()) code = it->get<std::string>();
   }
   if (StatusIsRefusal(code)) {
-    ShowError(localization::GetTextWithKey("FAIL_UNKNOW") + CDisp(code), "2_");
+    ShowError(localization::GetTextWithKey(tag::kUploadRefused.message_key) + CDisp(code), tag::kUploadRefused);
     StopTask("FadeSystem");
     EndOfFoto();
     co_return;
@@ -166,7 +165,7 @@ Task<> cameracode::SendPicture() {
     if (malformed) devicelog::Log("SendPicture() unreadable plate readings");
     PlateCleaner();
     GoButtonPress = false;
-    ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), malformed ? "2_" : "3_");
+    ShowTagged(malformed ? tag::kUploadRefused : tag::kNoPlateRead);
     EndOfFoto();
     // An unreadable answer ends the photo at once, so that the next can be taken.
     if (malformed) pictureunderpressure = false;
@@ -179,7 +178,7 @@ Task<> cameracode::SendPicture() {
   if (PlateNumber->FieldText().empty()) {
     PlateCleaner();
     GoButtonPress = false;
-    ShowError(localization::GetTextWithKey("FAIL_UNKNOW"), "4_");
+    ShowTagged(tag::kPlateEmptyAfterCleanup);
     EndOfFoto();
     co_return;
   }

@@ -1,3 +1,4 @@
+#include "foundation/text_readers.h"
 #include "wash/plate_photo_image.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ PlateChoice ChoosePlate(const nlohmann::json& reply) {
         const nlohmann::json& score = result["score"];
         if (!plate.is_string() || !score.is_number_float()) return {PlateChoice::Kind::Malformed, ""};
         const std::string text = plate.get<std::string>();
-        Candidate& candidate = lookup::TryParseInt32(text) ? digits : other;
+        Candidate& candidate = TryParseInt32(text) ? digits : other;
         if (score.get<double>() > candidate.score) candidate = {text, score.get<double>()};
       }
     }
@@ -108,7 +109,7 @@ PlateChoice ChoosePlate(const nlohmann::json& reply) {
 }
 
 std::string CleanLookAlikes(std::string plate) {
-  if (lookup::TryParseInt32(plate)) return plate;
+  if (TryParseInt32(plate)) return plate;
   static constexpr std::pair<char, char> kLookAlikes[] = {{'B', '8'}, {'o', '0'}, {'O', '0'}, {'i', '1'}, {'I', '1'},
                                                           {'Z', '2'}, {'z', '2'}, {'s', '5'}, {'S', '5'}, {'T', '7'}};
   for (const auto& [letter, digit] : kLookAlikes) {

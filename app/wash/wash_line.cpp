@@ -1,3 +1,4 @@
+#include "foundation/text_readers.h"
 #include "wash/wash_line.h"
 
 #include <vector>
@@ -9,21 +10,10 @@
 namespace zw::washline {
 
 namespace {
-std::vector<std::string_view> Split(std::string_view text, char at) {
-  std::vector<std::string_view> pieces;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(at, start);
-    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return pieces;
-    start = end + 1;
-  }
-}
-
 std::string_view Piece(const std::vector<std::string_view>& pieces, std::size_t i) {
   return i < pieces.size() ? pieces[i] : std::string_view();
 }
 
-std::string Key(int i) { return std::string(keys::kNewLastWashPrefix) + std::to_string(i); }
 }  // namespace
 
 std::string DataInversed(std::string_view d) {
@@ -43,8 +33,10 @@ std::string FormatWashLine(const WashLine& wash) {
 void StoreNewestWash(const std::string& line) {
   // One save for the whole shift: a stop in the middle never leaves the list half-moved.
   std::vector<std::pair<std::string, std::string>> shifted;
-  for (int i = 0; i < 20; ++i) shifted.emplace_back(Key(i), bufferme::GetString(Key(i + 1)));
-  shifted.emplace_back(Key(20), line);
+  for (int i = 0; i < keys::kNewestWashLine; ++i) {
+    shifted.emplace_back(keys::WashLineKey(i), bufferme::GetString(keys::WashLineKey(i + 1)));
+  }
+  shifted.emplace_back(keys::WashLineKey(keys::kNewestWashLine), line);
   bufferme::SetStrings(shifted);
 }
 

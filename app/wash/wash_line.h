@@ -25,7 +25,7 @@ struct WashLine {
 std::string FormatWashLine(const WashLine& wash);
 
 // Moves every line one entry down (entry 1 to 0, ..., 20 to 19) and stores
-// `line` under "newlastwash_20".
+// `line` under "newlastwash_20", in one save.
 void StoreNewestWash(const std::string& line);
 
 }  // namespace zw::washline

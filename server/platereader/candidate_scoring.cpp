@@ -54,4 +54,13 @@ std::vector<PlateCandidate> MergeCandidates(std::vector<PlateCandidate> candidat
   return merged;
 }
 
+std::vector<PlateCandidate> DecideCandidates(std::vector<PlateCandidate> candidates) {
+  std::vector<PlateCandidate> merged = MergeCandidates(std::move(candidates));
+  if (merged.empty()) return merged;
+  PlateCandidate best = merged.front();
+  if (merged.size() > 1) best.score = std::max(0.0, best.score - 0.5 * merged[1].score);
+  if (best.score < kMinReturnedScore) return {};
+  return {best};
+}
+
 }  // namespace platereader

@@ -12,9 +12,9 @@
 
 namespace platereader {
 
-// Plates hold 7 or 8 digits; 5 and 6 are kept with a low score, since a
-// partly hidden or damaged plate is still worth offering.
-inline constexpr std::size_t kMinDigits = 5;
+// Plates hold 7 or 8 digits. A shorter reading is a plate with digits
+// missed, and offering it would look up another vehicle.
+inline constexpr std::size_t kMinDigits = 7;
 inline constexpr std::size_t kMaxDigits = 8;
 
 // The digits of `text`, everything else dropped.
@@ -29,5 +29,14 @@ inline constexpr std::size_t kMaxDigits = 8;
 
 // One candidate per plate text (the best score kept), best first.
 [[nodiscard]] std::vector<PlateCandidate> MergeCandidates(std::vector<PlateCandidate> candidates);
+
+// Below this, after the penalty for disagreement, nothing is returned.
+inline constexpr double kMinReturnedScore = 0.6;
+
+// What the reader returns: the application looks up any plate it is given,
+// so only one plate, and only when it is sure. Readings of other plates
+// (another region, the other way up) lower the best one's score by half of
+// theirs; when that leaves it below kMinReturnedScore, nothing is returned.
+[[nodiscard]] std::vector<PlateCandidate> DecideCandidates(std::vector<PlateCandidate> candidates);
 
 }  // namespace platereader

@@ -43,8 +43,28 @@ std::unique_ptr<DigitOcr> DigitOcr::Create(std::string& error) {
 }
 
 OcrReading DigitOcr::ReadLine(const cv::Mat& line) {
+  api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  return Recognise(line);
+}
+
+OcrReading DigitOcr::ReadGlyph(const cv::Mat& glyph) {
+  // Tesseract's line recogniser reads a lone glyph as a word better than in
+  // its single-character mode.
+  api_->SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+  OcrReading reading = Recognise(glyph);
+  api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  return reading;
+}
+
+OcrReading DigitOcr::Recognise(const cv::Mat& line) {
   OcrReading reading;
   if (line.empty() || line.type() != CV_8UC1) return reading;
+  // A picture without both ink and paper holds nothing to read (and sends
+  // Tesseract down a path that leaks its row).
+  double darkest = 0;
+  double brightest = 0;
+  cv::minMaxLoc(line, &darkest, &brightest);
+  if (darkest > 100 || brightest < 156) return reading;
   api_->SetImage(line.data, line.cols, line.rows, 1, static_cast<int>(line.step));
   api_->SetSourceResolution(300);
   if (api_->Recognize(nullptr) != 0) {
@@ -61,6 +81,7 @@ OcrReading DigitOcr::ReadLine(const cv::Mat& line) {
       if (!symbol) continue;
       const double confidence = std::clamp(it->Confidence(tesseract::RIL_SYMBOL) / 100.0, 0.0, 1.0);
       reading.text += symbol.get();
+      if (symbol[0] >= '0' && symbol[0] <= '9') reading.digitConfidences.push_back(confidence);
       sum += confidence;
       least = std::min(least, confidence);
       ++count;

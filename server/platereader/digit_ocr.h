@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -16,6 +17,7 @@ struct OcrReading {
   std::string text;          // the characters read, whitelist only
   double meanConfidence = 0; // 0 to 1, mean over the characters
   double minConfidence = 0;  // 0 to 1, the least certain character
+  std::vector<double> digitConfidences;  // 0 to 1, one per digit of `text`, in order
 };
 
 class DigitOcr {
@@ -31,8 +33,12 @@ class DigitOcr {
   // background, one text line. Returns an empty reading when nothing is read.
   [[nodiscard]] OcrReading ReadLine(const cv::Mat& line);
 
+  // The same for one glyph alone: `text` holds at most one character.
+  [[nodiscard]] OcrReading ReadGlyph(const cv::Mat& glyph);
+
  private:
   explicit DigitOcr(std::unique_ptr<tesseract::TessBaseAPI> api);
+  OcrReading Recognise(const cv::Mat& image);
   std::unique_ptr<tesseract::TessBaseAPI> api_;
 };
 

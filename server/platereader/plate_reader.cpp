@@ -1,12 +1,14 @@
 #include "plate_reader.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <opencv2/imgproc.hpp>
 
 #include "candidate_scoring.h"
 #include "digit_ocr.h"
-#include "line_cleaning.h"
+#include "glyph_reading.h"
+#include "glyph_segmentation.h"
 #include "plate_regions.h"
 
 namespace platereader {
@@ -19,6 +21,21 @@ constexpr int kStraightHeight = 60;
 // A candidate this good, read in the printed layout, ends the search; anything
 // less also tries the other way up, or the relaxed colour pass.
 constexpr double kGoodScore = 0.75;
+// The plate is straightened with this much around it (shares of its length
+// and height), so that digits the region's outline cut off are still seen.
+constexpr double kMarginAlong = 0.07;
+constexpr double kMarginAcross = 0.12;
+// Wider than this many digit widths, a glyph is not a digit alone.
+constexpr double kWidestGlyph = 1.25;
+
+// Digits that are digits turned by a half turn: exactly so, and also
+// nearly so (a 2 and a 5 look much like themselves); a 3, 4 or 7 never is.
+constexpr const char* kTurnProof = "01689";
+constexpr const char* kTurnLookalikes = "0125689";
+
+bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
+  return digits.find_first_not_of(turnable) == std::string::npos;
+}
 
 bool IsSure(const std::optional<PlateCandidate>& candidate) {
   return candidate && candidate->score >= kGoodScore && candidate->printedLayout;
@@ -51,56 +68,108 @@ class TesseractPlateReader final : public PlateReader {
     } else {
       return {};
     }
-    std::vector<PlateCandidate> found = ReadRegions(bgr, ColourTolerance::kStrict);
+    std::vector<PlateCandidate> found = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrict));
     if (found.empty() || !IsSure(found.front())) {
-      auto relaxed = ReadRegions(bgr, ColourTolerance::kRelaxed);
+      auto relaxed = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kRelaxed));
       found.insert(found.end(), relaxed.begin(), relaxed.end());
     }
-    return MergeCandidates(std::move(found));
+    if (found.empty() || !IsSure(found.front())) {
+      auto outlined = ReadRegions(bgr, FindPlateOutlines(bgr));
+      found.insert(found.end(), outlined.begin(), outlined.end());
+    }
+    return DecideCandidates(std::move(found));
   }
 
-  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, ColourTolerance tolerance) {
+  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions) {
     std::vector<PlateCandidate> found;
-    for (const PlateRegion& region : FindPlateRegions(bgr, tolerance)) {
-      if (auto candidate = ReadRegion(bgr, region)) found.push_back(*candidate);
+    for (const PlateRegion& region : regions) {
+      for (const PlateCandidate& candidate : ReadRegion(bgr, region)) found.push_back(candidate);
     }
     return MergeCandidates(std::move(found));
   }
 
-  // Reads a region the way its blue strip says first; when that gives no
-  // good reading, or there is no strip, the other way up too, keeping the
-  // more certain reading.
-  std::optional<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
+  // Reads a region both ways up. A plate of 0, 1, 2, 5, 6, 8 and 9 can read
+  // upside down too, and blue paint beside a plate can fake the blue strip,
+  // so two readings that disagree are both kept: the decision at the end
+  // sees their dispute, also when another region reads only one of them.
+  // A lone reading is taken the way the strip says; without a strip unless
+  // it is made of digits that read the same turned (0, 1, 8, and 6 for 9);
+  // against the strip only when a 3, 4 or 7 shows it is the right way up.
+  std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
-    std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
-    if (strip.found && IsSure(best)) return best;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
-    std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
-    if (other && (!best || other->score > best->score)) best = other;
-    return best;
+    const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
+    const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
+    if (best && other) {
+      // A reading that a 3, 4 or 7 proves right way up, against one that
+      // can be it upside down: the first. With the strip, the strip's side
+      // unless the other is proved too.
+      const bool bestProved = !ReadsUpsideDown(best->plate, kTurnLookalikes);
+      const bool otherProved = !ReadsUpsideDown(other->plate, kTurnLookalikes);
+      if (!otherProved && (strip.found || bestProved)) return {*best};
+      if (otherProved && !bestProved && !strip.found) return {*other};
+      return {*best, *other};
+    }
+    if (best && (strip.found || !ReadsUpsideDown(best->plate, kTurnProof))) return {*best};
+    // Against the strip: only a reading that cannot be the plate upside down.
+    if (other && !ReadsUpsideDown(other->plate, strip.found ? kTurnLookalikes : kTurnProof)) return {*other};
+    return {};
   }
 
   std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
-    const CleanLine line = CleanPlateLine(StraightenRegion(bgr, region, orientation, kStraightHeight));
-    if (line.glyphCount < static_cast<int>(kMinDigits)) return std::nullopt;
-    return ScoreCandidate(region, ReadAgreed(line.image));
+    const cv::Mat straight =
+        StraightenWithMargin(bgr, region, orientation, kStraightHeight, kMarginAlong, kMarginAcross);
+    Segmentation segmentation = SegmentGlyphs(straight, kStraightHeight);
+    if (!KeepPrintedRun(segmentation)) return std::nullopt;
+    // A digit cut by the picture's edge may be another digit's part (a 9
+    // cut on the left reads as a 3): such a plate is not read from here.
+    for (const cv::Rect& glyph : segmentation.glyphs) {
+      if (glyph.x <= 1 || glyph.br().x >= straight.cols - 1) return std::nullopt;
+    }
+    // A glyph wider than a digit still holds some of the border, a screw or
+    // dirt beside it, and the whole may read as another digit.
+    std::vector<int> widths;
+    for (const cv::Rect& glyph : segmentation.glyphs) widths.push_back(glyph.width);
+    std::sort(widths.begin(), widths.end());
+    const double digitWidth = widths[widths.size() * 3 / 4];
+    if (widths.back() > kWidestGlyph * digitWidth) return std::nullopt;
+    const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
+    if (!reading) return std::nullopt;
+    return ScoreCandidate(region, *reading);
   }
 
-  // Tesseract now and then misreads one glyph of a clean line with full
-  // confidence, and rarely the same glyph in a softened or a smaller copy of
-  // the line. Two readings that agree are taken; otherwise a third decides.
-  OcrReading ReadAgreed(const cv::Mat& line) {
-    OcrReading first = ocr_->ReadLine(line);
-    cv::Mat softened;
-    cv::GaussianBlur(line, softened, cv::Size(3, 3), 0);
-    OcrReading second = ocr_->ReadLine(softened);
-    if (DigitsOf(first.text) == DigitsOf(second.text)) return first.meanConfidence >= second.meanConfidence ? first : second;
-    cv::Mat smaller;
-    cv::resize(line, smaller, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    OcrReading third = ocr_->ReadLine(smaller);
-    if (DigitsOf(third.text) == DigitsOf(second.text)) return second;
-    return first;
+  // More glyphs than a plate holds come from the margin around it (clutter
+  // beside the plate): the run of 7 or 8 laid out as plates print them is
+  // the plate. Nothing is kept when no run is.
+  static bool KeepPrintedRun(Segmentation& segmentation) {
+    if (HasPrintedGrouping(segmentation)) return true;
+    const std::size_t count = segmentation.glyphs.size();
+    for (const std::size_t length : {std::size_t{8}, std::size_t{7}}) {
+      if (count <= length) continue;
+      std::optional<std::size_t> found;
+      for (std::size_t start = 0; start + length <= count; ++start) {
+        Segmentation run = segmentation;
+        run.glyphs.assign(segmentation.glyphs.begin() + static_cast<long>(start),
+                          segmentation.glyphs.begin() + static_cast<long>(start + length));
+        run.dashAfter.assign(segmentation.dashAfter.begin() + static_cast<long>(start),
+                             segmentation.dashAfter.begin() + static_cast<long>(start + length));
+        run.dashAfter.back() = false;
+        if (!HasPrintedGrouping(run)) continue;
+        if (found) return false;  // two runs fit: which one is the plate is not clear
+        found = start;
+      }
+      if (found) {
+        const auto from = static_cast<long>(*found);
+        segmentation.glyphs.assign(segmentation.glyphs.begin() + from,
+                                   segmentation.glyphs.begin() + from + static_cast<long>(length));
+        segmentation.dashAfter.assign(segmentation.dashAfter.begin() + from,
+                                      segmentation.dashAfter.begin() + from + static_cast<long>(length));
+        segmentation.dashAfter.back() = false;
+        return true;
+      }
+    }
+    return false;
   }
 
   std::unique_ptr<DigitOcr> ocr_;

@@ -162,6 +162,74 @@ std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance to
   return regions;
 }
 
+std::vector<PlateRegion> FindPlateOutlines(const cv::Mat& bgr) {
+  std::vector<PlateRegion> regions;
+  if (bgr.empty() || bgr.type() != CV_8UC3 || std::min(bgr.cols, bgr.rows) < kSmallestSide) return regions;
+  const double scale = std::min(1.0, double(kSearchSide) / std::max(bgr.cols, bgr.rows));
+  cv::Mat small;
+  if (scale < 1.0) {
+    cv::resize(bgr, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  } else {
+    small = bgr;
+  }
+  cv::Mat gray, edges, hsv, plateLike;
+  cv::cvtColor(small, gray, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(gray, gray, cv::Size(3, 3), 0);
+  cv::Canny(gray, edges, 40, 120);
+  cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+  cv::cvtColor(small, hsv, cv::COLOR_BGR2HSV);
+  // Yellow, or yellow that glare has washed towards white.
+  cv::Mat yellow, washed;
+  cv::inRange(hsv, cv::Scalar(8, 40, 35), cv::Scalar(45, 255, 255), yellow);
+  cv::inRange(hsv, cv::Scalar(0, 0, 170), cv::Scalar(180, 90, 255), washed);
+  plateLike = yellow | washed;
+
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+  const double minArea = std::max(250.0, 0.0004 * small.total());
+  for (const auto& contour : contours) {
+    const cv::RotatedRect box = cv::minAreaRect(contour);
+    if (box.size.area() < minArea) continue;
+    const double longSide = std::max(box.size.width, box.size.height);
+    const double shortSide = std::min(box.size.width, box.size.height);
+    if (shortSide < 8) continue;
+    const double aspect = longSide / shortSide;
+    if (aspect < kMinAspect || aspect > kMaxAspect) continue;
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull);
+    const double fill = cv::contourArea(hull) / box.size.area();
+    if (fill < 0.8) continue;
+    cv::Mat inside = cv::Mat::zeros(small.size(), CV_8UC1);
+    cv::fillConvexPoly(inside, hull, cv::Scalar(255));
+    const double insideCount = std::max(1, cv::countNonZero(inside));
+    const double yellowShare = cv::countNonZero(yellow & inside) / insideCount;
+    const double plateShare = cv::countNonZero(plateLike & inside) / insideCount;
+    if (yellowShare < 0.2 || plateShare < 0.45) continue;
+    PlateRegion region;
+    auto quad = QuadOf(contour, box);
+    for (auto& p : quad) p *= 1.0 / scale;
+    region.corners = OrderCorners(quad);
+    region.shapeScore = 0.6 * Closeness(aspect, 4.5, 1.2) + 0.4 * std::clamp((fill - 0.8) / 0.15, 0.0, 1.0);
+    region.colourScore = std::clamp(plateShare, 0.0, 1.0);
+    regions.push_back(region);
+  }
+  std::sort(regions.begin(), regions.end(), [](const PlateRegion& a, const PlateRegion& b) {
+    return a.shapeScore * a.colourScore > b.shapeScore * b.colourScore;
+  });
+  // Edges trace a plate twice (outside and inside its border): keep one.
+  std::vector<PlateRegion> distinct;
+  for (const PlateRegion& region : regions) {
+    const cv::Point2f centre = (region.corners[0] + region.corners[2]) * 0.5f;
+    const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const PlateRegion& other) {
+      const cv::Point2f otherCentre = (other.corners[0] + other.corners[2]) * 0.5f;
+      return Distance(centre, otherCentre) < 0.1 * Distance(other.corners[0], other.corners[1]);
+    });
+    if (!seen) distinct.push_back(region);
+    if (distinct.size() == kMaxRegions) break;
+  }
+  return distinct;
+}
+
 cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation, int height) {
   const auto c = InOrientation(region, orientation);
   const double longSide = (Distance(c[0], c[1]) + Distance(c[2], c[3])) / 2;
@@ -172,6 +240,30 @@ cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region, Orientat
   const cv::Mat transform = cv::getPerspectiveTransform(c.data(), target);
   cv::Mat straight;
   cv::warpPerspective(bgr, straight, transform, cv::Size(width, height), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return straight;
+}
+
+cv::Mat StraightenWithMargin(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation, int height,
+                             double along, double across) {
+  PlateRegion oriented = region;
+  oriented.corners = InOrientation(region, orientation);
+  const cv::Mat plateToPhoto = PlateToPhoto(oriented.corners);
+  std::vector<cv::Point2f> unit = {{float(-along), float(-across)},
+                                   {float(1 + along), float(-across)},
+                                   {float(1 + along), float(1 + across)},
+                                   {float(-along), float(1 + across)}};
+  std::vector<cv::Point2f> wider;
+  cv::perspectiveTransform(unit, wider, plateToPhoto);
+  const auto& c = oriented.corners;
+  const double longSide = (Distance(c[0], c[1]) + Distance(c[2], c[3])) / 2;
+  const double shortSide = std::max(1.0, (Distance(c[1], c[2]) + Distance(c[3], c[0])) / 2);
+  const double aspect = std::clamp(longSide / shortSide, 3.0, 6.0);
+  const int width = static_cast<int>(std::lround(height * aspect * (1 + 2 * along)));
+  const int tall = static_cast<int>(std::lround(height * (1 + 2 * across)));
+  const cv::Point2f target[4] = {{0, 0}, {float(width), 0}, {float(width), float(tall)}, {0, float(tall)}};
+  const cv::Mat transform = cv::getPerspectiveTransform(wider.data(), target);
+  cv::Mat straight;
+  cv::warpPerspective(bgr, straight, transform, cv::Size(width, tall), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   return straight;
 }
 

@@ -24,12 +24,26 @@ struct PlateRegion {
 // Regions best first. REQUIRES: `bgr` is 8-bit, 3-channel.
 [[nodiscard]] std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance tolerance);
 
+// Plate-shaped outlines whatever their colour inside: quadrilaterals of a
+// plate's proportions traced from the photo's edges (the plate's dark border
+// against the yellow), kept when enough of the inside is yellow or washed-out
+// yellow. Finds plates whose yellow runs into a yellow background, or that a
+// glare patch cut in two. Best first.
+[[nodiscard]] std::vector<PlateRegion> FindPlateOutlines(const cv::Mat& bgr);
+
 // The yellow part of the plate straightened to `height` pixels high, with
 // corners[0] at the top left. Orientation::kTurned puts corners[2] at the top
 // left instead (the same region seen upside down).
 enum class Orientation { kAsFound, kTurned };
 [[nodiscard]] cv::Mat StraightenRegion(const cv::Mat& bgr, const PlateRegion& region,
                                        Orientation orientation, int height);
+
+// The same with a margin around the region, as a share of its length along
+// and across: a digit that the region's outline cut off (glare on the plate's
+// end, a digit against the border) is still in the picture. The region
+// itself stays `height` pixels high.
+[[nodiscard]] cv::Mat StraightenWithMargin(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
+                                           int height, double along, double across);
 
 // Plates carry a blue strip at their left end. Looks just beyond both short
 // ends of the region: returns the orientation whose left end is blue, or

@@ -206,6 +206,12 @@ TEST_F(SceneTest, ADescriptionWithProblemsReportsEveryOneAndWakesNothing) {
   EXPECT_TRUE(events.empty());
 }
 
+TEST_F(SceneTest, ANameThatIsNoTextIsAProblemNotACrash) {
+  const auto problems = Load(R"({"objects": [{"name": [1080, 1920], "kind": "canvas"}, {"name": 7, "kind": "label"}]})");
+  ASSERT_EQ(problems.size(), 2u);
+  for (const auto& p : problems) EXPECT_NE(p.find("has no \"name\" text"), std::string::npos) << p;
+}
+
 TEST_F(SceneTest, LayoutResolvesAnchorsAndOffsetsAgainstTheParent) {
   ASSERT_TRUE(Load(R"({"reference": [1000, 2000], "objects": [
     {"name": "full", "kind": "panel", "anchors": [0, 0, 1, 1], "offsets": [10, 20, -10, -20], "children": [

@@ -4,10 +4,13 @@
 // HTTP.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/build_settings.h"
@@ -74,12 +77,28 @@ TEST(ErrorTags, EveryTagIsANumberAndAnUnderscoreOnce) {
     EXPECT_FALSE(t.message_key.empty());
     EXPECT_FALSE(t.raised_by.empty());
   }
-  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen.size(), 26u);
   EXPECT_EQ(FindErrorTag("18_"), nullptr);
+  EXPECT_EQ(FindErrorTag("40_"), nullptr);
   EXPECT_EQ(FindErrorTag("19_"), nullptr);
   ASSERT_NE(FindErrorTag("5_"), nullptr);
   EXPECT_EQ(FindErrorTag("5_")->message_key, "FAIL_UNREACH");
   EXPECT_EQ(FindErrorTag("22_")->raised_by, "_ClickDeleteGift");
+}
+
+// The personal customer's tags and the price list's, each with the text the
+// flow shows.
+TEST(ErrorTags, TheFortiesCarryTheirMessages) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"41_", "CODE_REFUSED"},  {"42_", "PHONE_INVALID"}, {"43_", "EMAIL_INVALID"},
+      {"44_", "CONTACT_NOT_SAVED"}, {"45_", "FAIL_UNKNOW"}, {"46_", "TYPECODE"},
+  };
+  for (const auto& [tag, key] : cases) {
+    const ErrorTag* found = FindErrorTag(tag);
+    ASSERT_NE(found, nullptr) << tag;
+    EXPECT_EQ(found->message_key, key) << tag;
+  }
+  EXPECT_EQ(FindErrorTag("46_")->raised_by, "SendValidationCode");
 }
 
 class ServerChoiceTest : public ::testing::Test {
@@ -136,6 +155,55 @@ TEST(ServerForms, FingerComesFirstWhereTheEndpointTakesIt) {
   EXPECT_EQ(upload.fields()[0].name, "b");
   EXPECT_TRUE(upload.HasFile());
   EXPECT_TRUE(upload.fields()[2].is_file);
+}
+
+// What each endpoint takes, as the server expects it; every flow's form is
+// built from this rule (cameracode::Post), so no flow writes "finger" itself.
+TEST(ServerForms, EachEndpointStartsItsFormAsItsRuleSays) {
+  const std::pair<std::string_view, bool> expected[] = {
+      {"authenticate.php", true},   {"getcompany.php", true},    {"getproducts.php", true},
+      {"setproduct.php", true},     {"setservice.php", true},    {"getservices.php", true},
+      {"licenseupload.php", true},  {"admindata.php", true},     {"stats.php", true},
+      {"createaccount.php", true},  {"createcompany.php", true}, {"modifycompany.php", true},
+      {"customproduct.php", false}, {"datetime.php", false},     {"maint.txt", false},
+      {"buyservice.php?command=get", false},
+  };
+  for (const auto& [name, finger] : expected) {
+    const EndpointRule* rule = FindEndpointRule(name);
+    ASSERT_NE(rule, nullptr) << name;
+    EXPECT_EQ(rule->takes_finger, finger) << name;
+    EXPECT_EQ(EndpointTakesFinger(name), finger) << name;
+    const ServerForm form = FormFor(name, "device-7");
+    if (finger) {
+      ASSERT_EQ(form.fields().size(), 1u) << name;
+      EXPECT_EQ(form.fields()[0].name, "finger");
+      EXPECT_EQ(form.fields()[0].value, "device-7");
+    } else {
+      EXPECT_TRUE(form.fields().empty()) << name;
+    }
+  }
+  EXPECT_EQ(std::size(kEndpointRules), std::size(expected));
+  // The two GETs send no form at all.
+  for (const EndpointRule& rule : kEndpointRules) {
+    if (rule.get) EXPECT_FALSE(rule.takes_finger) << rule.endpoint;
+  }
+  EXPECT_TRUE(FindEndpointRule(endpoint::kMaint)->get);
+  EXPECT_TRUE(FindEndpointRule(endpoint::kBuyServiceGet)->get);
+  EXPECT_FALSE(FindEndpointRule(endpoint::kDateTime)->get);
+  EXPECT_EQ(FindEndpointRule("unknown.php"), nullptr);
+}
+
+TEST(ServerForms, AppendedFieldsFollowInTheirOrderFilesIncluded) {
+  ServerForm flow;
+  flow.Add("username", "u").AddFile("bindata", "JPEG");
+  ServerForm form = FormFor(endpoint::kLicenseUpload, "device-7");
+  form.Append(flow);
+  ASSERT_EQ(form.fields().size(), 3u);
+  EXPECT_EQ(form.fields()[0].name, "finger");
+  EXPECT_EQ(form.fields()[1].name, "username");
+  EXPECT_EQ(form.fields()[2].name, "bindata");
+  EXPECT_TRUE(form.fields()[2].is_file);
+  EXPECT_TRUE(form.HasFile());
 }
 
 // ---- The awaitable exchange ----

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -45,6 +46,7 @@ PlateLook RandomPlateLook(RandomSource& random) {
   look.yellow = cv::Scalar(random.Uniform(0, 40), random.Uniform(185, 215), random.Uniform(235, 255));
   const double ink = random.Uniform(10, 45);
   look.ink = cv::Scalar(ink, ink, ink);
+  look.font = random.Pick(std::vector<PlateFont>(kAllFonts.begin(), kAllFonts.end()));
   return look;
 }
 
@@ -79,13 +81,19 @@ cv::Mat DrawPlate(const std::string& digits, const PlateLook& look, double pixel
     cv::rectangle(plate, cv::Point(px(15), px(15)), cv::Point(px(39), px(33)), white, std::max(1, px(1.5)));
     left = kStripRightMm + 8;
   }
+  double right = kPlateWidthMm - 12;
+  if (look.edgeDigits) {
+    left = look.blueStrip ? kStripRightMm + 1.5 : kBorderInsetMm + kBorderWidthMm + 1.5;
+    right = kPlateWidthMm - kBorderInsetMm - kBorderWidthMm - 1;
+  }
 
   const std::string printed = PrintedLayout(digits);
   double cells = 0;
   for (char c : printed) cells += c == '-' ? kDashCell : 1.0;
   cells += kGap * static_cast<double>(printed.size() - 1);
-  const double right = kPlateWidthMm - 12;
-  const double digitWidth = std::min((right - left) / cells, kDigitHeightMm * 0.7);
+  // Edge plates stretch their digits to fill the row, as wide fonts do.
+  const double widest = look.edgeDigits ? kDigitHeightMm * 0.9 : kDigitHeightMm * 0.7;
+  const double digitWidth = std::min((right - left) / cells, widest);
   double x = left + ((right - left) - cells * digitWidth) / 2;
   for (char c : printed) {
     if (c == '-') {
@@ -98,10 +106,37 @@ cv::Mat DrawPlate(const std::string& digits, const PlateLook& look, double pixel
       continue;
     }
     const cv::Rect box(px(x), px(kDigitTopMm), px(digitWidth), px(kDigitHeightMm));
-    Stamp(plate, DrawDigit(c, box.size(), look.strokeShare), box, look.ink);
+    Stamp(plate, DrawDigit(c, box.size(), look.strokeShare, look.font), box, look.ink);
     x += (1 + kGap) * digitWidth;
   }
   return plate;
+}
+
+FramedPlate FramePlate(const cv::Mat& plate, double pixelsPerMm, RandomSource& random) {
+  const auto px = [pixelsPerMm](double mm) { return std::max(1, static_cast<int>(std::lround(mm * pixelsPerMm))); };
+  const int rim = px(random.Uniform(5, 14));
+  const int bottomRim = rim + (random.Chance(0.5) ? px(random.Uniform(4, 12)) : 0);  // a dealer's name strip
+  const bool chrome = random.Chance(0.4);
+  const cv::Scalar rimColour = chrome ? cv::Scalar::all(random.Uniform(150, 210)) : cv::Scalar::all(random.Uniform(10, 40));
+  FramedPlate framed;
+  framed.bgr = cv::Mat(plate.rows + rim + bottomRim, plate.cols + 2 * rim, CV_8UC3, rimColour);
+  framed.plateBox = cv::Rect(rim, rim, plate.cols, plate.rows);
+  plate.copyTo(framed.bgr(framed.plateBox));
+  // A highlight along the rim's top edge.
+  cv::line(framed.bgr, cv::Point(rim / 2, rim / 3), cv::Point(framed.bgr.cols - rim / 2, rim / 3),
+           chrome ? cv::Scalar::all(245) : cv::Scalar::all(90), std::max(1, rim / 4), cv::LINE_AA);
+  // Screw heads sit in the top margin, above the gaps near a quarter of the way in.
+  const int radius = px(random.Uniform(3.5, 5.5));
+  const int y = rim + px(random.Uniform(8, 11));
+  const cv::Scalar metal = cv::Scalar::all(random.Uniform(140, 220));
+  for (const double share : {random.Uniform(0.22, 0.3), random.Uniform(0.7, 0.78)}) {
+    const cv::Point centre(rim + static_cast<int>(share * plate.cols), y);
+    cv::circle(framed.bgr, centre, radius, metal, cv::FILLED, cv::LINE_AA);
+    cv::circle(framed.bgr, centre, radius, cv::Scalar::all(70), std::max(1, radius / 4), cv::LINE_AA);
+    cv::line(framed.bgr, centre - cv::Point(radius * 2 / 3, 0), centre + cv::Point(radius * 2 / 3, 0), cv::Scalar::all(50),
+             std::max(1, radius / 3));
+  }
+  return framed;
 }
 
 }  // namespace plategen

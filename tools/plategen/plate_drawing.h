@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "plate_font.h"
 #include "random_source.h"
 
 namespace plategen {
@@ -19,6 +20,10 @@ struct PlateLook {
   double strokeShare = 0.2;                   // glyph stroke as a share of the digit width
   cv::Scalar yellow{20, 205, 250};            // BGR
   cv::Scalar ink{25, 25, 25};                 // BGR
+  PlateFont font = PlateFont::kRoadSign;
+  // The digits run from just beside the blue strip (or the left border) to
+  // within about a millimetre of the right border.
+  bool edgeDigits = false;
 };
 
 // Random look within what real plates show.
@@ -33,5 +38,14 @@ struct PlateLook {
 // REQUIRES: `digits` holds digits only. Returns a BGR image of
 // `pixelsPerMm` * 520 x 110 pixels.
 [[nodiscard]] cv::Mat DrawPlate(const std::string& digits, const PlateLook& look, double pixelsPerMm);
+
+// A plate frame as dealers fit them: a dark or chrome rim around the plate
+// and two screw heads in the plate's top margin. Returns the framed image;
+// the plate sits at `plateBox` inside it.
+struct FramedPlate {
+  cv::Mat bgr;
+  cv::Rect plateBox;
+};
+[[nodiscard]] FramedPlate FramePlate(const cv::Mat& plate, double pixelsPerMm, RandomSource& random);
 
 }  // namespace plategen

@@ -1,6 +1,7 @@
 #include "plate_font.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -52,11 +53,43 @@ const Glyph& GlyphFor(char digit) {
   return kGlyphs[digit - '0'];
 }
 
+// One of OpenCV's Hershey faces, drawn large with a stroke of the wanted
+// share and scaled to the cell's height; glyphs narrower than the cell (the
+// "1") keep their shape and stand in its middle.
+cv::Mat DrawHersheyDigit(char digit, cv::Size cell, double strokeShare, int face) {
+  constexpr int kCanvas = 400;
+  cv::Mat canvas = cv::Mat::zeros(kCanvas, kCanvas, CV_8UC1);
+  const double scale = 7.0;
+  const int thickness = std::max(1, static_cast<int>(strokeShare * 120));
+  cv::putText(canvas, std::string(1, digit), cv::Point(60, 330), face, scale, cv::Scalar(255), thickness, cv::LINE_8);
+  const cv::Rect ink = cv::boundingRect(canvas);
+  cv::Mat coverage = cv::Mat::zeros(cell, CV_8UC1);
+  if (ink.empty()) return coverage;
+  // Widened a little, as plate faces are wider than these.
+  const double factor = double(cell.height) / ink.height;
+  const int width = std::clamp(static_cast<int>(ink.width * factor * 1.3), 1, cell.width);
+  cv::Mat glyph;
+  cv::resize(canvas(ink), glyph, cv::Size(width, cell.height), 0, 0, cv::INTER_AREA);
+  glyph.copyTo(coverage(cv::Rect((cell.width - width) / 2, 0, width, cell.height)));
+  return coverage;
+}
+
 }  // namespace
 
-cv::Mat DrawDigit(char digit, cv::Size cell, double strokeShare) {
+std::string_view FontName(PlateFont font) {
+  switch (font) {
+    case PlateFont::kRoadSign: return "road-sign";
+    case PlateFont::kPlainSans: return "plain-sans";
+    case PlateFont::kDoubleStroke: return "double-stroke";
+  }
+  return "road-sign";
+}
+
+cv::Mat DrawDigit(char digit, cv::Size cell, double strokeShare, PlateFont font) {
   cv::Mat coverage = cv::Mat::zeros(cell, CV_8UC1);
   if (digit < '0' || digit > '9' || cell.width < 2 || cell.height < 2) return coverage;
+  if (font == PlateFont::kPlainSans) return DrawHersheyDigit(digit, cell, strokeShare, cv::FONT_HERSHEY_SIMPLEX);
+  if (font == PlateFont::kDoubleStroke) return DrawHersheyDigit(digit, cell, strokeShare, cv::FONT_HERSHEY_DUPLEX);
   // Drawn four times larger, then reduced: smooth edges at any size.
   constexpr int kOversample = 4;
   const cv::Size big(cell.width * kOversample, cell.height * kOversample);

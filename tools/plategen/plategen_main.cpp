@@ -2,10 +2,11 @@
 // plates they show.
 //
 //   zelvora-plategen --out DIR [--count N] [--seed S] [--size WxH]
-//                    [--plate-share F] [--upright] [--plate DIGITS]
+//                    [--plate-share F] [--upright] [--plate DIGITS] [--kind K]
 //
 // DIR/manifest.tsv lists "file", "plate" (digits, empty for a photo without
-// a plate) and "quarter_turns" (clockwise turns applied to the photo).
+// a plate), "quarter_turns" (clockwise turns applied to the photo) and
+// "kinds" (what was made hard, comma-separated).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,40 @@ struct Arguments {
 
 constexpr const char* kUsage =
     "usage: zelvora-plategen --out DIR [--count N] [--seed S] [--size WxH]\n"
-    "                        [--plate-share F] [--upright] [--plate DIGITS]\n";
+    "                        [--plate-share F] [--upright] [--plate DIGITS] [--kind K]\n"
+    "kinds: plain, edge-digits, small, busy-background, glare, angle, night, dirt,\n"
+    "       frame-and-screws, motion-blur\n";
+
+// "edge-digits" for "edge digits": option values take no spaces.
+std::string OptionName(plategen::PhotoKind kind) {
+  std::string name(plategen::KindName(kind));
+  for (char& c : name) c = c == ' ' ? '-' : c;
+  return name;
+}
+
+bool ParseKind(std::string_view text, plategen::PhotoKind& kind) {
+  if (text == OptionName(plategen::PhotoKind::kPlain)) {
+    kind = plategen::PhotoKind::kPlain;
+    return true;
+  }
+  for (const plategen::PhotoKind candidate : plategen::kHardKinds) {
+    if (text == OptionName(candidate)) {
+      kind = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string KindList(unsigned kinds) {
+  std::string list;
+  for (const plategen::PhotoKind kind : plategen::kHardKinds) {
+    if (!plategen::HasKind(kinds, kind)) continue;
+    if (!list.empty()) list += ',';
+    list += OptionName(kind);
+  }
+  return list;
+}
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
@@ -80,6 +114,10 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments, std::string& er
       double share = -1;
       ok = ParseNumber(value, share) && share >= 0 && share <= 1;
       arguments.options.plateShare = share;
+    } else if (flag == "--kind") {
+      plategen::PhotoKind kind = plategen::PhotoKind::kPlain;
+      ok = ParseKind(value, kind);
+      arguments.options.kind = kind;
     } else if (flag == "--plate") {
       ok = AllDigits(value) && value.size() >= 5 && value.size() <= 8;
       arguments.options.plate = std::string(value);
@@ -119,7 +157,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelvora-plategen: cannot write %s\n", (arguments.out / "manifest.tsv").c_str());
     return 1;
   }
-  manifest << "file\tplate\tquarter_turns\n";
+  manifest << "file\tplate\tquarter_turns\tkinds\n";
   for (std::uint64_t i = 0; i < arguments.count; ++i) {
     const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(arguments.seed, i, arguments.options);
     char name[32];
@@ -128,7 +166,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zelvora-plategen: cannot write %s\n", (arguments.out / name).c_str());
       return 1;
     }
-    manifest << name << '\t' << photo.plate << '\t' << photo.quarterTurns << '\n';
+    manifest << name << '\t' << photo.plate << '\t' << photo.quarterTurns << '\t' << KindList(photo.kinds) << '\n';
   }
   manifest.flush();
   if (!manifest) {

@@ -117,6 +117,33 @@ Scene DrawClutterScene(cv::Size size, RandomSource& random) {
   return scene;
 }
 
+// Many-coloured, smooth and rough at once: random colour fields at three
+// scales, saturated, with grain. Yellow appears too: only the plate's black
+// border parts it from the plate.
+Scene DrawBusy(cv::Size size, RandomSource& random) {
+  Scene scene;
+  cv::Mat sum(size, CV_32FC3, cv::Scalar::all(0));
+  double weight = 1.0;
+  for (const int cells : {4, 12, 40}) {
+    cv::Mat coarse(cells * size.height / size.width + 2, cells + 2, CV_8UC3);
+    cv::RNG rng(static_cast<std::uint64_t>(random.Int(0, 1 << 30)));
+    rng.fill(coarse, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat fine;
+    coarse.convertTo(coarse, CV_32FC3);
+    cv::resize(coarse, fine, size, 0, 0, cv::INTER_CUBIC);
+    sum += fine * weight;
+    weight *= 0.55;
+  }
+  sum /= 1.0 + 0.55 + 0.55 * 0.55;
+  // Stretch the contrast around the middle so that colours come out bold.
+  sum = (sum - cv::Scalar::all(128)) * random.Uniform(1.6, 2.4) + cv::Scalar::all(128);
+  sum.convertTo(scene.bgr, CV_8UC3);
+  AddGrain(scene.bgr, random.Uniform(6, 14), random);
+  scene.plateCentre = cv::Point2f(static_cast<float>(size.width * random.Uniform(0.25, 0.75)),
+                                  static_cast<float>(size.height * random.Uniform(0.3, 0.7)));
+  return scene;
+}
+
 // Now and then a yellow shape that is no plate: a disc, a short thick stroke
 // (like a road marking) or a square sign, kept away from the plate.
 void DrawYellowDecoy(cv::Mat& image, const cv::Rect& keepOut, RandomSource& random) {
@@ -187,6 +214,8 @@ Scene DrawScene(SceneKind kind, cv::Size size, RandomSource& random) {
       return DrawCar(size, random);
     case SceneKind::kRoad:
       return DrawRoad(size, random);
+    case SceneKind::kBusy:
+      return DrawBusy(size, random);
     case SceneKind::kClutter:
       break;
   }

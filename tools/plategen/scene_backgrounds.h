@@ -1,5 +1,6 @@
-// Backgrounds for plate photos: the front or back of a car, a road, or
-// or a plain backdrop for clutter (see DrawClutter).
+// Backgrounds for plate photos: the front or back of a car, a road, a plain
+// backdrop for clutter (see DrawClutter), or busy many-coloured paint (an
+// art-painted car, a wrapped van, flowers behind the car).
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -8,7 +9,7 @@
 
 namespace plategen {
 
-enum class SceneKind { kCar, kRoad, kClutter };
+enum class SceneKind { kCar, kRoad, kClutter, kBusy };
 
 struct Scene {
   cv::Mat bgr;

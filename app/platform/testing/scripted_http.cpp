@@ -98,6 +98,12 @@ void ScriptedHttp::Always(std::string url_part, ScriptedReply reply) {
   always_.emplace_back(std::move(url_part), std::move(reply));
 }
 
+bool ScriptedHttp::ForgetSent() {
+  if (!live_.empty()) return false;
+  sent_.clear();
+  return true;
+}
+
 ScriptedReply ScriptedHttp::Choose(const SentRequest& request) {
   if (responder_) {
     if (std::optional<ScriptedReply> reply = responder_(request)) return *reply;

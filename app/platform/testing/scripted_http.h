@@ -84,6 +84,9 @@ class ScriptedHttp : public HttpTransport {
   // Requests started and neither over nor cancelled.
   std::size_t InFlight() const;
   long polls() const { return polls_; }
+  // Forgets the requests sent, when none is in flight (a long run, such as
+  // a fuzz run, would keep them all); false when some still are.
+  bool ForgetSent();
 
  private:
   class Request;

@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "  product-add --company ID --plate PLATE [--servicetype N] [--producttype N] [--period N]\n"
     "              [--maxservices N] [--category C] [--phone P] [--email E] [--service1..4 N]\n"
     "  product-list [--company ID]\n"
+    "  service-list --owner ID      (the washes of the company's vehicles)\n"
     "  prices | price-set INDEX VALUE | multiplier-set INDEX VALUE\n"
     "  maintenance on|off\n"
     "  outbox [--after ID]\n";
@@ -242,6 +243,20 @@ int AdminCommand(const std::vector<std::string>& args) {
       auto list = company ? store.ProductsOfCompany(*company) : store.ListProducts();
       if (!list) return list.error();
       for (const auto& p : list.value()) PrintProduct(p);
+      return "";
+    });
+  }
+  if (command == "service-list") {
+    auto company = ParseInt(opt("owner"));
+    if (!company) return Fail("service-list --owner ID");
+    return Run(repo, [&](Store& store) -> std::string {
+      auto list = store.ServicesOfOwner(*company, 100000);
+      if (!list) return list.error();
+      for (const auto& v : list.value())
+        std::printf("%lld\tproduct=%lld\t%s\tprovider=%lld\t%s\tinput=%s\tgift=%d\n",
+                    static_cast<long long>(v.id), static_cast<long long>(v.product_id), v.plate.c_str(),
+                    static_cast<long long>(v.provider_company_id), v.creationdate.c_str(), v.inputtype.c_str(),
+                    v.gift ? 1 : 0);
       return "";
     });
   }

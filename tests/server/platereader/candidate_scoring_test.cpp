@@ -1,6 +1,9 @@
 // From what Tesseract read to scored candidates.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "candidate_scoring.h"
 
 namespace platereader {
@@ -49,7 +52,10 @@ TEST_P(ScoreCandidateTest, KeepsOnlyPlausiblePlates) {
 INSTANTIATE_TEST_SUITE_P(
     Readings, ScoreCandidateTest,
     ::testing::Values(ReadingCase{"12-345-67", 0.95, 0.9, true}, ReadingCase{"123-45-678", 0.95, 0.9, true},
-                      ReadingCase{"12345", 0.9, 0.8, true}, ReadingCase{"1234", 0.99, 0.99, false},
+                      // Plates hold 7 or 8 digits: a shorter read lost digits
+                      // and would look up another vehicle.
+                      ReadingCase{"12345", 0.9, 0.8, false}, ReadingCase{"123456", 0.99, 0.99, false},
+                      ReadingCase{"1234", 0.99, 0.99, false},
                       ReadingCase{"123456789", 0.99, 0.99, false}, ReadingCase{"12-345-67", 0.3, 0.1, false},
                       ReadingCase{"", 0.0, 0.0, false}),
     [](const ::testing::TestParamInfo<ReadingCase>& info) {
@@ -58,14 +64,47 @@ INSTANTIATE_TEST_SUITE_P(
       return "Text" + name + "Mean" + std::to_string(static_cast<int>(info.param.mean * 100));
     });
 
-TEST(CandidateScoring, FullPlatesInTheirLayoutScoreAboveShortOrBareOnes) {
+TEST(CandidateScoring, FullPlatesInTheirLayoutScoreAboveBareOnesAndShortOnesAreDropped) {
   const OcrReading laid{"12-345-67", 0.9, 0.8};
   const OcrReading bare{"1234567", 0.9, 0.8};
   const OcrReading shortened{"12-345", 0.9, 0.8};
   const double laidScore = ScoreCandidate(GoodRegion(), laid)->score;
   EXPECT_GT(laidScore, ScoreCandidate(GoodRegion(), bare)->score);
-  EXPECT_GT(laidScore, ScoreCandidate(GoodRegion(), shortened)->score);
+  EXPECT_FALSE(ScoreCandidate(GoodRegion(), shortened).has_value());
 }
+
+struct DecisionCase {
+  const char* name;
+  std::vector<PlateCandidate> candidates;
+  const char* returned;  // empty: nothing returned
+};
+
+class DecideCandidatesTest : public ::testing::TestWithParam<DecisionCase> {};
+
+TEST_P(DecideCandidatesTest, ReturnsOneSurePlateOrNothing) {
+  const DecisionCase& c = GetParam();
+  const auto decided = DecideCandidates(c.candidates);
+  if (std::string(c.returned).empty()) {
+    EXPECT_TRUE(decided.empty()) << decided.front().plate;
+    return;
+  }
+  ASSERT_EQ(decided.size(), 1u);
+  EXPECT_EQ(decided.front().plate, c.returned);
+  EXPECT_GE(decided.front().score, kMinReturnedScore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decisions, DecideCandidatesTest,
+    ::testing::Values(
+        DecisionCase{"Nothing", {}, ""},
+        DecisionCase{"OneSure", {{"1234567", 0.9, true}}, "1234567"},
+        DecisionCase{"OneUnsure", {{"1234567", 0.5, true}}, ""},
+        DecisionCase{"SamePlateTwice", {{"1234567", 0.9, true}, {"1234567", 0.8, true}}, "1234567"},
+        // Two regions, or both ways up, read different plates as surely:
+        // neither is certain.
+        DecisionCase{"TwoPlatesAsSure", {{"1234567", 0.9, true}, {"1234561", 0.85, true}}, ""},
+        DecisionCase{"AWeakDissent", {{"1234567", 0.95, true}, {"7654321", 0.2, false}}, "1234567"}),
+    [](const ::testing::TestParamInfo<DecisionCase>& info) { return std::string(info.param.name); });
 
 TEST(CandidateScoring, MergeKeepsTheBestOfEachPlateBestFirst) {
   const auto merged = MergeCandidates({{"1111111", 0.4, false},

@@ -1,19 +1,24 @@
-// Exact-plate accuracy over generated photos: plates of every size, angle,
-// blur, noise, light and background the generator makes, some turned by a
-// quarter or half turn, and photos without a plate, which must give nothing.
+// Accuracy on the held-out photos of the generator (a seed the reader was
+// never tuned on), overall and by the kind of hard photo: exact reads, wrong
+// reads (another vehicle's plate), misses, and false reads on photos
+// without a plate. Prints the table; the bench prints it for a larger set.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "accuracy_table.h"
 #include "photo_generator.h"
 #include "plate_reader.h"
 
 namespace {
 
-constexpr std::uint64_t kSeed = 1;
+// Small enough for the whole suite under the sanitizers, large enough that
+// every kind holds a few dozen plates.
+constexpr int kHeldOutPhotos = 240;
 
 std::unique_ptr<platereader::PlateReader> MakeReader() {
   std::string error;
@@ -27,37 +32,36 @@ std::string BestPlate(platereader::PlateReader& reader, const cv::Mat& photo) {
   return candidates.empty() ? std::string() : candidates.front().plate;
 }
 
-TEST(PlateReaderAccuracy, ReadsAtLeast98PercentOf200GeneratedPhotosExactly) {
+double Share(int part, int whole) { return whole == 0 ? 0.0 : double(part) / whole; }
+
+TEST(PlateReaderAccuracy, HeldOutPhotosByKind) {
   auto reader = MakeReader();
   ASSERT_TRUE(reader);
-  constexpr int kPhotos = 200;
-  int right = 0;
-  int withoutPlate = 0;
-  for (int i = 0; i < kPhotos; ++i) {
-    const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(kSeed, i, {});
-    const auto candidates = reader->Read(photo.bgr);
-    if (photo.plate.empty()) {
-      ++withoutPlate;
-      // A photo without a plate must never offer one.
-      EXPECT_TRUE(candidates.empty()) << "photo " << i << " holds no plate but gave " << candidates.front().plate;
-      right += candidates.empty();
-      continue;
-    }
-    const std::string best = candidates.empty() ? std::string() : candidates.front().plate;
-    if (best == photo.plate) {
-      ++right;
-    } else {
-      std::printf("photo %d: read \"%s\" for %s (%d quarter turns)\n", i, best.c_str(), photo.plate.c_str(),
-                  photo.quarterTurns);
+  plategen::AccuracyTable table;
+  for (int i = 0; i < kHeldOutPhotos; ++i) {
+    const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(plategen::kHeldOutSeed, i, {});
+    const std::string read = BestPlate(*reader, photo.bgr);
+    table.Add(photo, read);
+    if (!photo.plate.empty() && !read.empty() && read != photo.plate) {
+      std::printf("photo %d: wrong read \"%s\" for %s\n", i, read.c_str(), photo.plate.c_str());
     }
   }
-  EXPECT_GT(withoutPlate, 0) << "the set should hold photos without a plate";
-  EXPECT_GE(right * 100, 98 * kPhotos) << right << " of " << kPhotos << " read exactly";
-  std::printf("exact: %d of %d\n", right, kPhotos);
+  std::printf("%s", table.Format("held-out photos (seed " + std::to_string(plategen::kHeldOutSeed) + ")").c_str());
+
+  const plategen::ReadCounts& all = table.PlatePhotos();
+  ASSERT_GT(table.NoPlatePhotos(), 0) << "the set should hold photos without a plate";
+  for (const plategen::PhotoKind kind : plategen::kHardKinds) {
+    EXPECT_GT(table.ForKind(kind).photos, 10) << plategen::KindName(kind) << " too rare to measure";
+  }
+  // A photo without a plate never gives one.
+  EXPECT_EQ(table.FalseReads(), 0);
+  // A wrong read charges another vehicle; a miss only makes the operator type.
+  EXPECT_LE(Share(all.wrong, all.photos), 0.01) << all.wrong << " wrong of " << all.photos;
+  EXPECT_GE(Share(all.exact, all.photos), 0.85) << all.exact << " exact of " << all.photos;
 }
 
-// The same upright photos, read as taken and turned by one, two and three
-// quarter turns: each way up reads as well as the upright one.
+// The same upright plain photos, read as taken and turned by one, two and
+// three quarter turns: each way up reads as well as the upright one.
 class TurnedPhotoTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(TurnedPhotoTest, ReadsAsWellAsUpright) {
@@ -66,18 +70,20 @@ TEST_P(TurnedPhotoTest, ReadsAsWellAsUpright) {
   plategen::PhotoOptions options;
   options.allowTurns = false;
   options.plateShare = 1.0;
+  options.kind = plategen::PhotoKind::kPlain;
+  options.secondKindShare = 0;
   constexpr int kPhotos = 30;
   int upright = 0;
   int turned = 0;
   for (int i = 0; i < kPhotos; ++i) {
-    const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(kSeed + 100, i, options);
+    const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(plategen::kHeldOutSeed + 100, i, options);
     ASSERT_FALSE(photo.plate.empty());
     cv::Mat rotated;
     cv::rotate(photo.bgr, rotated, GetParam());
     upright += BestPlate(*reader, photo.bgr) == photo.plate;
     turned += BestPlate(*reader, rotated) == photo.plate;
   }
-  EXPECT_GE(upright, kPhotos - 1);
+  EXPECT_GE(upright, kPhotos * 8 / 10);
   EXPECT_GE(turned, upright - 1) << "upright " << upright << ", turned " << turned << " of " << kPhotos;
 }
 

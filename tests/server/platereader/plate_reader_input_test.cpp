@@ -61,6 +61,8 @@ TEST_F(PlateReaderInputTest, GreyAndFourChannelPhotosAreReadToo) {
   options.allowTurns = false;
   options.plateShare = 1.0;
   options.plate = "1234567";
+  options.kind = plategen::PhotoKind::kPlain;
+  options.secondKindShare = 0;
   // A photo whose plate reads in colour; grey loses the yellow, so only the
   // four-channel copy must read.
   const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(3, 0, options);

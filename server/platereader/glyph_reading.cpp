@@ -1,0 +1,211 @@
+#include "glyph_reading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <opencv2/imgproc.hpp>
+
+namespace platereader {
+
+namespace {
+
+// The clean line: digits this high, evenly spaced, a wide space where
+// the plate prints a dash.
+constexpr int kLineDigitHeight = 40;
+constexpr int kLineGap = 8;
+constexpr int kLinePad = 16;
+// Less certain than this, a digit is read again on its own.
+constexpr double kSureDigit = 0.85;
+// An end digit both line reads give at least this surely needs no third read.
+constexpr double kClearDigit = 0.97;
+// More doubtful digits than this, and the plate is not read.
+constexpr std::size_t kMostDoubtfulDigits = 3;
+// A digit read on its own must be at least this certain to settle a doubt.
+constexpr double kSettlingDigit = 0.6;
+
+cv::Mat GlyphAt(const cv::Mat& ink, const cv::Rect& box, int height) {
+  const cv::Rect clipped = box & cv::Rect(0, 0, ink.cols, ink.rows);
+  cv::Mat scaled;
+  const double factor = double(height) / std::max(1, clipped.height);
+  cv::resize(ink(clipped), scaled, cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), height), 0,
+             0, cv::INTER_AREA);
+  return scaled;
+}
+
+// How a clean line is laid out: the second read uses other sizes, and
+// glyphs thresholded anew from the grey plate instead of the ink mask.
+struct LineStyle {
+  int digitHeight;
+  int gap;
+  bool fromGrey;
+};
+constexpr LineStyle kFirstLine{kLineDigitHeight, kLineGap, false};
+constexpr LineStyle kSecondLine{30, 14, true};
+
+cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height);
+
+cv::Mat CleanLine(const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
+  std::vector<cv::Mat> glyphs;
+  int width = 2 * kLinePad;
+  for (std::size_t i = 0; i < segmentation.glyphs.size(); ++i) {
+    glyphs.push_back(style.fromGrey ? GreyGlyph(straight, segmentation.glyphs[i], style.digitHeight)
+                                    : 255 - GlyphAt(segmentation.ink, segmentation.glyphs[i], style.digitHeight));
+    width += glyphs.back().cols + style.gap;
+    if (segmentation.dashAfter[i]) width += style.digitHeight * 2 / 3;
+  }
+  cv::Mat line(style.digitHeight + 2 * kLinePad, width, CV_8UC1, cv::Scalar(255));
+  int x = kLinePad;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    glyphs[i].copyTo(line(cv::Rect(x, kLinePad, glyphs[i].cols, style.digitHeight)));
+    x += glyphs[i].cols + style.gap;
+    // A drawn dash now and then reads as one more digit beside it; a wide
+    // space keeps the groups apart just as well.
+    if (segmentation.dashAfter[i]) x += style.digitHeight * 2 / 3;
+  }
+  return line;
+}
+
+// A glyph alone, padded: from the ink mask at one scale, or thresholded
+// anew from the grey plate at another.
+cv::Mat LoneGlyph(const cv::Mat& image, int height) {
+  const int pad = height / 3;
+  cv::Mat padded;
+  cv::copyMakeBorder(image, padded, pad, pad, pad, pad, cv::BORDER_CONSTANT, cv::Scalar(255));
+  return padded;
+}
+
+cv::Mat FromInk(const Segmentation& segmentation, const cv::Rect& box) {
+  return LoneGlyph(255 - GlyphAt(segmentation.ink, box, 56), 56);
+}
+
+// The glyph's box in the grey plate, thresholded on its own (Otsu), black
+// on white, `height` pixels high.
+cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
+  const cv::Rect clipped = box & cv::Rect(0, 0, straight.cols, straight.rows);
+  cv::Mat gray, scaled, binary;
+  cv::cvtColor(straight(clipped), gray, cv::COLOR_BGR2GRAY);
+  const double factor = double(height) / std::max(1, clipped.height);
+  cv::resize(gray, scaled, cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), height), 0, 0,
+             cv::INTER_CUBIC);
+  cv::threshold(scaled, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  return binary;
+}
+
+cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
+
+char DigitOf(const OcrReading& r, double least) {
+  return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= least ? r.text[0] : '\0';
+}
+
+// Each digit of a line read, or nothing when the line's digits do not
+// match the glyphs one to one.
+struct LineDigits {
+  std::string digits;
+  std::vector<double> confidences;
+  bool matched = false;
+};
+
+LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
+  const OcrReading line = ocr.ReadLine(CleanLine(straight, segmentation, style));
+  LineDigits result;
+  for (char c : line.text) {
+    if (c >= '0' && c <= '9') result.digits += c;
+  }
+  result.confidences = line.digitConfidences;
+  result.matched = result.digits.size() == segmentation.glyphs.size() && result.confidences.size() == result.digits.size();
+  return result;
+}
+
+// A doubtful digit decided by votes: the two line reads and two reads of
+// the glyph alone (from the ink at one scale, thresholded anew from the grey
+// plate at another). A digit needs two votes and none against it.
+std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
+                           char first, char second) {
+  const cv::Rect& box = segmentation.glyphs[index];
+  const char ink = DigitOf(ocr.ReadGlyph(FromInk(segmentation, box)), kSettlingDigit);
+  const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
+  int votes[10] = {};
+  for (const char c : {first, second, ink, grey}) {
+    if (c != '\0') ++votes[c - '0'];
+  }
+  int best = 0;
+  for (int d = 1; d < 10; ++d) {
+    if (votes[d] > votes[best]) best = d;
+  }
+  if (votes[best] < 2) return std::nullopt;
+  // The glyph reads are not independent of each other: any dissent means doubt.
+  for (int d = 0; d < 10; ++d) {
+    if (d != best && votes[d] > 0) return std::nullopt;
+  }
+  return static_cast<char>('0' + best);
+}
+
+}  // namespace
+
+std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation) {
+  const std::size_t count = segmentation.glyphs.size();
+  if (count == 0 || segmentation.dashAfter.size() != count) return std::nullopt;
+  const LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
+  const auto sure = [&](const LineDigits& line, std::size_t i) {
+    return line.matched && line.confidences[i] >= kSureDigit;
+  };
+  // A first read far from the glyphs found (the plate upside down, or no
+  // plate at all) is not worth a second one.
+  std::size_t unsure = 0;
+  for (std::size_t i = 0; first.matched && i < count; ++i) unsure += !sure(first, i);
+  const std::size_t lengthMiss = first.digits.size() > count ? first.digits.size() - count : count - first.digits.size();
+  if (lengthMiss > 1 || unsure > kMostDoubtfulDigits) return std::nullopt;
+  // Even a line read with full confidence now and then holds one wrong
+  // digit; a second read at another size and threshold rarely repeats it.
+  const LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  const bool allSure = false;
+
+  // More doubtful digits than a plate's dirt or glare explains: not a plate,
+  // or one read the wrong way up.
+  std::size_t doubtful = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool agreed = first.matched && second.matched && first.digits[i] == second.digits[i];
+    if (!agreed || !(sure(first, i) || sure(second, i))) ++doubtful;
+  }
+  if (doubtful > kMostDoubtfulDigits) return std::nullopt;
+
+  std::string settled;
+  std::vector<double> confidences;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char a = first.matched ? first.digits[i] : '\0';
+    const char b = second.matched ? second.digits[i] : '\0';
+    if (allSure || (a != '\0' && a == b && (sure(first, i) || sure(second, i)))) {
+      settled += a;
+      confidences.push_back(std::max(first.confidences[i], second.matched ? second.confidences[i] : 0.0));
+      continue;
+    }
+    const std::optional<char> decided = Settle(ocr, straight, segmentation, i, a, b);
+    if (!decided) return std::nullopt;
+    settled += *decided;
+    confidences.push_back(kSureDigit);
+  }
+  // The end digits stand against the strip and the border, where what is
+  // left of them after the border's removal reads most easily as another
+  // digit: a read of each alone must not say otherwise.
+  for (const std::size_t i : {std::size_t{0}, count - 1}) {
+    const bool clear = first.matched && second.matched && first.digits[i] == second.digits[i] &&
+                       std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
+    if (clear) continue;
+    for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
+      const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
+      if (lone != '\0' && lone != settled[i]) return std::nullopt;
+    }
+  }
+  OcrReading reading;
+  for (std::size_t i = 0; i < count; ++i) {
+    reading.text += settled[i];
+    if (segmentation.dashAfter[i] && i + 1 < count) reading.text += '-';
+  }
+  reading.digitConfidences = confidences;
+  reading.meanConfidence = std::accumulate(confidences.begin(), confidences.end(), 0.0) / double(count);
+  reading.minConfidence = *std::min_element(confidences.begin(), confidences.end());
+  return reading;
+}
+
+}  // namespace platereader

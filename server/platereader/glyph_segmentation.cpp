@@ -1,0 +1,310 @@
+#include "glyph_segmentation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace platereader {
+
+namespace {
+
+struct Blob {
+  cv::Rect box;
+  int area = 0;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// Ink is what is clearly darker than the plate around it: each pixel is
+// placed between the darkest and the brightest value near it, so glare,
+// shade and dirt that change the plate's brightness slowly do not matter.
+cv::Mat FindInk(const cv::Mat& straight, int plateHeight) {
+  cv::Mat gray;
+  cv::cvtColor(straight, gray, cv::COLOR_BGR2GRAY);
+  const int reach = std::max(5, plateHeight * 35 / 100) | 1;
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(reach, reach));
+  cv::Mat bright, dark;
+  cv::dilate(gray, bright, kernel);
+  cv::erode(gray, dark, kernel);
+  cv::blur(bright, bright, cv::Size(reach / 2 + 1, reach / 2 + 1));
+  cv::blur(dark, dark, cv::Size(reach / 2 + 1, reach / 2 + 1));
+  cv::Mat ink(gray.size(), CV_8UC1, cv::Scalar(0));
+  for (int y = 0; y < gray.rows; ++y) {
+    const auto* g = gray.ptr<std::uint8_t>(y);
+    const auto* b = bright.ptr<std::uint8_t>(y);
+    const auto* d = dark.ptr<std::uint8_t>(y);
+    auto* out = ink.ptr<std::uint8_t>(y);
+    for (int x = 0; x < gray.cols; ++x) {
+      const int contrast = b[x] - d[x];
+      if (contrast < 28) continue;
+      if (2 * (g[x] - d[x]) < contrast) out[x] = 255;
+    }
+  }
+  // The blue strip is dark too, but no digit.
+  cv::Mat hsv, blue;
+  cv::cvtColor(straight, hsv, cv::COLOR_BGR2HSV);
+  cv::inRange(hsv, cv::Scalar(95, 90, 40), cv::Scalar(130, 255, 255), blue);
+  ink.setTo(0, blue);
+  return ink;
+}
+
+// Clears the vertical border line at one end of the plate. The line's
+// outer edge is where the long vertical ink ends outwards in each row; the
+// line is as thick as its thinnest rows, so the ink of a digit that touches
+// it from inside (where the line looks thicker) stays.
+void ClearSide(cv::Mat& ink, const cv::Mat& across, bool right) {
+  const int reach = ink.cols / 6;
+  std::vector<int> outer(static_cast<std::size_t>(ink.rows), -1);
+  std::vector<int> widths;
+  for (int y = 0; y < ink.rows; ++y) {
+    const auto* row = across.ptr<std::uint8_t>(y);
+    const int from = right ? ink.cols - 1 : 0;
+    const int step = right ? -1 : 1;
+    int x = from;
+    while (std::abs(x - from) < reach && row[x] == 0) x += step;
+    if (std::abs(x - from) >= reach) continue;
+    outer[static_cast<std::size_t>(y)] = x;
+    int width = 0;
+    while (std::abs(x - from) < reach && row[x] != 0) {
+      x += step;
+      ++width;
+    }
+    widths.push_back(width);
+  }
+  if (widths.empty()) return;
+  std::sort(widths.begin(), widths.end());
+  // Digits cover most rows; the rows above and below them show the line alone.
+  const int thickness = widths[widths.size() / 10] + 1;
+  for (int y = 0; y < ink.rows; ++y) {
+    const int x0 = outer[static_cast<std::size_t>(y)];
+    if (x0 < 0) continue;
+    auto* row = ink.ptr<std::uint8_t>(y);
+    for (int k = 0; k < thickness; ++k) {
+      const int x = right ? x0 - k : x0 + k;
+      if (x >= 0 && x < ink.cols) row[x] = 0;
+    }
+  }
+}
+
+// Removes the plate's border (and a frame's edges): ink lines much longer
+// than a digit, along or across the plate, slightly slanted or not.
+void RemoveBorder(cv::Mat& ink, int plateHeight) {
+  cv::Mat thick, lines, across;
+  cv::dilate(ink, thick, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+  cv::morphologyEx(thick, lines, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(8, plateHeight * 3 / 2), 1)));
+  cv::morphologyEx(thick, across, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, std::max(8, plateHeight * 88 / 100))));
+  // Only the line's own pixels go: a digit two pixels from the border keeps
+  // its ink but what touches the line.
+  // The top and bottom lines run most of the plate's length; shorter runs
+  // are a digit's stroke against the border and the dark beyond it.
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i) {
+    if (stats.at<int>(i, cv::CC_STAT_WIDTH) < ink.cols / 2) lines.setTo(0, labels == i);
+  }
+  ink.setTo(0, lines & ink);
+  ClearSide(ink, across, false);
+  ClearSide(ink, across, true);
+}
+
+std::vector<Blob> BlobsOf(const cv::Mat& ink) {
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<Blob> blobs;
+  for (int i = 1; i < count; ++i) {
+    blobs.push_back({cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                              stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
+                     stats.at<int>(i, cv::CC_STAT_AREA)});
+  }
+  return blobs;
+}
+
+// Splits a blob that holds several joined digits where its ink is thinnest.
+std::vector<cv::Rect> SplitJoined(const cv::Mat& ink, const cv::Rect& box, double digitWidth) {
+  const int parts = static_cast<int>(std::lround(box.width / std::max(1.0, digitWidth)));
+  if (parts <= 1) return {box};
+  cv::Mat column;
+  cv::reduce(ink(box) / 255, column, 0, cv::REDUCE_SUM, CV_32S);
+  std::vector<cv::Rect> pieces;
+  int left = 0;
+  for (int k = 1; k < parts; ++k) {
+    const int guess = box.width * k / parts;
+    const int from = std::max(left + 2, guess - static_cast<int>(digitWidth / 3));
+    const int to = std::min(box.width - 2, guess + static_cast<int>(digitWidth / 3));
+    int cut = guess;
+    int least = 1 << 30;
+    for (int x = from; x <= to; ++x) {
+      if (column.at<int>(0, x) < least) {
+        least = column.at<int>(0, x);
+        cut = x;
+      }
+    }
+    pieces.emplace_back(box.x + left, box.y, cut - left, box.height);
+    left = cut;
+  }
+  pieces.emplace_back(box.x + left, box.y, box.width - left, box.height);
+  return pieces;
+}
+
+}  // namespace
+
+Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
+  Segmentation result;
+  if (straight.empty() || plateHeight < 8) return result;
+  result.ink = FindInk(straight, plateHeight);
+  RemoveBorder(result.ink, plateHeight);
+  const std::vector<Blob> blobs = BlobsOf(result.ink);
+
+  // Digit-sized blobs: tall enough, not taller than the plate, each one
+  // digit or a few joined ones.
+  std::vector<Blob> tall;
+  for (const Blob& b : blobs) {
+    if (b.box.height < 0.4 * plateHeight || b.box.height > 0.95 * plateHeight) continue;
+    if (b.area < 0.12 * b.box.height * std::min(b.box.width, b.box.height)) continue;
+    tall.push_back(b);
+  }
+  if (tall.empty()) return result;
+  // The digits share one height and one line; the tallest group that does wins.
+  std::vector<double> heights;
+  for (const Blob& b : tall) heights.push_back(b.box.height);
+  std::sort(heights.begin(), heights.end());
+  double bestHeight = 0;
+  std::size_t bestCount = 0;
+  for (const double h : heights) {
+    const auto count = static_cast<std::size_t>(std::count_if(
+        heights.begin(), heights.end(), [h](double other) { return std::abs(other - h) <= 0.12 * h; }));
+    if (count > bestCount || (count == bestCount && h > bestHeight)) {
+      bestCount = count;
+      bestHeight = h;
+    }
+  }
+  std::vector<Blob> row;
+  for (const Blob& b : tall) {
+    if (std::abs(b.box.height - bestHeight) <= 0.15 * bestHeight) row.push_back(b);
+  }
+  std::vector<double> middles;
+  for (const Blob& b : row) middles.push_back(b.box.y + b.box.height / 2.0);
+  const double middle = Median(middles);
+  row.erase(std::remove_if(row.begin(), row.end(),
+                           [&](const Blob& b) { return std::abs(b.box.y + b.box.height / 2.0 - middle) > 0.15 * bestHeight; }),
+            row.end());
+  // A digit against the border can stay joined to it (a stub of its corner,
+  // the line itself, the dark beyond it) and stand too tall: cut to the
+  // row's band, without the columns that the line fills, its largest part
+  // is a digit again.
+  const int bandTop = std::max(0, static_cast<int>(middle - 0.6 * bestHeight));
+  const int bandBottom = std::min(result.ink.rows, static_cast<int>(middle + 0.6 * bestHeight));
+  for (const Blob& b : blobs) {
+    if (b.box.height <= 1.1 * bestHeight) continue;
+    const cv::Rect band = b.box & cv::Rect(0, bandTop, result.ink.cols, bandBottom - bandTop);
+    if (band.empty()) continue;
+    cv::Mat part = result.ink(band).clone();
+    cv::Mat filled;
+    cv::reduce(part / 255, filled, 0, cv::REDUCE_SUM, CV_32S);
+    for (int x = 0; x < part.cols; ++x) {
+      if (filled.at<int>(0, x) >= 0.9 * part.rows) part.col(x).setTo(0);
+    }
+    // Keep off the digits already in the row.
+    for (const Blob& r : row) {
+      const cv::Rect inside = (r.box & band) - band.tl();
+      if (!inside.empty()) part(inside).setTo(0);
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(part, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i) {
+      if (largest == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA)) largest = i;
+    }
+    if (largest == 0) continue;
+    const cv::Rect cut(band.x + stats.at<int>(largest, cv::CC_STAT_LEFT), band.y + stats.at<int>(largest, cv::CC_STAT_TOP),
+                       stats.at<int>(largest, cv::CC_STAT_WIDTH), stats.at<int>(largest, cv::CC_STAT_HEIGHT));
+    if (std::abs(cut.height - bestHeight) > 0.15 * bestHeight || cut.width > 0.9 * bestHeight ||
+        std::abs(cut.y + cut.height / 2.0 - middle) > 0.15 * bestHeight) {
+      continue;
+    }
+    row.push_back({cut, stats.at<int>(largest, cv::CC_STAT_AREA)});
+  }
+  std::sort(row.begin(), row.end(), [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
+
+  // A digit is about 0.6 of its height wide ("1" narrower); wider blobs are
+  // joined digits.
+  std::vector<double> widths;
+  for (const Blob& b : row) {
+    if (b.box.width > 0.35 * b.box.height && b.box.width < 0.9 * b.box.height) widths.push_back(b.box.width);
+  }
+  const double digitWidth = widths.empty() ? 0.6 * bestHeight : Median(widths);
+  for (const Blob& b : row) {
+    if (b.box.width > 1.45 * digitWidth) {
+      for (const cv::Rect& piece : SplitJoined(result.ink, b.box, digitWidth + 0.12 * bestHeight))
+        result.glyphs.push_back(piece);
+    } else {
+      result.glyphs.push_back(b.box);
+    }
+  }
+  result.glyphHeight = bestHeight;
+  // Blur joins a dash to the digit beside it: a glyph wider than a digit
+  // loses the thin columns at its sides (a dash fills a tenth of a digit's
+  // height), up to a dash's width.
+  for (cv::Rect& glyph : result.glyphs) {
+    if (glyph.width <= 1.15 * digitWidth) continue;
+    cv::Mat column;
+    cv::reduce(result.ink(glyph) / 255, column, 0, cv::REDUCE_SUM, CV_32S);
+    const int thin = static_cast<int>(0.3 * glyph.height);
+    const int most = static_cast<int>(0.45 * digitWidth);
+    int left = 0;
+    while (left < most && column.at<int>(0, left) < thin) ++left;
+    int right = 0;
+    while (right < most && column.at<int>(0, glyph.width - 1 - right) < thin) ++right;
+    if (left + right >= glyph.width / 2) continue;
+    glyph.x += left;
+    glyph.width -= left + right;
+  }
+
+  // Dashes: short bars at the row's middle height between two digits, or a
+  // step between digit centres as wide as one where dirt or blur hid the
+  // bar. Centres, not gaps: a narrow "1" leaves wide gaps on both sides.
+  std::vector<double> steps;
+  const auto centre = [](const cv::Rect& r) { return r.x + r.width / 2.0; };
+  for (std::size_t i = 0; i + 1 < result.glyphs.size(); ++i) {
+    steps.push_back(centre(result.glyphs[i + 1]) - centre(result.glyphs[i]));
+  }
+  std::vector<double> sorted = steps;
+  std::sort(sorted.begin(), sorted.end());
+  // Most steps are digit to digit; the two dash steps are the longest.
+  const double usualStep = sorted.empty() ? 0 : sorted[(sorted.size() - 1) / 3];
+  result.dashAfter.assign(result.glyphs.size(), false);
+  for (std::size_t i = 0; i + 1 < result.glyphs.size(); ++i) {
+    const cv::Rect& a = result.glyphs[i];
+    const cv::Rect& b = result.glyphs[i + 1];
+    bool dash = steps[i] > usualStep + 0.3 * digitWidth;
+    for (const Blob& blob : blobs) {
+      const double centreX = blob.box.x + blob.box.width / 2.0;
+      const double centreY = blob.box.y + blob.box.height / 2.0;
+      if (centreX > a.br().x && centreX < b.x && blob.box.height < 0.35 * bestHeight &&
+          blob.box.width > 0.2 * digitWidth && std::abs(centreY - middle) < 0.2 * bestHeight) {
+        dash = true;
+      }
+    }
+    result.dashAfter[i] = dash;
+  }
+  return result;
+}
+
+bool HasPrintedGrouping(const Segmentation& segmentation) {
+  const std::size_t count = segmentation.glyphs.size();
+  if (count != 7 && count != 8) return false;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const bool expected = count == 7 ? (i == 1 || i == 4) : (i == 2 || i == 4);
+    if (segmentation.dashAfter[i] != expected) return false;
+  }
+  return true;
+}
+
+}  // namespace platereader
