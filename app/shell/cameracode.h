@@ -412,6 +412,7 @@ class cameracode : public Component {
 
   // Plate and product record.
   std::string plateinputtype = "auto";
+  std::string productinputtype;  // plateinputtype when the product was looked up
   std::string productid, productidentifier, productcompanyname, productemail, productphonenr, productcategory,
       productservice, producttype, productperiod, productnrservices, productmaxservices, producttotalservices,
       productservice1, productservice2, productservice3, productservice4;

@@ -46,25 +46,30 @@ void WriteAccount(const Scene& /*scene*/, std::ostream& out) {
     out << "No plate was looked up yet.\n";
     return;
   }
-  if (c->plateinputtype == "auto") {
+  if (c->productinputtype == "auto") {
     out << "The server read the plate " << c->productidentifier << " from the camera's picture.\n";
   } else {
     out << "The plate typed: " << c->productidentifier << ".\n";
   }
   if (!c->productcompanyname.empty()) out << "It belongs to " << c->productcompanyname << ".\n";
-  if (ShownInTree(c->ui.thumbsup)) {
+  const bool recorded = ShownInTree(c->ui.thumbsup);
+  if (recorded) {
     out << "Verdict: the wash is allowed and recorded.\n";
   } else if (ShownInTree(c->ui.thumbsdown)) {
-    out << "Verdict: refused: " << RefusalReason(*c) << ".\n";
+    std::string reason = RefusalReason(*c);
+    while (!reason.empty() && reason.back() == '.') reason.pop_back();  // the sentence ends once
+    out << "Verdict: refused: " << reason << ".\n";
   } else {
     out << "Verdict: none yet.\n";
   }
+  int max = c->_productmaxservices;
+  int left = std::max(0, max - c->_productnrservices);
   if (c->platetype == "gift") {
-    out << "It is a gift: the wash is the gift's.\n";
-    return;
+    // As the screen counts a gift: its one wash, used once recorded.
+    if (recorded) out << "It is a gift: the wash is the gift's.\n";
+    max = left = recorded ? 0 : 1;
   }
-  const int left = std::max(0, c->_productmaxservices - c->_productnrservices);
-  out << "Washes left: " << left << " of " << c->_productmaxservices << ".\n";
+  out << "Washes left: " << left << " of " << max << ".\n";
 }
 
 }  // namespace zw

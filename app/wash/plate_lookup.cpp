@@ -119,6 +119,7 @@ void StoreProduct(cameracode& c, const json& product) {
   c.productid = TextOrEmpty(product, "productid");
   cameracode::companyid = TextOrEmpty(product, "companyid");
   c.productidentifier = TextOrEmpty(product, "productidentifier");
+  c.productinputtype = c.plateinputtype;
   devicelog::Log("GetVehiculeInformation() pid:" + c.productid + " cid:" + cameracode::companyid +
                  " plate:" + c.productidentifier);
   for (const ProductKey& k : kProductKeys) c.*k.field = TextOrEmpty(product, k.key);

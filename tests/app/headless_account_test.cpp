@@ -21,6 +21,17 @@ class HeadlessAccountTest : public testing::WashStationTest {
     WriteAccount(app->scene(), out);
     return out.str();
   }
+  // The account after a photographed gift plate with these counts is looked up.
+  std::string GiftAccount(const char* current, const char* max, const char* lastdate = "2026-03-01 10:00:00") {
+    StartLoggedIn("type1");
+    tp.http.Always("getproducts.php",
+                   ScriptedReply::Ok(testing::LookupReply(
+                       {testing::Product({{"platetype", "gift"}, {"currentservices", current}, {"maxservices", max}, {"lastdate", lastdate}})})));
+    tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":"1","gift":true})"));
+    PhotographedPlate("1234567");
+    RunFor(3);
+    return Account();
+  }
 };
 
 TEST_F(HeadlessAccountTest, BeforeTheLoginItSaysTheLoginScreenIsUp) {
@@ -56,16 +67,43 @@ TEST_F(HeadlessAccountTest, ARefusalSaysItsReasonInLogicalOrder) {
   EXPECT_NE(said.find("Washes left: 0 of 5.\n"), std::string::npos) << said;
 }
 
-TEST_F(HeadlessAccountTest, AGiftIsToldAsAGiftNotAsACount) {
+TEST_F(HeadlessAccountTest, AWashTooSoonIsRefusedInOneSentenceWithOnePeriod) {
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
-  tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply(
-                                        {testing::Product({{"platetype", "gift"}, {"currentservices", "3"}, {"maxservices", "3"}})})));
-  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK"})"));
-  PhotographedPlate("1234567");
+  tp.http.Always("getproducts.php",
+                 ScriptedReply::Ok(testing::LookupReply({testing::Product({{"lastdate", "2026-03-15 09:59:00"}})})));
+  TypeAndGo("1234567");
   RunFor(1);
   const std::string said = Account();
-  EXPECT_NE(said.find("It is a gift: the wash is the gift's.\n"), std::string::npos) << said;
-  EXPECT_EQ(said.find("Washes left"), std::string::npos) << said;
+  std::string reason = localization::GetTextWithKeyOnly("MINTIMELIMIT");
+  while (!reason.empty() && reason.back() == '.') reason.pop_back();
+  EXPECT_NE(said.find("Verdict: refused: " + reason + ".\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find(".."), std::string::npos) << said;
+}
+
+// The screen's count for a gift: one wash while it is there, none once used.
+TEST_F(HeadlessAccountTest, AGiftUsedSaysItIsTheGiftsWashAndNoneLeft) {
+  const std::string said = GiftAccount("3", "3");
+  EXPECT_NE(said.find("Verdict: the wash is allowed and recorded.\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("It is a gift: the wash is the gift's.\nWashes left: 0 of 0.\n"), std::string::npos) << said;
+}
+
+TEST_F(HeadlessAccountTest, AGiftRefusedIsNotCalledTheGiftsWashAndKeepsItsOneWash) {
+  const std::string said = GiftAccount("3", "3", "2026-03-15 09:59:00");  // washed a minute ago
+  EXPECT_NE(said.find("Verdict: refused"), std::string::npos) << said;
+  EXPECT_EQ(said.find("It is a gift"), std::string::npos) << said;
+  EXPECT_NE(said.find("Washes left: 1 of 1.\n"), std::string::npos) << said;
+}
+
+// Returning to the camera picture clears the plate field, which marks the
+// input as typed; the account still tells how the looked-up plate came.
+TEST_F(HeadlessAccountTest, APhotographedPlateIsStillToldAsReadAfterTheScreenReturns) {
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply({testing::Product()})));
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK"})"));
+  PhotographedPlate("1234567");
+  RunFor(30);
+  const std::string said = Account();
+  EXPECT_NE(said.find("The server read the plate 1234567 from the camera's picture.\n"), std::string::npos) << said;
 }
 
 TEST_F(HeadlessAccountTest, TheScriptVerbPrintsTheAccountInPlaceOfTheTree) {

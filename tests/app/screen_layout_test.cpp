@@ -160,6 +160,41 @@ TEST(ScreenLayoutTest, ListColumnsFitAPortraitPhoneUnderCaptionsOfOneSize) {
   localization::ResetForNewRun();
 }
 
+// A car stock row's texts fit their cells at the row's font size with room to
+// spare on both sides: two-digit row numbers, a free-text category as long as
+// "management" and the two actions.
+TEST(ScreenLayoutTest, CarStockRowTextsFitTheirCellsWithinPadding) {
+  testing::TestPlatform platform;  // the shipped Hebrew texts
+  localization::ResetForNewRun();
+  localization::mylanguage = Language::Hebrew;
+  std::string error;
+  const auto measurer = TtfMeasurer::Open(TtfMeasurer::FindFont("DejaVu Sans"), "", error);
+  ASSERT_NE(measurer, nullptr) << error;
+  const json screen = Screen();
+  ASSERT_FALSE(screen.is_discarded());
+  const json& row = screen["templates"]["carbar"];
+  constexpr float kPadding = 8;
+  struct Case {
+    const char* cell;
+    std::string text;
+  } cases[] = {{"CarCarNumber", "88"},
+               {"CarCategory", "management"},
+               {"iconedit", localization::GetTextWithKeyOnly("EDIT")},
+               {"icondelete", localization::GetTextWithKeyOnly("DELETE")}};
+  for (const Case& c : cases) {
+    const json* cell = Named(row, c.cell);
+    ASSERT_NE(cell, nullptr) << c.cell;
+    const json& label = (*cell)["children"][0];
+    const json offsets = label.value("offsets", json::array({0, 0, 0, 0}));
+    EXPECT_GE(offsets[0].get<float>(), kPadding) << c.cell;
+    EXPECT_LE(offsets[2].get<float>(), -kPadding) << c.cell;
+    const float inner = BoxOf(*cell).w - offsets[0].get<float>() + offsets[2].get<float>();
+    EXPECT_LE(measurer->PreferredWidth(c.text, label.value("fontSize", 40), label.value("bold", false)), inner)
+        << c.cell << " \"" << c.text << "\"";
+  }
+  localization::ResetForNewRun();
+}
+
 void CollectLeftPlaceholders(const json& o, const std::string& path, std::vector<std::string>& out) {
   if (o.value("name", "") == "Placeholder" && o.value("align", "") == "left") out.push_back(path);
   for (const auto& c : o.value("children", json::array())) {
@@ -174,6 +209,23 @@ TEST(ScreenLayoutTest, NoPlaceholderSitsAtTheLeftOfItsRightToLeftField) {
   for (const auto& top : screen["objects"]) CollectLeftPlaceholders(top, top.value("name", "?"), left);
   for (const auto& [name, t] : screen["templates"].items()) CollectLeftPlaceholders(t, name, left);
   EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// The wait text over the login screen sits in the gap between the password
+// row and the login button, touching neither.
+TEST(ScreenLayoutTest, TheLoginWaitTextLiesClearOfTheLoginControls) {
+  const json screen = Screen();
+  ASSERT_FALSE(screen.is_discarded());
+  const json* wait = NamedOnScreen(screen, "bigmasktext");
+  ASSERT_NE(wait, nullptr);
+  const float top = (*wait)["rect"][1].get<float>(), bottom = top + (*wait)["rect"][3].get<float>();
+  for (const char* name : {"loginpasswordrow", "loginbutton"}) {
+    const json* control = NamedOnScreen(screen, name);
+    ASSERT_NE(control, nullptr) << name;
+    const float control_top = (*control)["rect"][1].get<float>();
+    const float control_bottom = control_top + (*control)["rect"][3].get<float>();
+    EXPECT_TRUE(bottom <= control_top || top >= control_bottom) << name;
+  }
 }
 
 }  // namespace

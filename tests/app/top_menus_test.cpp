@@ -112,6 +112,31 @@ TEST_F(TopMenusTest, TheWashMenuLogsInAgainAndShowsTheCountsAndTheIncome) {
   EXPECT_FALSE(Shown("topmenu_wash"));
 }
 
+// The administrator's company is no car wash: its record carries no figures,
+// and the counts show 0 rather than empty tiles.
+TEST_F(TopMenusTest, TheAdministratorsWashMenuAsksAgainAndShowsZeroCounts) {
+  AcceptLogins();
+  tp.http.Always("getcompany.php",
+                 ScriptedReply::Ok(R"({"code":"OK","admin":[{"companyid":"1","name":"Zelvora","companytype":"type2",)"
+                                   R"("alphanum":"0","restriction":"0","periodlimitator":"4"}]})"));
+  StartApp();
+  app->scene().TypeInto(*Find("loginusername"), "zelvora.admin");
+  app->scene().TypeInto(*Find("loginpassword"), "pw");
+  app->scene().Click(*Find("loginbutton"));
+  RunFor(0.5);
+  ASSERT_FALSE(Shown("loginscreen"));
+  const size_t checks = SentTo("getcompany.php").size();
+  OpenMenu();
+  RunFor(1);
+  EXPECT_TRUE(Shown("topmenu_wash"));
+  EXPECT_GT(SentTo("getcompany.php").size(), checks);
+  for (const char* stat : {"AllowStats/washes_today", "AllowStats/washes_yesterday", "AllowStats/washes_thismonth",
+                           "AllowStats/washes_lastmonth"}) {
+    EXPECT_EQ(Stat(stat), "0") << stat;
+  }
+  EXPECT_FALSE(Shown("topmenu_wash/AllowStats2"));
+}
+
 TEST_F(TopMenusTest, WithoutLeaveToSeeTheIncomeOnlyTheCountsAreShown) {
   ASSERT_NO_FATAL_FAILURE(StartCarWash("0"));
   OpenMenu();

@@ -191,6 +191,49 @@ TEST_F(WindowRenderTest, BoldMarkupDrawsBoldAndIsNotDrawnItself) {
   EXPECT_NEAR(ml - mf, bl - bf, 2);
 }
 
+TEST_F(WindowRenderTest, BoldTextsAreMeasuredAsDrawnSoAlignedInkMeetsItsEdge) {
+  ASSERT_NE(window, nullptr);
+  // Long bold texts: an error per glyph grows with the length.
+  Show(R"({"name": "right", "kind": "label", "rect": [0, 100, 1080, 100], "fontSize": 40, "bold": true, "align": "right",
+           "text": "HHHHHHHHHHHHHHHHHHHHHHHH"},
+          {"name": "centre", "kind": "label", "rect": [0, 300, 1080, 100], "fontSize": 40, "bold": true,
+           "align": "center", "text": "HHHHHHHHHHHHHHHHHHHHHHHH"},
+          {"name": "mixed", "kind": "label", "rect": [0, 500, 1080, 100], "fontSize": 40, "align": "right",
+           "text": "HHHHHHHH<b>HHHHHHHHHHHHHHHH</b>"})");
+  const Pixels p = Capture();
+  const auto [rf, rl] = p.DarkColumns(100, 100);
+  EXPECT_GE(rl, 540 - 1 - 2);  // window columns: the label's right edge is column 539
+  const auto [cf, cl] = p.DarkColumns(300, 100);
+  EXPECT_NEAR(cf, 539 - cl, 2);
+  const auto [mf, ml] = p.DarkColumns(500, 100);
+  EXPECT_GE(ml, 540 - 1 - 2);
+}
+
+TEST_F(WindowRenderTest, RunsOfTwoFontsAreEachPlacedByWhatTheyDraw) {
+  ASSERT_NE(window, nullptr);
+  const std::string serif = Font("DejaVu Serif");  // no Hebrew letters
+  const std::string sans = Font("DejaVu Sans");
+  auto two_fonts = OpenWindow(serif, sans);
+  ASSERT_NE(two_fonts, nullptr);
+  // Hebrew from the fallback between Latin runs, bold and plain, right-aligned.
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  for (bool bold : {false, true}) {
+    Show(std::string(R"({"name": "he", "kind": "label", "rect": [0, 100, 1080, 100], "fontSize": 40, "align": "right", "bold": )") +
+         (bold ? "true" : "false") + R"(, "text": "HHHH )" + hebrew + " HHHH " + hebrew + " HHHH " + hebrew + R"("})");
+    two_fonts->Attach(*scene, &test.resources);
+    const Pixels p = Capture(*two_fonts);
+    const auto [first, last] = p.DarkColumns(100, 100);
+    EXPECT_GE(last, 540 - 1 - 2) << bold;
+    // Each run starts where the one before it ends, so the ink is as wide as
+    // the measurer says at the window's font size (half the layout's).
+    std::string error;
+    auto measurer = TtfMeasurer::Open(serif, sans, error);
+    ASSERT_NE(measurer, nullptr) << error;
+    const std::string text = "HHHH " + hebrew + " HHHH " + hebrew + " HHHH " + hebrew;
+    EXPECT_NEAR(float(last - first + 1), measurer->PreferredWidth(text, 20, bold), 3) << bold;
+  }
+}
+
 TEST_F(WindowRenderTest, TooLongTextsWrapAtSpacesUnlessHebrewAndShrinkOtherwise) {
   ASSERT_NE(window, nullptr);
   Show(R"({"name": "latin", "kind": "label", "rect": [100, 100, 500, 300], "text": "MMMM MMMM MMMM MMMM MMMM"},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/desktop/ttf_runs.h"
 #include "platform/desktop/utf8_code_points.h"
 
 namespace zw {
@@ -84,28 +85,18 @@ TTF_Font* SdlText::Font(int which, int pixels, bool bold) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* font = TTF_OpenFont(paths_[which].c_str(), std::max(pixels, 1));
   if (font) {
-    TTF_SetFontKerning(font, 0);  // the measurer adds advances only
+    TTF_SetFontKerning(font, 0);  // as the measurer opens it
     if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   }
   fonts_[key] = font;
   return font;
 }
 
-int SdlText::FontOf(std::uint32_t cp, int pixels) {
-  TTF_Font* main = Font(0, pixels, false);
-  TTF_Font* fallback = Font(1, pixels, false);
-  if (main && fallback && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp)) return 1;
-  return 0;
-}
-
 float SdlText::PiecesWidth(const Line& line, int pixels) {
   float width = 0;
   for (const Piece& piece : line) {
-    for (std::size_t i = 0; i < piece.text.size();) {
-      const std::uint32_t cp = NextCodePoint(piece.text, i);
-      TTF_Font* font = Font(FontOf(cp, pixels), pixels, piece.bold);
-      int advance = 0;
-      if (font && TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) width += float(advance);
+    for (const FontRun& run : FontRuns(piece.text, Font(0, pixels, false), Font(1, pixels, false))) {
+      width += float(DrawnWidth(Font(run.fallback ? 1 : 0, pixels, piece.bold), run.text));
     }
   }
   return width;
@@ -172,30 +163,16 @@ float SdlText::DrawLine(const SdlCanvas& canvas, const Line& line, float x, floa
   TTF_Font* main = Font(0, pixels, false);
   const int main_ascent = main ? TTF_FontAscent(main) : 0;
   for (const Piece& piece : line) {
-    std::size_t i = 0;
-    while (i < piece.text.size()) {
-      // A run of glyphs drawn in one font.
-      const std::size_t start = i;
-      std::size_t probe = i;
-      const int which = FontOf(NextCodePoint(piece.text, probe), pixels);
-      float advance_sum = 0;
-      while (i < piece.text.size()) {
-        std::size_t next = i;
-        const std::uint32_t cp = NextCodePoint(piece.text, next);
-        if (FontOf(cp, pixels) != which) break;
-        TTF_Font* font = Font(which, pixels, piece.bold);
-        int advance = 0;
-        if (font && TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) advance_sum += advance;
-        i = next;
-      }
-      const std::string run = piece.text.substr(start, i - start);
-      if (Picture* picture = PictureOf(which, pixels, piece.bold, run, color)) {
-        TTF_Font* font = Font(which, pixels, piece.bold);
+    for (const FontRun& run : FontRuns(piece.text, Font(0, pixels, false), Font(1, pixels, false))) {
+      const int which = run.fallback ? 1 : 0;
+      TTF_Font* font = Font(which, pixels, piece.bold);
+      if (Picture* picture = PictureOf(which, pixels, piece.bold, run.text, color)) {
         const float baseline_shift = font ? float(main_ascent - TTF_FontAscent(font)) * unit : 0;
         DrawTexture(canvas, picture->texture, {x, y + baseline_shift, picture->w * unit, picture->h * unit}, world,
                     {255, 255, 255, color.a});
       }
-      x += advance_sum * unit;
+      // The next run starts where this one's picture ends.
+      x += float(DrawnWidth(font, run.text)) * unit;
     }
   }
   return x;
@@ -210,7 +187,14 @@ TextEnd SdlText::Draw(const SdlCanvas& canvas, std::string_view text, const Text
   std::vector<Line> lines;
   for (auto& parsed : ParseMarkup(text)) {
     Line line;
-    for (auto& [t, bold] : parsed) line.push_back({std::move(t), bold || style.bold});
+    for (auto& [t, bold] : parsed) {
+      // One piece per style: a run is drawn, and measured, as one picture.
+      if (!line.empty() && line.back().bold == (bold || style.bold)) {
+        line.back().text += t;
+      } else {
+        line.push_back({std::move(t), bold || style.bold});
+      }
+    }
     bool hebrew = false;
     bool has_space = false;
     for (const Piece& p : line) {

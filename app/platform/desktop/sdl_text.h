@@ -72,8 +72,6 @@ class SdlText {
 
   SdlText(SDL_Renderer* renderer, std::string main_path, std::string fallback_path);
   TTF_Font* Font(int which, int pixels, bool bold);
-  // The font (0 main, 1 fallback) a code point is drawn in.
-  int FontOf(std::uint32_t code_point, int pixels);
   float PiecesWidth(const Line& line, int pixels);
   std::vector<Line> Wrap(const Line& line, float max_width, int pixels);
   // The run drawn in its colour (the software renderer copies pictures that

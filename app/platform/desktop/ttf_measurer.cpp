@@ -4,9 +4,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop/sdl_text.h"
-#include "platform/desktop/utf8_code_points.h"
+#include "platform/desktop/ttf_runs.h"
 
 namespace zw {
 
@@ -52,7 +55,10 @@ TTF_Font* TtfMeasurer::FontFor(const std::string& path, int size, bool bold) con
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   TTF_Font* font = TTF_OpenFont(path.c_str(), std::max(size, 1));
-  if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  if (font) {
+    TTF_SetFontKerning(font, 0);  // as the window opens it
+    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  }
   fonts_[key] = font;
   return font;
 }
@@ -62,12 +68,7 @@ float TtfMeasurer::LineWidth(std::string_view line, int size, bool bold) const {
   if (!main) return 0;
   TTF_Font* fallback = FontFor(fallback_path_, size, bold);
   float width = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    const std::uint32_t cp = NextCodePoint(line, i);
-    TTF_Font* font = (fallback && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp)) ? fallback : main;
-    int advance = 0;
-    if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) width += float(advance);
-  }
+  for (const FontRun& run : FontRuns(line, main, fallback)) width += float(DrawnWidth(run.fallback ? fallback : main, run.text));
   return width;
 }
 
@@ -75,8 +76,17 @@ float TtfMeasurer::LineWidth(std::string_view line, int size, bool bold) const {
 float TtfMeasurer::PreferredWidth(std::string_view text, int font_size, bool bold) const {
   float widest = 0;
   for (const auto& line : ParseMarkup(text)) {
+    // Pieces of one style side by side are one run, as the window draws them.
+    std::vector<std::pair<std::string, bool>> runs;
+    for (const auto& [piece, piece_bold] : line) {
+      if (!runs.empty() && runs.back().second == (bold || piece_bold)) {
+        runs.back().first += piece;
+      } else {
+        runs.emplace_back(piece, bold || piece_bold);
+      }
+    }
     float width = 0;
-    for (const auto& [piece, piece_bold] : line) width += LineWidth(piece, font_size, bold || piece_bold);
+    for (const auto& [run, run_bold] : runs) width += LineWidth(run, font_size, run_bold);
     widest = std::max(widest, width);
   }
   return widest;
