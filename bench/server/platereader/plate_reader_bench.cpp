@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
   // The OpenMP runtime reads its limit when it loads: set it and start again.
   if (std::getenv("OMP_THREAD_LIMIT") == nullptr && setenv("OMP_THREAD_LIMIT", "1", 1) == 0)
     execv("/proc/self/exe", argv);
+  // A smoke run (scripts/bench --smoke) only proves that the bench runs.
+  if (std::getenv("ZW_BENCH_SMOKE")) g_accuracyPhotos = 100;
   if (!TakeAccuracyFlag(argc, argv)) return 2;
   PinToOneCore();
   benchmark::Initialize(&argc, argv);
