@@ -17,6 +17,7 @@
 
 #include "foundation/texture.h"
 #include "platform/desktop/sdl_window.h"
+#include "platform/desktop/ttf_faces.h"
 #include "platform/desktop/ttf_measurer.h"
 #include "platform/directory_resources.h"
 #include "platform/scene.h"
@@ -281,6 +282,19 @@ TEST_F(WindowRenderTest, HebrewTakesGlyphsFromTheFallbackFontMeasuredAsTheMeasur
     }
   }
   EXPECT_NE(text->LineWidth(hebrew, 40, false), SdlText::Open(renderer, serif, "", error)->LineWidth(hebrew, 40, false));
+}
+
+TEST(FontFacesTest, BoldTakesTheFamilysBoldFace) {
+  const std::string sans = Font("DejaVu Sans");
+  const std::string bold = BoldFaceOf(sans);
+  EXPECT_NE(bold.find("Bold"), std::string::npos) << bold;
+  EXPECT_EQ(BoldFaceOf(bold), "");  // a bold face has no bolder one
+  EXPECT_EQ(BoldFaceOf("/no/such/font.ttf"), "");
+  ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
+  TTF_Font* font = OpenFontFace(sans, 40, true);
+  ASSERT_NE(font, nullptr);
+  EXPECT_STREQ(TTF_FontFaceStyleName(font), "Bold");  // the face itself, not drawn-on bold
+  TTF_CloseFont(font);
 }
 
 TEST(TtfMeasurerTest, MeasuresMarkupAsTheWindowDrawsIt) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/desktop/ttf_faces.h"
 #include "platform/desktop/ttf_runs.h"
 #include "platform/desktop/utf8_code_points.h"
 
@@ -83,11 +84,7 @@ TTF_Font* SdlText::Font(int which, int pixels, bool bold) {
   if (paths_[which].empty()) return nullptr;
   const auto key = std::make_tuple(which, pixels, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(paths_[which].c_str(), std::max(pixels, 1));
-  if (font) {
-    TTF_SetFontKerning(font, 0);  // as the measurer opens it
-    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  }
+  TTF_Font* font = OpenFontFace(paths_[which], pixels, bold);  // as the measurer opens it
   fonts_[key] = font;
   return font;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop/sdl_text.h"
+#include "platform/desktop/ttf_faces.h"
 #include "platform/desktop/ttf_runs.h"
 
 namespace zw {
@@ -54,11 +55,7 @@ TTF_Font* TtfMeasurer::FontFor(const std::string& path, int size, bool bold) con
   auto key = std::make_tuple(path, size, bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), std::max(size, 1));
-  if (font) {
-    TTF_SetFontKerning(font, 0);  // as the window opens it
-    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  }
+  TTF_Font* font = OpenFontFace(path, size, bold);  // as the window opens it
   fonts_[key] = font;
   return font;
 }
