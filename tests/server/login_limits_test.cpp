@@ -86,7 +86,7 @@ TEST_F(LoginLimitsTest, RightPasswordsDoNotUseUpTheSourcesAttempts) {
 
 TEST_F(LoginLimitsTest, TheLimitHoldsAcrossServerProcesses) {
   ServerOptions options;
-  options.datasets = {{"", (dir_ / "main.db").string()}};
+  options.datasets = {{"", main_db_}};
   options.hash_cost = HashCost::Minimal();
   options.log_requests = false;
   auto other = WashServer::Create(options);

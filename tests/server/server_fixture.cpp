@@ -18,7 +18,8 @@ void ServerFixture::SetUp() {
   dir_ = std::filesystem::temp_directory_path() / ("zserver-test-" + RandomHex(8));
   std::filesystem::create_directories(dir_);
   ServerOptions options;
-  options.datasets = {{"", databases_.Make(dir_, "main.db")}, {"/test", databases_.Make(dir_, "test.db")}};
+  main_db_ = databases_.Make(dir_, "main.db");
+  options.datasets = {{"", main_db_}, {"/test", databases_.Make(dir_, "test.db")}};
   options.photos_dir = (dir_ / "photos").string();
   options.allow_clock_override = true;
   options.threads = 4;

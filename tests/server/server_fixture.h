@@ -77,6 +77,7 @@ class ServerFixture : public ::testing::Test {
 
   std::filesystem::path dir_;
   TestDatabases databases_;
+  std::string main_db_;  // the address of the first dataset's database, on either backend
   std::unique_ptr<WashServer> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;
