@@ -359,6 +359,38 @@ TEST_F(ProductsTest, GiftIsAProductWhoseCountsReportTheWashesLeft) {
   EXPECT_EQ(Find("5656565").code(), "FAIL_0021");
 }
 
+TEST_F(ProductsTest, ARepeatedGiftWithinTwoMinutesGivesOneGift) {
+  // The application repeats a request whose reply was lost: the repeat is
+  // answered with the first gift, and only a gift asked for anew adds one.
+  httplib::Params form = {{"finger", "fleet-device"}, {"companyid", std::to_string(fleet_id_)},
+                          {"licenseplate", "5757575"}, {"servicetype", "2"}, {"producttype", "1"},
+                          {"command", "specialservice"}, {"gifttext", "thanks"}, {"count", "3"}};
+  auto gifts = [&] {
+    int n = 0;
+    for (const ProductRecord& p : AllProducts()) n += p.plate == "5757575" && p.IsGift();
+    return n;
+  };
+  HttpResult first = Post("setproduct.php", form);
+  ASSERT_EQ(first.code(), "OK");
+  for (int i = 0; i < 3; ++i) {
+    HttpResult again = Post("setproduct.php", form);
+    EXPECT_EQ(again.code(), "OK");
+    EXPECT_EQ(again.json["giftid"], first.json["giftid"]);
+  }
+  EXPECT_EQ(gifts(), 1);
+
+  httplib::Params other = form;
+  other.erase("count");
+  other.emplace("count", "2");
+  EXPECT_EQ(Post("setproduct.php", other).code(), "OK");  // not the same gift
+  EXPECT_EQ(gifts(), 2);
+
+  AdvanceSeconds(121);
+  Login("fleet-device", "fleetadmin");
+  EXPECT_NE(Post("setproduct.php", form).json["giftid"], first.json["giftid"]);
+  EXPECT_EQ(gifts(), 3);
+}
+
 TEST_F(ProductsTest, GiftCountAndPermissionAreChecked) {
   httplib::Params form = {{"finger", "other-device"}, {"companyid", std::to_string(other_fleet_)},
                           {"licenseplate", "5656565"}, {"servicetype", "2"}, {"producttype", "1"},

@@ -4,6 +4,7 @@
 #include "endpoints/common.h"
 #include "endpoints/product_endpoints.h"
 #include "endpoints/product_view.h"
+#include "endpoints/service_endpoints.h"
 #include "util/text.h"
 
 namespace zserver {
@@ -109,7 +110,16 @@ TxReply Relink(Store& store, const Form& form, const CompanyRecord& company) {
   return Commit(Reply::Ok({{"productid", std::to_string(moved.id)}}));
 }
 
-TxReply GiveGift(Store& store, const Form& form, const CompanyRecord& company) {
+// The application repeats a request whose reply was lost: the same gift asked
+// for again by the same device within this time is answered with the first
+// one. The counter under the request's key holds that gift's id.
+std::string GiftRepeatKey(const std::string& finger, const CompanyRecord& company, const ProductRecord& gift) {
+  return "gift-repeat:" + finger + "|" + std::to_string(company.id) + "|" + gift.plate + "|" + gift.servicetype +
+         "|" + gift.producttype + "|" + std::to_string(gift.gift_left) + "|" + gift.gift_text;
+}
+
+TxReply GiveGift(Store& store, const Form& form, const CompanyRecord& company, const std::string& finger,
+                 int64_t real_now) {
   if (!company.GiftsAllowed())
     return Rollback(Reply::Refusal(status::kGiftsNotAllowed, "this company may not give gifts"));
   std::string plate;
@@ -122,7 +132,12 @@ TxReply GiveGift(Store& store, const Form& form, const CompanyRecord& company) {
   gift.company_id = company.id;
   gift.plate = plate;
   gift.platetype = kGiftPlateType;
+  const std::string repeat_key = GiftRepeatKey(finger, company, gift);
+  ZS_TRY(first, store.CounterValue(repeat_key, real_now));
+  if (first > 0) return Commit(Reply::Ok({{"giftid", std::to_string(first)}}));
   ZS_TRY(id, store.InsertProduct(gift));
+  ZS_TRY(kept, store.AddToCounter(repeat_key, id, real_now, kServiceRepeatSeconds));
+  (void)kept;
   return Commit(Reply::Ok({{"giftid", std::to_string(id)}}));
 }
 
@@ -158,7 +173,8 @@ Reply SetProduct(Dataset& dataset, const Form& form) {
     if (command.empty()) outcome = Save(store, form, *company);
     else if (command == "deleteplate") outcome = DeletePlate(store, form, *company);
     else if (command == "relink") outcome = Relink(store, form, *company);
-    else if (command == "specialservice") outcome = GiveGift(store, form, *company);
+    else if (command == "specialservice")
+      outcome = GiveGift(store, form, *company, session.session.finger, dataset.clock.RealNow());
     else if (command == "removegift") outcome = RemoveGift(store, form, *company);
     else return Commit(BadField("command", "unknown command"));
     return outcome;

@@ -6,11 +6,11 @@ namespace zserver {
 
 Result<int64_t> SqliteStore::AddToCounter(const std::string& key, int64_t amount, int64_t now,
                                           int64_t window) {
-  SqliteStatement prune(db_, "DELETE FROM counters WHERE ends_at <= ?");
+  SqliteStatement prune(connection_, "DELETE FROM counters WHERE ends_at <= ?");
   prune.Bind(1, now);
   if (!prune.Run()) return Error{prune.error()};
   // One statement, so that concurrent requests never both read the old count.
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO counters (key, count, ends_at) VALUES (?1, ?2, ?3 + ?4) "
                     "ON CONFLICT(key) DO UPDATE SET count = count + ?2 RETURNING count");
   s.Bind(1, key).Bind(2, amount).Bind(3, now).Bind(4, window);
@@ -21,7 +21,7 @@ Result<int64_t> SqliteStore::AddToCounter(const std::string& key, int64_t amount
 }
 
 Result<int64_t> SqliteStore::CounterValue(const std::string& key, int64_t now) {
-  SqliteStatement s(db_, "SELECT count FROM counters WHERE key = ? AND ends_at > ?");
+  SqliteStatement s(connection_, "SELECT count FROM counters WHERE key = ? AND ends_at > ?");
   s.Bind(1, key).Bind(2, now);
   int64_t count = 0;
   if (s.Step()) count = s.Int(0);
@@ -30,24 +30,24 @@ Result<int64_t> SqliteStore::CounterValue(const std::string& key, int64_t now) {
 }
 
 Status SqliteStore::ClearCounter(const std::string& key) {
-  SqliteStatement s(db_, "DELETE FROM counters WHERE key = ?");
+  SqliteStatement s(connection_, "DELETE FROM counters WHERE key = ?");
   s.Bind(1, key);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }
 
 Status SqliteStore::DeleteExpiredSessions(int64_t idle_before, int64_t login_before) {
-  SqliteStatement s(db_, "DELETE FROM sessions WHERE last_seen < ? OR login_at < ?");
+  SqliteStatement s(connection_, "DELETE FROM sessions WHERE last_seen < ? OR login_at < ?");
   s.Bind(1, idle_before).Bind(2, login_before);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }
 
 Status SqliteStore::PutContactChange(const ContactChange& c) {
-  SqliteStatement replaced(db_, "DELETE FROM contact_changes WHERE product_id = ? AND field = ?");
+  SqliteStatement replaced(connection_, "DELETE FROM contact_changes WHERE product_id = ? AND field = ?");
   replaced.Bind(1, c.product_id).Bind(2, c.field);
   if (!replaced.Run()) return Error{replaced.error()};
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "INSERT INTO contact_changes (token_digest, product_id, field, value, expires_at) "
                     "VALUES (?,?,?,?,?)");
   s.Bind(1, c.token_digest).Bind(2, c.product_id).Bind(3, c.field).Bind(4, c.value)
@@ -57,7 +57,7 @@ Status SqliteStore::PutContactChange(const ContactChange& c) {
 }
 
 Result<std::optional<ContactChange>> SqliteStore::FindContactChange(const std::string& token_digest) {
-  SqliteStatement s(db_,
+  SqliteStatement s(connection_,
                     "SELECT token_digest, product_id, field, value, expires_at FROM contact_changes "
                     "WHERE token_digest = ?");
   s.Bind(1, token_digest);
@@ -68,7 +68,7 @@ Result<std::optional<ContactChange>> SqliteStore::FindContactChange(const std::s
 }
 
 Status SqliteStore::DeleteContactChange(const std::string& token_digest) {
-  SqliteStatement s(db_, "DELETE FROM contact_changes WHERE token_digest = ?");
+  SqliteStatement s(connection_, "DELETE FROM contact_changes WHERE token_digest = ?");
   s.Bind(1, token_digest);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
