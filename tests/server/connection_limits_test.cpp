@@ -103,6 +103,43 @@ TEST_F(ConnectionLimitsTest, ARequestInsideARefusedBodyIsNeverRun) {
   EXPECT_FALSE(UserExists("smuggled"));
 }
 
+TEST_F(ConnectionLimitsTest, NothingAfterAMalformedOrAmbiguousRequestIsRun) {
+  // Each head is refused or read one way by one reader and another way by a
+  // second: the request behind it on the same connection must never run.
+  struct Case {
+    const char* name;
+    std::string head;
+  };
+  const std::string pad(9000, 'a');
+  const Case cases[] = {
+      {"a line too long for the parser", "GET /api/vorindel/maint.txt HTTP/1.1\r\nHost: x\r\nX-Pad: " + pad + "\r\n\r\n"},
+      {"a line that is no request", "GARBAGE\r\n\r\n"},
+      {"two lengths", "POST /api/vorindel/datetime.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n"
+                      "Content-Length: 100000\r\n\r\n"},
+      {"a length and chunks", "POST /api/vorindel/datetime.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n"},
+      {"chunks in other spelling", "POST /api/vorindel/datetime.php HTTP/1.1\r\nHost: x\r\n"
+                                   "Transfer-Encoding: Chunked\r\n\r\n0\r\n\r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string user = "smuggled" + std::to_string(++n);
+    const std::string inner_body = "finger=smuggler" + std::to_string(n) + "&username=" + user +
+                                   "&password=Strong-pass-99121";
+    const std::string inner = "POST /api/vorindel/createaccount.php HTTP/1.1\r\nHost: x\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                              std::to_string(inner_body.size()) + "\r\n\r\n" + inner_body;
+    RawConnection raw(port_);
+    ASSERT_TRUE(raw.connected());
+    raw.Send(c.head + inner);
+    std::string reply;
+    EXPECT_TRUE(raw.ReadUntilClosed(reply, 60)) << "the connection stayed open";
+    EXPECT_EQ(reply.find("userid"), std::string::npos) << reply;
+    EXPECT_FALSE(UserExists(user));
+  }
+}
+
 TEST_F(ConnectionLimitsTest, SlowClientsAreCutOffAndCannotStopOthers) {
   // Twice as many trickling clients as the server has workers.
   std::atomic<int> cut_off{0};

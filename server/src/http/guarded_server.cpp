@@ -33,6 +33,7 @@ struct Connection {
   SteadyClock::time_point since;  // accepted, or the last reply sent
   int served = 0;
   bool head_done = false;         // the head of the next request has arrived
+  bool close_after = false;       // the request read may end elsewhere than the parser thinks
 };
 using ConnectionPtr = std::unique_ptr<Connection>;
 
@@ -43,6 +44,9 @@ struct HeadInfo {
   std::string path;
   bool chunked = false;
   std::optional<size_t> content_length;
+  // Two lengths, a length beside chunks, or chunks spelled otherwise: readers
+  // could disagree on where the body ends, so the head is refused.
+  bool ambiguous = false;
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -90,11 +94,15 @@ HeadInfo InspectHead(const std::string& buffer) {
         else length = length * 10 + static_cast<size_t>(c - '0');
       }
       // An unreadable length is left to the parser, which refuses it.
-      info.content_length = digits ? length : SIZE_MAX;
+      const size_t read = digits ? length : SIZE_MAX;
+      if (info.content_length && *info.content_length != read) info.ambiguous = true;
+      info.content_length = read;
     } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+      if (info.chunked || value != "chunked") info.ambiguous = true;
       info.chunked = true;
     }
   }
+  if (info.chunked && info.content_length) info.ambiguous = true;
   return info;
 }
 
@@ -241,7 +249,8 @@ struct GuardedServer::Impl {
       bool last = c->served + 1 >= limits.keep_alive_requests;
       bool ok = server.process_request(stream, last, closed_by_client, [](httplib::Request&) {});
       c->served += 1;
-      keep = ok && !closed_by_client && !last && !t_close_after_reply && !server.stopping_.load();
+      keep = ok && !closed_by_client && !last && !t_close_after_reply && !c->close_after &&
+             !server.stopping_.load();
     }
     if (body_reader) body_readers.fetch_sub(1);
     if (!keep) {
@@ -305,6 +314,8 @@ struct GuardedServer::Impl {
       if (now >= c.since + std::chrono::seconds(limits.head_seconds)) return Next::kClose;
       return Next::kWait;
     }
+    if (head.ambiguous) return Next::kClose;
+    c.close_after = head.chunked;  // a chunked body is trusted to end once, never for a next request
     size_t body_limit = limits.body_limit ? limits.body_limit(head.path) : 0;
     cap = limits.max_head_bytes + body_limit;
     bool needs_reader = head.chunked;

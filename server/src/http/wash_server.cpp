@@ -179,6 +179,15 @@ void WashServer::RegisterRoutes() {
                           SafeForLog(request.path, 80).c_str(), reply.code.c_str());
     return httplib::Server::HandlerResponse::Handled;
   });
+  // Whatever is refused ends its connection: what follows a head the parser
+  // could not read (a line cut at its limit, a line that is no request) is
+  // never taken for a request of its own.
+  http_->set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Connection", "close");
+        GuardedServer::CloseAfterReply();
+        return httplib::Server::HandlerResponse::Unhandled;
+      }));
   http_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                   std::exception_ptr) {
     Reply reply = Reply::Refusal(status::kStorage, "internal error");
