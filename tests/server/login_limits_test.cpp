@@ -130,5 +130,42 @@ TEST_F(LoginCostTest, AnUnknownNameCostsAsMuchAsAWrongPassword) {
   EXPECT_GT(unknown, wrong * 0.3) << "unknown " << unknown << " s, wrong password " << wrong << " s";
 }
 
+// Behind nginx every request comes from the proxy's address: the source of a
+// login is then the client address the proxy forwards, and only from it.
+class ProxiedLoginLimitsTest : public LoginLimitsTest {
+ protected:
+  void Configure(ServerOptions& options) override { options.trusted_proxy = "127.0.0.1"; }
+  std::string LoginFrom(const std::string& client, const std::string& finger, const std::string& password) {
+    httplib::Client http("127.0.0.1", port_);
+    http.set_read_timeout(180, 0);
+    auto r = http.Post("/api/vorindel/authenticate.php", {{"X-Forwarded-For", client}},
+                       httplib::Params{{"finger", finger}, {"username", "nobody-" + finger}, {"password", password}});
+    return r ? r->body : std::string("no reply");
+  }
+};
+
+TEST_F(ProxiedLoginLimitsTest, OneClientBehindTheProxyLocksOutOnlyItself) {
+  for (int i = 0; i < 101; ++i) LoginFrom("203.0.113.7", "guess-" + std::to_string(i), "wrong-pass");
+  httplib::Client http("127.0.0.1", port_);
+  auto other = http.Post("/api/vorindel/authenticate.php", {{"X-Forwarded-For", "203.0.113.8"}},
+                         httplib::Params{{"finger", "station"}, {"username", "washadmin"}, {"password", "password123"}});
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->body.find("\"OK\""), std::string::npos) << other->body;
+  auto same = http.Post("/api/vorindel/authenticate.php", {{"X-Forwarded-For", "203.0.113.7"}},
+                        httplib::Params{{"finger", "station2"}, {"username", "washadmin"}, {"password", "password123"}});
+  ASSERT_TRUE(same);
+  EXPECT_NE(same->body.find("FAIL_0003"), std::string::npos) << same->body;
+}
+
+TEST_F(LoginLimitsTest, AForwardedAddressFromAnUntrustedPeerIsIgnored) {
+  // Without a trusted proxy, a client cannot pick its own source.
+  httplib::Client http("127.0.0.1", port_);
+  for (int i = 0; i < 101; ++i)
+    http.Post("/api/vorindel/authenticate.php", {{"X-Forwarded-For", "198.51.100." + std::to_string(i)}},
+              httplib::Params{{"finger", "g-" + std::to_string(i)}, {"username", "nobody" + std::to_string(i)},
+                              {"password", "wrong-pass"}});
+  EXPECT_EQ(Login("one-more-device", "washadmin", "password123").code(), "FAIL_0003");
+}
+
 }  // namespace
 }  // namespace zserver::testing

@@ -22,6 +22,7 @@ void PrintServeUsage() {
                "         [--dataset /test=FILE]... [--photos DIR]\n"
                "         [--allow-clock-override | --allow-clock-override=/test|/ ...]\n"
                "         [--threads N] [--smtp URL --smtp-from ADDRESS] [--public-url URL]\n"
+               "         [--trusted-proxy ADDRESS]\n"
                "  SMTP login: ZELVORA_SMTP_USER and ZELVORA_SMTP_PASSWORD in the environment\n");
 }
 
@@ -45,6 +46,7 @@ int ServeCommand(const std::vector<std::string>& args) {
     else if (a == "--smtp") options.smtp_url = next();
     else if (a == "--smtp-from") options.smtp_from = next();
     else if (a == "--public-url") options.public_url = next();
+    else if (a == "--trusted-proxy") options.trusted_proxy = next();
     else if (a == "--dataset") {
       std::string dataset_arg = next();
       size_t eq = dataset_arg.find('=');

@@ -60,11 +60,22 @@ size_t BodyLimitFor(const std::string& path) {
   return EndsWith(path, kUploadEndpoint) ? kMaxPhotoBytes + kMultipartOverhead : kMaxFormBytes;
 }
 
+// Where a request comes from: its peer, or the client a trusted proxy names.
+std::string SourceOf(const httplib::Request& request, const std::string& trusted_proxy) {
+  if (trusted_proxy.empty() || request.remote_addr != trusted_proxy) return request.remote_addr;
+  std::string forwarded = request.get_header_value("X-Forwarded-For");
+  const size_t comma = forwarded.rfind(',');
+  if (comma != std::string::npos) forwarded = forwarded.substr(comma + 1);
+  forwarded.erase(0, forwarded.find_first_not_of(" \t"));
+  forwarded.erase(forwarded.find_last_not_of(" \t") + 1);
+  return forwarded.empty() || forwarded.size() > 64 ? request.remote_addr : forwarded;
+}
+
 // The fields of the URL's query.
-Form QueryForm(const httplib::Request& request) {
+Form QueryForm(const httplib::Request& request, const std::string& trusted_proxy) {
   Form form;
   for (const auto& [name, value] : request.params) form.Add(name, value);
-  form.SetSource(request.remote_addr);
+  form.SetSource(SourceOf(request, trusted_proxy));
   return form;
 }
 
@@ -223,14 +234,16 @@ void WashServer::RegisterRoutes() {
         }
       };
       if (route.get) {
-        http_->Get(path, [serve](const httplib::Request& request, httplib::Response& response) {
-          serve(request, response, QueryForm(request), true);
+        http_->Get(path, [serve, proxy = options_.trusted_proxy](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+          serve(request, response, QueryForm(request, proxy), true);
         });
       } else {
-        http_->Post(path, [serve](const httplib::Request& request, httplib::Response& response,
-                                  const httplib::ContentReader& reader) {
+        http_->Post(path, [serve, proxy = options_.trusted_proxy](const httplib::Request& request,
+                                                                  httplib::Response& response,
+                                                                  const httplib::ContentReader& reader) {
           Form form;
-          form.SetSource(request.remote_addr);
+          form.SetSource(SourceOf(request, proxy));
           bool read = ReadBody(request, reader, BodyLimitFor(request.path), form);
           serve(request, response, form, read);
         });

@@ -41,6 +41,9 @@ struct ServerOptions {
   // How customers' phones reach the server ("https://wash.example.com"), for
   // the links sent to them; empty: http://BIND:PORT.
   std::string public_url;
+  // The address of a proxy in front (nginx): a request from it counts as from
+  // the last address of its X-Forwarded-For. Empty: no proxy is trusted.
+  std::string trusted_proxy;
 };
 
 inline constexpr size_t kMaxFormBytes = 64 * 1024;
