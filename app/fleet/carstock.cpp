@@ -1,6 +1,5 @@
 #include "fleet/carstock.h"
 
-#include <iostream>
 #include <string>
 
 #include "fleet/convasswitcher.h"
@@ -96,7 +95,6 @@ Task<> carstock::_GetLastCars() {
     Display();
     co_return;
   }
-  std::clog << "RECEIVED:" << reply.text << "\n";
   if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
       !reply.json["products"].is_array()) {
     devicelog::Log("_GetLastCars() unreadable reply, the list is kept");

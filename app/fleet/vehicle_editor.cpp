@@ -113,7 +113,8 @@ void cameracode::EditProduct() {
 // One save at a time: presses while one runs are ignored, and the busy
 // overlay covers the editor until its reply.
 void cameracode::SaveProduct() {
-  if (savingproduct) return;
+  // One save at a time, and none more once its success is shown.
+  if (savingproduct || ui.validationsceen->ShownInTree()) return;
   StartTask("_SaveProduct", _SaveProduct());
 }
 

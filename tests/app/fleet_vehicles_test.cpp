@@ -413,6 +413,10 @@ TEST_F(FleetVehiclesTest, OneSaveAtATimeUnderTheBusyOverlay) {
   RunFor(1);
   EXPECT_EQ(tp.http.CountSent("setproduct.php"), 2u);
   EXPECT_TRUE(Shown("validationsceen"));
+  // A press while the success is shown saves nothing more: the vehicle is saved.
+  controller->SaveProduct();
+  RunFor(1);
+  EXPECT_EQ(tp.http.CountSent("setproduct.php"), 2u);
 }
 
 // A save stopped at its wait (a reset) lets the next save start.
