@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Names, AccountValidationTest,
                                            AccountCase{"common2", "Password1", "FAIL_0033"},
                                            AccountCase{"digits", "12345678", "FAIL_0033"},
                                            AccountCase{"logout", "password123", "FAIL_0033"},
+                                           AccountCase{"nbsp", "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0", "FAIL_0033"},
+                                           AccountCase{"zwsp", "\u200b\u200b\u200b\u200b\u200b\u200b\u200b\u200b", "FAIL_0033"},
+                                           AccountCase{"spaced", "  password  ", "FAIL_0033"},
+                                           AccountCase{"repeated", "aaaaaaaaaa", "FAIL_0033"},
                                            AccountCase{"fine_name-1.x", "password123", "OK"}),
                          [](const ::testing::TestParamInfo<AccountCase>& info) {
                            return std::to_string(info.index) + "_" + ParamName(info.param.username) + "_" +

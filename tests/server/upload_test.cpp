@@ -53,6 +53,26 @@ TEST_F(UploadTest, WrongCredentialsAreRefusedAsJson) {
   EXPECT_EQ(r.code(), "ERROR incorrect password");
 }
 
+TEST_F(UploadTest, OnlyALoginOfAValidCompanyHasItsPhotoRead) {
+  AddUser("nocompany", "password123", std::nullopt);
+  auto upload_as = [&](const std::string& user) {
+    httplib::MultipartFormDataItems items = {{"finger", "dev-" + user, "", ""},
+                                             {"username", user, "", ""},
+                                             {"password", "password123", "", ""},
+                                             {"bindata", Jpeg(64, 64), "bindata.dat", "application/octet-stream"}};
+    auto r = client_->Post("/api/vorindel/licenseupload.php", items);
+    return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+  };
+  EXPECT_EQ(upload_as("nocompany").value("code", ""), "FAIL_0002");
+  EXPECT_EQ(upload_as("washadmin").value("code", ""), "OK");
+  WithStore([&](Store& store) {
+    CompanyRecord wash = *store.FindCompany(wash_id_).value();
+    wash.valid = "0";
+    ASSERT_TRUE(store.UpdateCompany(wash).ok());
+  });
+  EXPECT_EQ(upload_as("washadmin").value("code", ""), "FAIL_0002");
+}
+
 TEST_F(UploadTest, NotAJpegIsRefused) {
   EXPECT_EQ(Upload("GIF89a not a photo").code(), "FAIL_0005");
   std::string truncated = Jpeg(64, 64).substr(0, 20);

@@ -5,6 +5,7 @@
 
 #include "endpoints/auth_endpoints.h"
 #include "endpoints/common.h"
+#include "endpoints/transaction.h"
 #include "http/wash_server.h"
 #include "photos/jpeg_check.h"
 #include "photos/photo_store.h"
@@ -23,6 +24,14 @@ Reply LicenseUpload(Dataset& dataset, const Form& form) {
       return Reply::Json({{"code", check.refusal->body}});
     return *check.refusal;
   }
+  // Only a login of a valid company has photos read (and kept).
+  Reply company = InReadTransaction(dataset, [&](Store& store) -> TxReply {
+    if (!check.user->company_id) return Rollback(NotAllowed("this login belongs to no company"));
+    ZS_TRY(found, store.FindCompany(*check.user->company_id));
+    if (!found || found->valid != "1") return Rollback(NotAllowed("the company is not valid"));
+    return Rollback(Reply::Ok());
+  });
+  if (company.code != status::kOk) return company;
   const std::string* photo = form.File("bindata");
   if (photo == nullptr) return BadField("bindata", "missing photo");
   if (photo->size() > kMaxPhotoBytes)
