@@ -90,8 +90,10 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
     auto outbox = store.ListOutbox(0);
     ASSERT_TRUE(outbox.ok());
     EXPECT_EQ(outbox.value().size(), 1u);
-    ASSERT_TRUE(store.AddLoginFailure("user:x", 100, 0).ok());
-    EXPECT_EQ(store.CountLoginFailures("user:x", 0).value(), 1);
+    // The tables of the later versions are there.
+    auto counted = store.AddToCounter("login-user:x", 1, 100, 60);
+    ASSERT_TRUE(counted.ok()) << counted.error();
+    EXPECT_EQ(counted.value(), 1);
   });
 }
 

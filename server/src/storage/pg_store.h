@@ -70,11 +70,6 @@ class PgStore final : public Store {
                                                 int64_t taken_until, int limit) override;
   Status MarkOutboxSent(int64_t id, int64_t at) override;
 
-  Result<int64_t> LoginBlockedUntil(const std::string& key) override;
-  Status AddLoginFailure(const std::string& key, int64_t at, int64_t forget_before) override;
-  Result<int64_t> CountLoginFailures(const std::string& key, int64_t since) override;
-  Status BlockLogin(const std::string& key, int64_t until) override;
-  Status ClearLoginFailures(const std::string& key, int64_t now) override;
 
   Result<std::optional<std::string>> GetSetting(const std::string& key) override;
   Status SetSetting(const std::string& key, const std::string& value) override;

@@ -87,17 +87,6 @@ class Store {
                                                         int64_t taken_until, int limit) = 0;
   virtual Status MarkOutboxSent(int64_t id, int64_t at) = 0;
 
-  // Failed logins per key (a user name or a device), for the login limiter
-  virtual Result<int64_t> LoginBlockedUntil(const std::string& key) = 0;
-  // Records a failure at `at` and forgets every failure and block older than
-  // `forget_before`.
-  virtual Status AddLoginFailure(const std::string& key, int64_t at, int64_t forget_before) = 0;
-  virtual Result<int64_t> CountLoginFailures(const std::string& key, int64_t since) = 0;
-  // Blocks the key until `until` and forgets its failures.
-  virtual Status BlockLogin(const std::string& key, int64_t until) = 0;
-  // Forgets the failures of the key and a block that has run out by `now`.
-  virtual Status ClearLoginFailures(const std::string& key, int64_t now) = 0;
-
   // Plain settings: maintenance, prices, multipliers
   virtual Result<std::optional<std::string>> GetSetting(const std::string& key) = 0;
   virtual Status SetSetting(const std::string& key, const std::string& value) = 0;

@@ -1,4 +1,4 @@
-// Delivery of the outbox and the counts of failed logins.
+// Delivery of the outbox: taking messages for one sender and marking them sent.
 #include "storage/sqlite_statement.h"
 #include "storage/sqlite_store.h"
 
@@ -26,57 +26,6 @@ Status SqliteStore::MarkOutboxSent(int64_t id, int64_t at) {
   SqliteStatement s(connection_, "UPDATE outbox SET sent_at = ? WHERE id = ?");
   s.Bind(1, at).Bind(2, id);
   if (!s.Run()) return Error{s.error()};
-  return Status::Ok();
-}
-
-Result<int64_t> SqliteStore::LoginBlockedUntil(const std::string& key) {
-  SqliteStatement s(connection_, "SELECT blocked_until FROM login_blocks WHERE key = ?");
-  s.Bind(1, key);
-  int64_t until = s.Step() ? s.Int(0) : 0;
-  if (s.failed()) return Error{s.error()};
-  return until;
-}
-
-Status SqliteStore::AddLoginFailure(const std::string& key, int64_t at, int64_t forget_before) {
-  SqliteStatement forget(connection_, "DELETE FROM login_failures WHERE at < ?");
-  forget.Bind(1, forget_before);
-  if (!forget.Run()) return Error{forget.error()};
-  SqliteStatement unblock(connection_, "DELETE FROM login_blocks WHERE blocked_until < ?");
-  unblock.Bind(1, forget_before);
-  if (!unblock.Run()) return Error{unblock.error()};
-  SqliteStatement s(connection_, "INSERT INTO login_failures (key, at) VALUES (?, ?)");
-  s.Bind(1, key).Bind(2, at);
-  if (!s.Run()) return Error{s.error()};
-  return Status::Ok();
-}
-
-Result<int64_t> SqliteStore::CountLoginFailures(const std::string& key, int64_t since) {
-  SqliteStatement s(connection_, "SELECT COUNT(*) FROM login_failures WHERE key = ? AND at > ?");
-  s.Bind(1, key).Bind(2, since);
-  int64_t count = s.Step() ? s.Int(0) : 0;
-  if (s.failed()) return Error{s.error()};
-  return count;
-}
-
-Status SqliteStore::BlockLogin(const std::string& key, int64_t until) {
-  SqliteStatement s(connection_,
-                    "INSERT INTO login_blocks (key, blocked_until) VALUES (?, ?) "
-                    "ON CONFLICT(key) DO UPDATE SET blocked_until = excluded.blocked_until");
-  s.Bind(1, key).Bind(2, until);
-  if (!s.Run()) return Error{s.error()};
-  SqliteStatement forget(connection_, "DELETE FROM login_failures WHERE key = ?");
-  forget.Bind(1, key);
-  if (!forget.Run()) return Error{forget.error()};
-  return Status::Ok();
-}
-
-Status SqliteStore::ClearLoginFailures(const std::string& key, int64_t now) {
-  SqliteStatement s(connection_, "DELETE FROM login_failures WHERE key = ?");
-  s.Bind(1, key);
-  if (!s.Run()) return Error{s.error()};
-  SqliteStatement unblock(connection_, "DELETE FROM login_blocks WHERE key = ? AND blocked_until <= ?");
-  unblock.Bind(1, key).Bind(2, now);
-  if (!unblock.Run()) return Error{unblock.error()};
   return Status::Ok();
 }
 
