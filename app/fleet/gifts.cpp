@@ -148,22 +148,23 @@ Task<> cameracode::Sendgift() {
   form.emplace_back("count", count);
   bufferme::SetString(keys::kLastGiftAmount, count);
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
-
-  if (reply.network_failed()) {
-    OnFailConnect();
-    co_return;
-  }
-  const std::string code = reply.status();
-  if (!Readable(reply) || StatusIsRefusal(code)) {
-    devicelog::Log("Sendgift() fail:" + (Readable(reply) ? code : std::string("unreadable reply")));
-    ShowTagged(tag::kGiftRefused);
-    co_return;
-  }
+  if (!GiftReplyAccepted(reply, "Sendgift() fail:", tag::kGiftRefused)) co_return;
   devicelog::Log("Sendgift() succeed");
   CheatOff();
   Show(ui.validationsceen);
   StartTask("CloseValidationScreenWaiter", CloseValidationScreenWaiter());
   PlateCleaner();
+}
+
+bool cameracode::GiftReplyAccepted(const ServerReply& reply, std::string_view log_prefix, const ErrorTag& refused) {
+  if (reply.network_failed()) {
+    OnFailConnect();
+    return false;
+  }
+  if (Readable(reply) && !reply.refused()) return true;
+  devicelog::Log(std::string(log_prefix) + (Readable(reply) ? reply.status() : std::string("unreadable reply")));
+  ShowTagged(refused);
+  return false;
 }
 
 void cameracode::ClickDeleteGift() {
@@ -181,17 +182,7 @@ Task<> cameracode::_ClickDeleteGift() {
   form.emplace_back("licenseplate", PlateNumber->FieldText());
   form.emplace_back("command", "removegift");
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
-
-  if (reply.network_failed()) {
-    OnFailConnect();
-    co_return;
-  }
-  const std::string code = reply.status();
-  if (!Readable(reply) || StatusIsRefusal(code)) {
-    devicelog::Log("_ClickDeleteGift() error:" + (Readable(reply) ? code : std::string("unreadable reply")));
-    ShowTagged(tag::kGiftRemovalRefused);
-    co_return;
-  }
+  if (!GiftReplyAccepted(reply, "_ClickDeleteGift() error:", tag::kGiftRemovalRefused)) co_return;
   devicelog::Log("_ClickDeleteGift() succeed");
   Hide(ui.DeleteGift);
   Show(ui.validationsceen);

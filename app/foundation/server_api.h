@@ -132,8 +132,12 @@ inline constexpr std::string_view kLoginLapsed = "FAIL_0016";
 inline constexpr std::string_view kProductExists = "FAIL_0020";
 inline constexpr std::string_view kNoProduct = "FAIL_0021";
 inline constexpr std::string_view kSMSSentToday = "FAIL_0045";  // the SMS to all cars, once a day
-inline constexpr std::string_view kRegistrationRefusals[] = {"FAIL_0033", "FAIL_0035", "FAIL_0036", "FAIL_0037",
-                                                             "FAIL_0038"};
+// The account creation's refusals that stop a registration.
+inline constexpr std::string_view kNothingHappened = "FAIL_0033";
+inline constexpr std::string_view kAccountLocked = "FAIL_0035";
+inline constexpr std::string_view kNoPasswordToReset = "FAIL_0036";
+inline constexpr std::string_view kMissingResetCode = "FAIL_0037";
+inline constexpr std::string_view kUserNameTaken = "FAIL_0038";
 // Plain texts of the login endpoint, looked for before any JSON is read.
 inline constexpr std::string_view kSessionDestroyed = "ERROR Session destroyed";
 inline constexpr std::string_view kIncorrectPassword = "ERROR incorrect password";

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "foundation/app_context.h"
 #include "foundation/bufferme.h"
@@ -38,11 +40,16 @@ std::size_t CharacterCount(const std::string& s) {
 
 // The message of a createaccount status that stops the registration; "" to go on.
 std::string AccountRefusal(const std::string& code) {
-  if (code == "FAIL_0033") return "Nothing happened";
-  if (code == "FAIL_0035") return "Your account is locked";
-  if (code == "FAIL_0036") return "Did not found the password to reset";
-  if (code == "FAIL_0037") return "Missing code for password reset request";
-  if (code == "FAIL_0038") return "Please choose another user name.";
+  static constexpr std::pair<std::string_view, const char*> kRefusals[] = {
+      {status::kNothingHappened, "Nothing happened"},
+      {status::kAccountLocked, "Your account is locked"},
+      {status::kNoPasswordToReset, "Did not found the password to reset"},
+      {status::kMissingResetCode, "Missing code for password reset request"},
+      {status::kUserNameTaken, "Please choose another user name."},
+  };
+  for (const auto& [status, message] : kRefusals) {
+    if (code == status) return message;
+  }
   return "";
 }
 

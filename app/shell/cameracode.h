@@ -6,11 +6,12 @@
 //   shell/cameracode_startup.cpp   start-up, frame step, pause and resume,
 //                                  StartApp, ResetBigMask, CompleteResetScene
 //   shell/cameracode_bindings.cpp  the screen objects bound at start-up
-//   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact
+//   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact,
+//                                  ForgetRememberedLogin
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
 //   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
-//   shell/company_check.cpp        CompanyCheck
+//   shell/company_check.cpp        CompanyCheck, ReadCompanyStatistics
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
 //                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
@@ -570,6 +571,8 @@ class cameracode : public Component {
   // The personal customer's remembered plate back in the plate field.
   void RestorePersonalPlate();
   FormFields LoginForm();
+  // Deletes the remembered login and password and the last valid pair.
+  static void ForgetRememberedLogin();
   void RefillLoginFields();
   void ReadHourLimits(const nlohmann::json& reply);
   void BackToLoginScreen();
@@ -579,7 +582,13 @@ class cameracode : public Component {
   void ApplyGiftsAndPeriods(const nlohmann::json& record);
   void ApplyAdministratorRecord(const nlohmann::json& record);
   void ApplyProfileRecord(const nlohmann::json& record);
+  // The wash menu's figures of a car wash's company record; the incomes only
+  // when it may see them.
+  void ReadCompanyStatistics(const nlohmann::json& record);
   void ChooseGiftService(int n);
+  // A gift's reply that is neither a network failure (the connection error
+  // shown) nor unreadable or refused (logged after `log_prefix`, `refused` shown).
+  bool GiftReplyAccepted(const ServerReply& reply, std::string_view log_prefix, const ErrorTag& refused);
   void ChooseGiftCarType(int n);
   void OpenEditorForNewVehicle();
 };

@@ -60,9 +60,7 @@ void cameracode::PopupOK() {
       break;
     case 99:
       devicelog::Log("Popup Ok Login deleted:" + bufferme::GetString(keys::kLogin));
-      for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-        bufferme::DeleteKey(key);
-      }
+      ForgetRememberedLogin();
       devicelog::Log("LogOut Requested from Popup");
       LogOut();
       break;

@@ -137,16 +137,14 @@ Task<> cameracode::ForcedLogin() {
   }
   ui.returntext->SetText(login.text);
   const std::string& said = ui.returntext->text();
-  if (Contains(said, "ERROR Session destroyed")) {
+  if (Contains(said, status::kSessionDestroyed)) {
     // Once, the logout and the reset's new login mend a lapsed session. A
     // second time in a row the remembered login cannot open one: logging out
     // and in again would loop for ever, so it is forgotten and the reason said.
     if (++sessiondestroyedreplies >= 2) {
       sessiondestroyedreplies = 0;
       devicelog::Log("ForcedLogin ERROR Session destroyed twice: the remembered login is forgotten");
-      for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-        bufferme::DeleteKey(key);
-      }
+      ForgetRememberedLogin();
       StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey("SESSION_DESTROYED")));
       BackToLoginScreen();
       co_return;
@@ -157,8 +155,8 @@ Task<> cameracode::ForcedLogin() {
     co_return;
   }
   sessiondestroyedreplies = 0;
-  if (Contains(said, "ERROR incorrect password") || Contains(said, "ERROR incorrect usename")) {
-    const bool password = Contains(said, "ERROR incorrect password");
+  if (Contains(said, status::kIncorrectPassword) || Contains(said, status::kIncorrectUsername)) {
+    const bool password = Contains(said, status::kIncorrectPassword);
     devicelog::Log(password ? "ForcedLogin Incorrect Password" : "ForcedLogin Incorrect Username");
     StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey(password ? "WRONG_PASSWORD" : "WRONG_LOGIN")));
     bufferme::DeleteKey(keys::kLogin);
@@ -167,7 +165,7 @@ Task<> cameracode::ForcedLogin() {
     co_return;
   }
   const nlohmann::json reply = login.json;
-  if (Contains(said, "FAIL") || Contains(said, "ERROR")) {
+  if (StatusIsRefusal(said)) {
     devicelog::Log("ForcedLogin FAIL or ERROR");
     const std::string code = TextOf(reply, "code");
     StartTask("SetLoginError", SetLoginError(code.empty() ? localization::GetTextWithKey("FAIL_UNKNOW") : code));
@@ -281,19 +279,7 @@ void cameracode::ApplyAdministratorRecord(const nlohmann::json& record) {
   ApplyCompanyNaming(record);
   AllowStats = false;
   if (IsFleet()) StartTask("GetCarWashes", GetCarWashes());
-  if (IsCarwash()) {
-    stats.washes_today = Helper::GetDictionaryInt(record, "washes_today");
-    stats.washes_yesterday = Helper::GetDictionaryInt(record, "washes_yesterday");
-    stats.washes_thismonth = Helper::GetDictionaryInt(record, "washes_thismonth");
-    stats.washes_lastmonth = Helper::GetDictionaryInt(record, "washes_lastmonth");
-    if (TextOf(record, "canseestats") != "0") {
-      AllowStats = true;
-      stats.income_today = Helper::GetDictionaryFloat(record, "income_today");
-      stats.income_yesterday = Helper::GetDictionaryFloat(record, "income_yesterday");
-      stats.income_thismonth = Helper::GetDictionaryFloat(record, "income_thismonth");
-      stats.income_lastmonth = Helper::GetDictionaryFloat(record, "income_lastmonth");
-    }
-  }
+  if (IsCarwash()) ReadCompanyStatistics(record);
   ApplyGiftsAndPeriods(record);
 }
 
@@ -328,8 +314,8 @@ Task<> cameracode::ExtraLogin() {
   }
   ui.returntext->SetText(login.text);
   const std::string& said = ui.returntext->text();
-  if (Contains(said, "ERROR incorrect password") || Contains(said, "ERROR incorrect usename")) {
-    const bool password = Contains(said, "ERROR incorrect password");
+  if (Contains(said, status::kIncorrectPassword) || Contains(said, status::kIncorrectUsername)) {
+    const bool password = Contains(said, status::kIncorrectPassword);
     devicelog::Log(std::string(password ? "ExtraLogin() wrong password for:" : "ExtraLogin() wrong username for:") +
                    bufferme::GetString(keys::kLogin));
     StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey(password ? "WRONG_PASSWORD" : "WRONG_LOGIN")));
@@ -366,6 +352,12 @@ Task<> cameracode::ExtraLogin() {
   extraloginnothingelse = false;
 }
 
+void cameracode::ForgetRememberedLogin() {
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    bufferme::DeleteKey(key);
+  }
+}
+
 void cameracode::LogOut() { StartTask("_LogOut", _LogOut()); }
 
 Task<> cameracode::_LogOut() {
@@ -400,9 +392,7 @@ void cameracode::ClosePleaseContactButton() {
 void cameracode::ClosePleaseContact() {
   devicelog::Log("ClosePleaseContact() Login delete:" + bufferme::GetString(keys::kLogin));
   ui.pleasecontact->SetShown(false);
-  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-    bufferme::DeleteKey(key);
-  }
+  ForgetRememberedLogin();
   devicelog::Log("LogOut Requested from Popup");
   CompleteResetScene();
 }
