@@ -39,20 +39,6 @@ void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)
   }
 }
 
-// A positive whole number too large for 32 bits: optional spaces and "+", then digits only.
-bool BeyondRange(const std::string& text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  std::size_t i = 0, end = text.size();
-  while (i < end && space(text[i])) ++i;
-  while (end > i && space(text[end - 1])) --end;
-  if (i < end && text[i] == '+') ++i;
-  if (end - i < 10) return false;
-  for (std::size_t k = i; k < end; ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
-  }
-  return true;
-}
-
 SceneObject* TextOfChoice(SceneObject* choice) { return choice ? choice->FindInChildren("Text") : nullptr; }
 
 }  // namespace
@@ -119,7 +105,7 @@ void cameracode::LimitGiftWashes() {
   if (!giftwashes) return;
   const std::string& text = giftwashes->FieldText();
   // Digits beyond the 32-bit range are a larger number still, not "no number".
-  int n = TryParseInt32(text).value_or(BeyondRange(text) ? 1000 : 0);
+  int n = TryParseClampedInt32(text).value_or(0);
   if (n <= 0) n = 1;
   if (n >= 1000) n = 999;
   giftwashes->SetFieldTextQuiet(std::to_string(n));

@@ -249,13 +249,7 @@ Task<> cameracode::FailReset() {
 
 std::string cameracode::Check5Min() {
   if (bufferme::GetString(keys::k5MinPlate) != PlateNumber->FieldText()) return "";
-  double when = 0;
-  try {
-    when = std::stod(bufferme::GetString(keys::k5MinTime));
-  } catch (...) {
-    when = 0;
-  }
-  if (!std::isfinite(when)) when = 0;
+  const double when = TryParseDouble(bufferme::GetString(keys::k5MinTime)).value_or(0);
   const double minutes = LocalNow(*this).SecondsSince(DateTime::FromOADate(when)) / 60.0;
   if (minutes >= 10) return "";
   devicelog::Log("Check5Min valid");
