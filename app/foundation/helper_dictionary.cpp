@@ -108,7 +108,6 @@ std::optional<std::string_view> TextOrNothing(const Json* value) {
 
 }  // namespace
 
-std::string Helper::Trim(std::string_view text) { return std::string(TrimSpace(text)); }
 
 std::int32_t Helper::GetDictionaryInt(const nlohmann::json& dic, std::string_view item) {
   const Json* value = ValueOf(dic, item);

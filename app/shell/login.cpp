@@ -59,10 +59,10 @@ void cameracode::ChangeLogin() {
 }
 
 void cameracode::CleanLoginPassword() {
-  bufferme::SetString(keys::kLogin, Helper::Trim(bufferme::GetString(keys::kLogin)));
-  bufferme::SetString(keys::kPassword, Helper::Trim(bufferme::GetString(keys::kPassword)));
-  ui.loginusername->SetFieldTextQuiet(Helper::Trim(ui.loginusername->FieldText()));
-  ui.loginpassword->SetFieldTextQuiet(Helper::Trim(ui.loginpassword->FieldText()));
+  bufferme::SetString(keys::kLogin, std::string(TrimSpace(bufferme::GetString(keys::kLogin))));
+  bufferme::SetString(keys::kPassword, std::string(TrimSpace(bufferme::GetString(keys::kPassword))));
+  ui.loginusername->SetFieldTextQuiet(std::string(TrimSpace(ui.loginusername->FieldText())));
+  ui.loginpassword->SetFieldTextQuiet(std::string(TrimSpace(ui.loginpassword->FieldText())));
 }
 
 void cameracode::FindPassword() {
