@@ -5,6 +5,7 @@
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
 #include "foundation/devicelog.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
@@ -16,13 +17,11 @@ carstock* carstock::myself = nullptr;
 
 namespace {
 
-constexpr const char* kDefaultMarker = "<<default>>";
-
 // The company's default product: the first record marked "<<default>>";
 // failing that, the reply's "default" object; null when there is neither.
 nlohmann::json FindDefault(const nlohmann::json& reply, const nlohmann::json& products) {
   for (const auto& record : products) {
-    if (TextOf(record, "productidentifier").find(kDefaultMarker) != std::string::npos) return record;
+    if (Contains(TextOf(record, "productidentifier"), kDefaultMarker)) return record;
   }
   if (reply.contains("default") && reply["default"].is_object()) return reply["default"];
   return nullptr;
@@ -123,7 +122,7 @@ void carstock::Display() {
   for (const auto& record : products) {
     if (!record.is_object()) continue;
     const std::string plate = TextOf(record, "productidentifier");
-    if (!listrows::PassesFilter(plate, filter) || plate.find(kDefaultMarker) != std::string::npos) continue;
+    if (!listrows::PassesFilter(plate, filter) || Contains(plate, kDefaultMarker)) continue;
     if (empty && empty->shown()) empty->SetShown(false);
     SceneObject* row = scene().Instantiate("carbar", *content);
     if (!row) return;

@@ -99,7 +99,7 @@ Task<> cameracode::_CheckFleetProduct() {
   }
   connection::Log("CHECK:" + reply.text);
   const json& r = reply.json;
-  const bool readable = r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
+  const bool readable = Readable(reply);
   const std::string code = reply.status();
   const bool refused = readable && StatusIsRefusal(code);
   if (!readable || (!refused && !ProductsReadable(r))) {

@@ -125,6 +125,9 @@ class ServerForm {
 // A form for `endpoint`: "finger" with `device_id` first when the endpoint takes it.
 ServerForm FormFor(std::string_view endpoint, std::string device_id);
 
+// The product identifier of a company's default product holds this mark.
+inline constexpr std::string_view kDefaultMarker = "<<default>>";
+
 // ---- The reply envelope ----
 
 namespace status {

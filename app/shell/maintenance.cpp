@@ -6,6 +6,7 @@
 #include "foundation/bufferme.h"
 #include "foundation/dates.h"
 #include "foundation/devicelog.h"
+#include "foundation/text_readers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "shell/cameracode.h"
@@ -15,7 +16,7 @@
 namespace zw {
 
 namespace {
-bool SaysMaintenance(const ServerReply& reply) { return reply.text.find("maintenance") != std::string::npos; }
+bool SaysMaintenance(const ServerReply& reply) { return Contains(reply.text, "maintenance"); }
 }  // namespace
 
 void cameracode::StartGetMaintenance() {
