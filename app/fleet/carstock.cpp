@@ -5,11 +5,11 @@
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
 #include "foundation/devicelog.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -84,9 +84,8 @@ std::string carstock::GetServiceString(const std::string& pp) { return listrows:
 void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
 
 Task<> carstock::_GetLastCars() {
-  FormFields fields;
-  fields.emplace_back("companyid", cameracode::serviceprovider);
-  ServerForm form(fields);
+  ServerForm form;
+  form.Add("companyid", cameracode::serviceprovider);
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
   // A failed reload keeps the last list, rebuilt under the filter as it now
   // stands (emptied by the reopening), so the rows always match the field.

@@ -13,10 +13,10 @@
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 #include "wash/plate_lookup.h"
 
@@ -121,17 +121,17 @@ void cameracode::ValidateGift() { StartTask("Sendgift", Sendgift()); }
 Task<> cameracode::Sendgift() {
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
-  form.emplace_back("servicetype", std::to_string(giftservicetype));
-  form.emplace_back("producttype", std::to_string(giftcartype));
-  form.emplace_back("command", "specialservice");
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", PlateNumber->FieldText());
+  form.Add("servicetype", std::to_string(giftservicetype));
+  form.Add("producttype", std::to_string(giftcartype));
+  form.Add("command", "specialservice");
   SceneObject* text = ui.GiftPopup->FindInChildren("gifttext");
-  form.emplace_back("gifttext", text ? text->FieldText() : std::string());
+  form.Add("gifttext", text ? text->FieldText() : std::string());
   LimitGiftWashes();
   const std::string count = giftwashes ? giftwashes->FieldText() : std::string("1");
-  form.emplace_back("count", count);
+  form.Add("count", count);
   bufferme::SetString(keys::kLastGiftAmount, count);
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
   if (!GiftReplyAccepted(reply, "Sendgift() fail:", tag::kGiftRefused)) co_return;
@@ -163,10 +163,10 @@ void cameracode::ClickDeleteGift() {
 Task<> cameracode::_ClickDeleteGift() {
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
-  form.emplace_back("command", "removegift");
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", PlateNumber->FieldText());
+  form.Add("command", "removegift");
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
   if (!GiftReplyAccepted(reply, "_ClickDeleteGift() error:", tag::kGiftRemovalRefused)) co_return;
   devicelog::Log("_ClickDeleteGift() succeed");

@@ -13,9 +13,9 @@
 #include "foundation/flipfont.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -77,8 +77,8 @@ void cameracode::SendSMSToAllCars() {
 }
 
 Task<> cameracode::_CountSMSDrivers() {
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
   Show(ui.bigmask);
   const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
   Hide(ui.bigmask);
@@ -103,8 +103,8 @@ Task<> cameracode::_CountSMSDrivers() {
 void cameracode::CancelSMSToAllCars() { Show(MenuChild(ui.topmenu_fleet, "smsbutton")); }
 
 Task<> cameracode::_SendSMSToAllCars() {
-  FormFields form;
-  form.emplace_back("command", "appsendssms");
+  ServerForm form;
+  form.Add("command", "appsendssms");
   Show(ui.bigmask);
   const ServerReply reply = co_await Post(endpoint::kAdminData, std::move(form));
   Hide(ui.bigmask);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <locale>
+#include <sstream>
 
 #include "foundation/build_settings.h"
 #include "platform/platform_settings.h"
@@ -42,17 +44,9 @@ bool EndpointTakesFinger(std::string_view endpoint) {
   return rule == nullptr || rule->takes_finger;
 }
 
-ServerForm::ServerForm(const std::vector<std::pair<std::string, std::string>>& text_fields) {
-  for (const auto& [name, value] : text_fields) Add(name, value);
-}
-
 ServerForm& ServerForm::Add(std::string name, std::string value) {
   fields_.push_back(HttpFormField{std::move(name), std::move(value), false});
   return *this;
-}
-
-ServerForm& ServerForm::AddNumber(std::string name, long long value) {
-  return Add(std::move(name), std::to_string(value));
 }
 
 ServerForm& ServerForm::AddFile(std::string name, std::string bytes) {
@@ -99,6 +93,26 @@ std::string ReplyStatus(const nlohmann::json& reply) {
   if (it == reply.end()) return "";
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number_integer()) return it->dump();  // signed and unsigned alike
+  return "";
+}
+
+bool HasField(const nlohmann::json& object, std::string_view key) {
+  return object.is_object() && object.contains(key);
+}
+
+std::string TextOf(const nlohmann::json& object, std::string_view key) {
+  if (!HasField(object, key)) return "";
+  const nlohmann::json& v = object[std::string(key)];
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (v.is_number_integer()) return v.dump();
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << d;
+    return out.str();
+  }
   return "";
 }
 

@@ -51,6 +51,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/texture.h"
 #include "platform/camera.h"
@@ -58,7 +59,6 @@
 #include "platform/date_time.h"
 #include "platform/scene_object.h"
 #include "platform/task.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -190,9 +190,8 @@ class cameracode : public Component {
 
   // Errors and popups (shell/errors_popups.cpp).
   Task<> DisplayError(std::string err, std::string extra);
-  // Starts a DisplayError task.
-  void ShowError(const std::string& err, const std::string& extra);
-  // The same with the tag of the place that shows it (foundation/server_api_tags.h).
+  // Starts a DisplayError task with the tag of the place that shows it
+  // (foundation/server_api_tags.h).
   void ShowError(const std::string& err, const ErrorTag& tag);
   // The localized text of `key` (by default the tag's own message key) under `tag`.
   void ShowTagged(const ErrorTag& tag, std::string_view key);
@@ -570,7 +569,7 @@ class cameracode : public Component {
   void ChooseServerUrl();
   // The personal customer's remembered plate back in the plate field.
   void RestorePersonalPlate();
-  FormFields LoginForm();
+  ServerForm LoginForm();
   // Deletes the remembered login and password and the last valid pair.
   static void ForgetRememberedLogin();
   void RefillLoginFields();

@@ -2,14 +2,14 @@
 // restriction and, for a car wash, the figures of the wash menu. The login,
 // the photo, the fleet check and the menus start it.
 #include "foundation/helper.h"
+#include "foundation/server_api.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
 Task<> cameracode::CompanyCheck() {
   CompanyCheckRunning = true;
-  FormFields form;
+  ServerForm form;
   const ServerReply r = co_await Post(endpoint::kGetCompany, std::move(form));
   if (r.network_failed()) {
     RefillLoginFields();

@@ -21,11 +21,9 @@ Task<> cameracode::DisplayError(std::string err, std::string extra) {
   ui.errormessagebg->SetShown(false);
 }
 
-void cameracode::ShowError(const std::string& err, const std::string& extra) {
-  StartTask("DisplayError", DisplayError(err, extra));
+void cameracode::ShowError(const std::string& err, const ErrorTag& tag) {
+  StartTask("DisplayError", DisplayError(err, std::string(tag.tag)));
 }
-
-void cameracode::ShowError(const std::string& err, const ErrorTag& tag) { ShowError(err, std::string(tag.tag)); }
 
 void cameracode::ShowTagged(const ErrorTag& tag, std::string_view key) {
   ShowError(localization::GetTextWithKey(key), tag);

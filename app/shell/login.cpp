@@ -11,10 +11,10 @@
 #include "foundation/flipfont.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 
 namespace zw {
@@ -87,11 +87,13 @@ Task<> cameracode::SetLoginError(std::string txt) {
   ui.loginerror->SetText("");
 }
 
-FormFields cameracode::LoginForm() {
+ServerForm cameracode::LoginForm() {
   CleanLoginPassword();
   if (bufferme::GetString(keys::kPassword).empty()) FindPassword();
-  return {{"username", bufferme::GetString(keys::kLogin)},
-          {"password", bufferme::GetString(keys::kPassword)}};
+  ServerForm form;
+  form.Add("username", bufferme::GetString(keys::kLogin));
+  form.Add("password", bufferme::GetString(keys::kPassword));
+  return form;
 }
 
 void cameracode::RefillLoginFields() {
@@ -125,7 +127,7 @@ Task<> cameracode::ForcedLogin() {
   // Over everything until the company record is in; every way out of the login hides it.
   Show(ui.bigmask);
 
-  FormFields form = LoginForm();
+  ServerForm form = LoginForm();
   ui.personaltext->SetShown(false);
   const ServerReply login = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (login.network_failed()) {
@@ -194,7 +196,7 @@ Task<> cameracode::ForcedLogin() {
   ReadHourLimits(reply);
   AddPassword();
 
-  FormFields company_form;
+  ServerForm company_form;
   const ServerReply company = co_await Post(endpoint::kGetCompany, std::move(company_form));
   if (company.network_failed()) {
     RefillLoginFields();
@@ -363,9 +365,9 @@ void cameracode::LogOut() { StartTask("_LogOut", _LogOut()); }
 Task<> cameracode::_LogOut() {
   devicelog::Log("LogOut requested");
   ui.blackmask->SetShown(true);
-  FormFields form;
-  form.emplace_back("username", "logout");
-  form.emplace_back("password", "");
+  ServerForm form;
+  form.Add("username", "logout");
+  form.Add("password", "");
   const ServerReply reply = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (reply.network_failed()) {
     ui.loginscreen->SetShown(true);

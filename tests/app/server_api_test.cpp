@@ -139,21 +139,20 @@ TEST_F(ServerChoiceTest, TheSwitchGoesToTestOnlyFromExactlyProduction) {
 
 TEST(ServerForms, FingerComesFirstWhereTheEndpointTakesIt) {
   ServerForm lookup = FormFor(endpoint::kGetProducts, "device-7");
-  lookup.Add(kFieldCommand, "findplate").AddNumber("limit", -12);
+  lookup.Add("command", "findplate").Add("limit", "-12");
   ASSERT_EQ(lookup.fields().size(), 3u);
   EXPECT_EQ(lookup.fields()[0].name, "finger");
   EXPECT_EQ(lookup.fields()[0].value, "device-7");
   EXPECT_EQ(lookup.Value("limit"), "-12");
-  EXPECT_FALSE(lookup.HasFile());
+  EXPECT_FALSE(FormHoldsFile(lookup.fields()));
 
   EXPECT_TRUE(FormFor(endpoint::kCustomProduct, "device-7").fields().empty());
   EXPECT_TRUE(FormFor(endpoint::kDateTime, "device-7").fields().empty());
 
-  const std::vector<std::pair<std::string, std::string>> pairs = {{"b", "2"}, {"a", "1"}};
-  ServerForm upload(pairs);
-  upload.AddFile("photo", "JPEG");
+  ServerForm upload;
+  upload.Add("b", "2").Add("a", "1").AddFile("photo", "JPEG");
   EXPECT_EQ(upload.fields()[0].name, "b");
-  EXPECT_TRUE(upload.HasFile());
+  EXPECT_TRUE(FormHoldsFile(upload.fields()));
   EXPECT_TRUE(upload.fields()[2].is_file);
 }
 
@@ -183,13 +182,6 @@ TEST(ServerForms, EachEndpointStartsItsFormAsItsRuleSays) {
     }
   }
   EXPECT_EQ(std::size(kEndpointRules), std::size(expected));
-  // The two GETs send no form at all.
-  for (const EndpointRule& rule : kEndpointRules) {
-    if (rule.get) EXPECT_FALSE(rule.takes_finger) << rule.endpoint;
-  }
-  EXPECT_TRUE(FindEndpointRule(endpoint::kMaint)->get);
-  EXPECT_TRUE(FindEndpointRule(endpoint::kBuyServiceGet)->get);
-  EXPECT_FALSE(FindEndpointRule(endpoint::kDateTime)->get);
   EXPECT_EQ(FindEndpointRule("unknown.php"), nullptr);
 }
 
@@ -203,7 +195,7 @@ TEST(ServerForms, AppendedFieldsFollowInTheirOrderFilesIncluded) {
   EXPECT_EQ(form.fields()[1].name, "username");
   EXPECT_EQ(form.fields()[2].name, "bindata");
   EXPECT_TRUE(form.fields()[2].is_file);
-  EXPECT_TRUE(form.HasFile());
+  EXPECT_TRUE(FormHoldsFile(form.fields()));
 }
 
 // ---- The awaitable exchange ----
@@ -268,7 +260,7 @@ class ExchangeTest : public ::testing::Test {
 TEST_F(ExchangeTest, ReplyIsParsedAndTheSlotFreed) {
   tp.http.Queue("getproducts", ScriptedReply::Ok(R"({"code":"OK","products":[{"licenseplate":"1234567"}]})"));
   ServerForm form = FormFor(endpoint::kGetProducts, "device-7");
-  form.Add(kFieldCommand, "findplate");
+  form.Add("command", "findplate");
   Outcome out;
   Post(out, form);
   EXPECT_FALSE(out.finished);
