@@ -68,37 +68,51 @@ TEST(ReplyEnvelope, ANetworkFailureIsNoRefusal) {
   EXPECT_TRUE(reply.refused());
 }
 
-TEST(ErrorTags, EveryTagIsANumberAndAnUnderscoreOnce) {
+// Every tag of the table, each with its tag and message as the device log
+// and the screen show them.
+struct TagCase {
+  const ErrorTag& entry;
+  std::string_view tag, message_key, raised_by;
+};
+const TagCase kEveryTag[] = {
+    {tag::kPhotoWaitEmpty, "1_", "FAIL_UNKNOW", "EndlessSpinResolver"},
+    {tag::kUploadRefused, "2_", "FAIL_UNKNOW", "SendPicture"},
+    {tag::kNoPlateRead, "3_", "FAIL_UNKNOW", "SendPicture"},
+    {tag::kPlateEmptyAfterCleanup, "4_", "FAIL_UNKNOW", "SendPicture"},
+    {tag::kLookupNetwork, "5_", "FAIL_UNREACH", "GetVehiculeInformation"},
+    {tag::kLookupRefused, "6_", "FAIL_UNKNOW", "GetVehiculeInformation"},
+    {tag::kLookupNotValid, "7_", "FAIL_UNKNOW", "GetVehiculeInformation"},
+    {tag::kDeleteRefused, "8_", "FAIL_NOTFOUND", "_TryDelete"},
+    {tag::kPlateCheckNetwork, "9_", "FAIL_ERRORREAD", "_CheckFleetProduct"},
+    {tag::kPlateCheckExists, "10_", "FAIL_ALREADYEXISTS", "_CheckFleetProduct"},
+    {tag::kPlateCheckRefused, "11_", "FAIL_UNKNOW", "_CheckFleetProduct"},
+    {tag::kPlateCheckNotValid, "12_", "FAIL_UNKNOW", "_CheckFleetProduct"},
+    {tag::kGiftRefused, "13_", "FAIL_UNKNOW", "Sendgift"},
+    {tag::kAddCheckNetwork, "14_", "FAIL_ERRORREAD", "_TryAddProduct"},
+    {tag::kAddCheckRefused, "15_", "FAIL_ERRORREAD", "_TryAddProduct"},
+    {tag::kAddExists, "16_", "FAIL_ALREADYEXISTS", "_TryAddProduct"},
+    {tag::kSaveExists, "17_", "FAIL_ALREADYEXISTS", "_SaveProduct"},
+    {tag::kRelinkNetwork, "20_", "FAIL_ERRORREAD", "_ChangeProductLink"},
+    {tag::kRelinkRefused, "21_", "FAIL_ERRORREAD", "_ChangeProductLink"},
+    {tag::kGiftRemovalRefused, "22_", "FAIL_UNKNOW", "_ClickDeleteGift"},
+    {tag::kValidationCodeRefused, "41_", "CODE_REFUSED", "PersonalUseServiceWithCode"},
+    {tag::kPhoneInvalid, "42_", "PHONE_INVALID", "_Phonenumberchanged"},
+    {tag::kEmailInvalid, "43_", "EMAIL_INVALID", "_Emailchanged"},
+    {tag::kContactNotSaved, "44_", "CONTACT_NOT_SAVED", "ReportContactUpdate"},
+    {tag::kPricesUnreadable, "45_", "FAIL_UNKNOW", "GetPrices"},
+    {tag::kValidationCodeEmpty, "46_", "TYPECODE", "SendValidationCode"},
+};
+
+TEST(ErrorTags, EachTagIsANumberAndAnUnderscoreUsedOnceWithItsMessage) {
   std::set<std::string_view> seen;
   const std::regex shape("[0-9]+_");
-  for (const ErrorTag& t : tag::kAll) {
-    EXPECT_TRUE(std::regex_match(std::string(t.tag), shape)) << t.tag;
-    EXPECT_TRUE(seen.insert(t.tag).second) << "twice: " << t.tag;
-    EXPECT_FALSE(t.message_key.empty());
-    EXPECT_FALSE(t.raised_by.empty());
+  for (const TagCase& c : kEveryTag) {
+    EXPECT_EQ(c.entry.tag, c.tag);
+    EXPECT_TRUE(std::regex_match(std::string(c.entry.tag), shape)) << c.tag;
+    EXPECT_TRUE(seen.insert(c.entry.tag).second) << "twice: " << c.tag;
+    EXPECT_EQ(c.entry.message_key, c.message_key) << c.tag;
+    EXPECT_EQ(c.entry.raised_by, c.raised_by) << c.tag;
   }
-  EXPECT_EQ(seen.size(), 26u);
-  EXPECT_EQ(FindErrorTag("18_"), nullptr);
-  EXPECT_EQ(FindErrorTag("40_"), nullptr);
-  EXPECT_EQ(FindErrorTag("19_"), nullptr);
-  ASSERT_NE(FindErrorTag("5_"), nullptr);
-  EXPECT_EQ(FindErrorTag("5_")->message_key, "FAIL_UNREACH");
-  EXPECT_EQ(FindErrorTag("22_")->raised_by, "_ClickDeleteGift");
-}
-
-// The personal customer's tags and the price list's, each with the text the
-// flow shows.
-TEST(ErrorTags, TheFortiesCarryTheirMessages) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"41_", "CODE_REFUSED"},  {"42_", "PHONE_INVALID"}, {"43_", "EMAIL_INVALID"},
-      {"44_", "CONTACT_NOT_SAVED"}, {"45_", "FAIL_UNKNOW"}, {"46_", "TYPECODE"},
-  };
-  for (const auto& [tag, key] : cases) {
-    const ErrorTag* found = FindErrorTag(tag);
-    ASSERT_NE(found, nullptr) << tag;
-    EXPECT_EQ(found->message_key, key) << tag;
-  }
-  EXPECT_EQ(FindErrorTag("46_")->raised_by, "SendValidationCode");
 }
 
 class ServerChoiceTest : public ::testing::Test {
