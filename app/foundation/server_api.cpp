@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/build_settings.h"
+#include "foundation/text_readers.h"
 #include "platform/platform_settings.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -59,13 +60,6 @@ ServerForm& ServerForm::Append(const ServerForm& more) {
   return *this;
 }
 
-std::string ServerForm::Value(std::string_view name) const {
-  for (const HttpFormField& f : fields_) {
-    if (f.name == name) return f.value;
-  }
-  return "";
-}
-
 ServerForm FormFor(std::string_view endpoint, std::string device_id) {
   ServerForm form;
   if (EndpointTakesFinger(endpoint)) form.Add(kFieldFinger, std::move(device_id));
@@ -73,13 +67,13 @@ ServerForm FormFor(std::string_view endpoint, std::string device_id) {
 }
 
 bool StatusIsRefusal(std::string_view status) {
-  return status.find("FAIL") != std::string_view::npos || status.find("ERROR") != std::string_view::npos;
+  return Contains(status, "FAIL") || Contains(status, "ERROR");
 }
 
 bool ServiceStatusIsRefusal(std::string_view status) {
   std::string lower(status);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find("fail") != std::string::npos;
+  return Contains(lower, "fail");
 }
 
 bool Readable(const ServerReply& reply) {

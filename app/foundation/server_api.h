@@ -102,8 +102,6 @@ class ServerForm {
   ServerForm& Append(const ServerForm& more);
 
   const HttpForm& fields() const { return fields_; }
-  // The value of the first field named `name`, "" when absent.
-  std::string Value(std::string_view name) const;
 
  private:
   HttpForm fields_;

@@ -157,7 +157,7 @@ TEST(ServerForms, FingerComesFirstWhereTheEndpointTakesIt) {
   ASSERT_EQ(lookup.fields().size(), 3u);
   EXPECT_EQ(lookup.fields()[0].name, "finger");
   EXPECT_EQ(lookup.fields()[0].value, "device-7");
-  EXPECT_EQ(lookup.Value("limit"), "-12");
+  EXPECT_EQ(lookup.fields()[2].value, "-12");
   EXPECT_FALSE(FormHoldsFile(lookup.fields()));
 
   EXPECT_TRUE(FormFor(endpoint::kCustomProduct, "device-7").fields().empty());
