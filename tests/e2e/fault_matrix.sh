@@ -13,6 +13,7 @@
 #
 # A flow with a file faults/FLOW/camera (plates, one a line) photographs
 # them with the file camera; ZW_MATRIX_DEMOCAM names the frame maker.
+# A flow whose scripts type a received code reads it from the outbox.
 #
 # Usage: fault_matrix.sh SERVER APP PROXY [FLOW...]
 set -uo pipefail
@@ -50,8 +51,9 @@ run_cell() {
   local flow=$1 fault=$2 out=$3
   local dir=$faults_dir/$flow work
   work=$(mktemp -d)
-  local server_pid= proxy_pid=
+  local server_pid= proxy_pid= watch_pid=
   finish() {
+    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null && wait "$watch_pid" 2>/dev/null
     [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null && wait "$proxy_pid" 2>/dev/null
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
     rm -rf "$work"
@@ -94,6 +96,29 @@ JSON
   mkdir -p "$work/data"
   admin() { "$server" admin --db "$work/wash.db" "$@" 2>/dev/null; }
   admin product-list >"$work/products.before"
+  # A flow that types a received code ("type-received") finds, in the data
+  # folder's "received.txt", the code of each new message of the outbox.
+  if cat "$dir"/*.txt | grep -q '^type-received '; then
+    local last
+    last=$(admin outbox | tail -n 1 | cut -f1)
+    (
+      last=${last:-0}
+      while :; do
+        news=$(admin outbox --after "$last")
+        if [ -n "$news" ]; then
+          last=$(printf '%s\n' "$news" | tail -n 1 | cut -f1)
+          code=$(printf '%s\n' "$news" | tail -n 1 | grep -o 'is [0-9]\{6\}' | tail -n 1 | cut -c4- || true)
+          if [ -n "$code" ]; then
+            printf '%s\n' "$code" >"$work/data/received.tmp"
+            cp "$work/data/received.tmp" "$work/code.last"
+            mv "$work/data/received.tmp" "$work/data/received.txt"
+          fi
+        fi
+        sleep 0.5
+      done
+    ) &
+    watch_pid=$!
+  fi
 
   # First run: the flow under the fault.
   {
@@ -106,7 +131,9 @@ JSON
   case $fault in truncated|reset) [ -f "$dir/again_passed.txt" ] && again=$dir/again_passed.txt ;; esac
   if "$app" --headless --data-dir "$work/data" --settings "$work/settings.json" --script "$work/first.txt" \
        >"$work/first.log" 2>&1; then
-    # Second run, the fault over: the flow again.
+    # Second run, the fault over: the flow again. The customer still has the
+    # last code received (the server sends the live code, if at all, again).
+    [ -f "$work/code.last" ] && cp "$work/code.last" "$work/data/received.txt"
     if "$app" --headless --data-dir "$work/data" --settings "$work/settings.json" --script "$again" \
          >"$work/again.log" 2>&1; then
       recovers=yes
@@ -130,6 +157,12 @@ JSON
         read -r _ plate want <<<"$check"
         got=$(admin product-list | awk -v p="$plate" '$3 == p' | wc -l)
         if [ "$got" -eq "$want" ]; then holds="$got vehicle $plate"; else holds="$got VEHICLES $plate, not $want"; fi ;;
+      holds_personal*)
+        # The washes left on the plate's personal product, services 1 to 4.
+        local plate want got
+        read -r _ plate want <<<"$check"
+        got=$(admin product-list --company 1 | awk -v p="$plate" '$3 == p { sub(/^personal=/, "", $NF); print $NF }')
+        if [ "$got" = "$want" ]; then holds="washes left $got"; else holds="WASHES LEFT ${got:-none}, not $want"; fi ;;
     esac
     case "$recovers/$holds" in
       yes/*[A-Z][A-Z]*) verdict=FAIL ;;
