@@ -157,6 +157,19 @@ JSON
         read -r _ plate want <<<"$check"
         got=$(admin product-list | awk -v p="$plate" '$3 == p' | wc -l)
         if [ "$got" -eq "$want" ]; then holds="$got vehicle $plate"; else holds="$got VEHICLES $plate, not $want"; fi ;;
+      holds_registration*)
+        # One login of that name, in one company of that name, a fleet with
+        # one default product.
+        local user company logins companies defaults=0
+        read -r _ user company <<<"$check"
+        logins=$(admin user-list | awk -F'\t' -v u="$user" '$2 == u { print $3 }')
+        companies=$(admin company-list | awk -F'\t' -v c="display=$company" '$4 == c { print "company=" $1 }')
+        [ -n "$companies" ] && defaults=$(admin product-list | awk -F'\t' -v c="$companies" '$2 == c && $3 == "<<default>>"' | wc -l)
+        if [ "$(printf '%s\n' "$logins" | grep -c .)" -eq 1 ] && [ "$logins" = "$companies" ] && [ "$defaults" -eq 1 ]; then
+          holds="1 login in 1 company"
+        else
+          holds="LOGINS $(printf '%s' "$logins" | paste -sd,), COMPANIES $(printf '%s' "$companies" | paste -sd,), $defaults DEFAULTS"
+        fi ;;
       holds_personal*)
         # The washes left on the plate's personal product, services 1 to 4.
         local plate want got
