@@ -7,7 +7,8 @@
 # (again.txt; again_slow.txt after a fault that only slowed it;
 # again_passed.txt after a reply lost once the server had done the work),
 # expecting its normal result; then it checks through the admin command what
-# the server holds (faults/FLOW/holds). Prints one table row per cell. A
+# the server holds (faults/FLOW/holds). Prints one table row per cell, then
+# the cells passed as a grid of flows by faults and their count. A
 # cell listed in faults/FLOW/xfail ("FAULT reason") fails for a known fault
 # of the application: its row says so and the matrix still passes.
 #
@@ -207,19 +208,37 @@ for flow in "${flows[@]}"; do
 done | xargs -P "$jobs" -L 1 bash -c 'run_cell "$0" "$1" "'"$results"'/$0.$1"'
 
 passed=0 known=0 total=0
+declare -A mark
 printf '%-12s %-10s %-62s %-8s %-28s %s\n' FLOW FAULT "THE USER SEES" RECOVERS "THE SERVER HOLDS" RESULT
 for flow in "${flows[@]}"; do
   for fault in "${faults[@]}"; do
     total=$((total + 1))
-    IFS='|' read -r f x sees recovers holds verdict <"$results/$flow.$fault"
+    verdict="FAIL (no result)"
+    sees=- recovers=- holds=-
+    [ -f "$results/$flow.$fault" ] && IFS='|' read -r f x sees recovers holds verdict <"$results/$flow.$fault"
     printf '%-12s %-10s %-62s %-8s %-28s %s\n' "$flow" "$fault" "$sees" "$recovers" "$holds" "$verdict"
     case $verdict in
-      ok*) passed=$((passed + 1)) ;;
-      known*) known=$((known + 1)) ;;
+      ok*) passed=$((passed + 1)); mark[$flow.$fault]=ok ;;
+      known*) known=$((known + 1)); mark[$flow.$fault]=known ;;
+      *) mark[$flow.$fault]=FAIL ;;
     esac
   done
 done
-echo "fault matrix: $passed of $total cells passed, $known failed for a known fault of the application"
+# The cells passed, one line a flow, one column a fault.
+echo
+printf '%-12s' "CELLS"
+for fault in "${faults[@]}"; do printf ' %-10s' "$fault"; done
+printf ' %s\n' PASSED
+for flow in "${flows[@]}"; do
+  printf '%-12s' "$flow"
+  row=0
+  for fault in "${faults[@]}"; do
+    printf ' %-10s' "${mark[$flow.$fault]}"
+    [ "${mark[$flow.$fault]}" = ok ] && row=$((row + 1))
+  done
+  printf ' %s\n' "$row/${#faults[@]}"
+done
+echo "fault matrix: $passed/$total cells passed, $known failed for a known fault of the application"
 for why in "$results"/*.why; do [ -f "$why" ] && cat "$why" >&2; done
 rm -rf "$results"
 [ $((passed + known)) -eq "$total" ]
