@@ -102,6 +102,39 @@ TEST_F(FleetVehiclesTest, EachCheckAnswerOffersItsButtons) {
   }
 }
 
+// A check that failed is not remembered as done: the plate typed again is
+// checked again, and its buttons come once the server answers.
+TEST_F(FleetVehiclesTest, AFailedCheckIsNotRememberedSoThePlateTypedAgainIsChecked) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {"network", ScriptedReply::Refused()},
+      {"server error", ScriptedReply::Status(500, "")},
+      {"not JSON", ScriptedReply::Ok(R"({"code":"OK","products":[{"productid":)")},
+      {"wrong shape", ScriptedReply::Ok(R"(["OK",{"code":17},null])")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plate = "70001" + std::to_string(10 + n++);
+    tp.http.Always("getproducts.php", c.reply);
+    CheckPlate(plate, c.reply);
+    RunFor(8);  // the message goes
+    ASSERT_EQ(Buttons(), "");
+    tp.http.Always("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+    const std::size_t sent = tp.http.CountSent("getproducts.php");
+    app->scene().TypeInto(*Find("PlateNumber"), plate.substr(0, plate.size() - 1));
+    RunFor(0.2);
+    app->scene().TypeInto(*Find("PlateNumber"), plate);
+    RunFor(2);
+    EXPECT_EQ(tp.http.CountSent("getproducts.php"), sent + 1);
+    EXPECT_EQ(LastSent("getproducts.php")->Field("licenseplate"), plate);
+    EXPECT_EQ(Buttons(), "AddButton GiftButton");
+  }
+}
+
 TEST_F(FleetVehiclesTest, GiftListsBelongToThisCompanyByTheirSecondField) {
   struct Case {
     const char* list;
