@@ -348,11 +348,11 @@ TEST_F(FleetVehiclesTest, EditShowsTheFirstProductFoundAndSavesItsId) {
   EXPECT_FALSE(Shown("fleetscreen"));
 }
 
-// "Already exists" and a network failure end the save: the plate is cleared
-// and the editor left. Any other refusal, or an answer that cannot be read,
-// says so (with the server's reason) and keeps the editor open with what was
-// typed, so that nothing is lost.
-TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExistsOrTheNetworkFailed) {
+// "Already exists" ends the save: the plate is cleared and the editor left.
+// Any other refusal, or an answer that cannot be read, says so (with the
+// server's reason), and a network failure brings the network screen; both
+// keep the editor open with what was typed, so that nothing is lost.
+TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExists) {
   struct Case {
     const char* name;
     ScriptedReply reply;
@@ -361,7 +361,7 @@ TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExi
   };
   const Case cases[] = {
       {"already exists", ScriptedReply::Ok(R"({"code":"FAIL_0020"})"), "FAIL_ALREADYEXISTS", false},
-      {"network", ScriptedReply::Refused(), nullptr, false},
+      {"network", ScriptedReply::Refused(), nullptr, true},
       {"other refusal", ScriptedReply::Ok(R"({"code":"FAIL_0032","message":"phonenumber: digits only"})"),
        "phonenumber: digits only", true},
       {"refusal without a message", ScriptedReply::Ok(R"({"code":"FAIL_0001"})"), "FAIL_0001", true},
