@@ -6,6 +6,8 @@
 // the add lookup shows its "15_" message and opens nothing; the save shows
 // "FAIL_UNKNOW" (tag 17_) and keeps the editor open, as a refusal other than
 // "already exists" does: what the manager typed is never lost to a refused save.
+// A save lost to the network keeps the editor open as well, under the network
+// screen.
 #include <string>
 #include <string_view>
 
@@ -163,6 +165,7 @@ Task<> cameracode::_SaveProduct() {
   bool saved = false;
   if (reply.network_failed()) {
     OnFailConnect();
+    co_return;  // the editor stays open with what was typed, to be saved again
   } else if (!Readable(reply)) {
     devicelog::Log("_SaveProduct() unreadable reply");
     ShowTagged(tag::kSaveExists, "FAIL_UNKNOW");
