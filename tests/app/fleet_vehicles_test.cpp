@@ -367,6 +367,8 @@ TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExi
       {"refusal without a message", ScriptedReply::Ok(R"({"code":"FAIL_0001"})"), "FAIL_0001", true},
       {"not JSON", ScriptedReply::Ok("<html>"), "FAIL_UNKNOW", true},
   };
+  // What the plate's check finds after an unreadable answer: not saved.
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -417,6 +419,52 @@ TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExi
       EXPECT_FALSE(SaidAnything(mark));
     }
     Find("errorscreennetwork")->SetShown(false);
+    RunFor(6);
+    controller->QuitButton();
+  }
+}
+
+// An answer to adding a vehicle that cannot be read leaves the outcome
+// unknown: the plate is checked, and a vehicle now the fleet's own is shown
+// saved; otherwise the editor stays with what was typed.
+TEST_F(FleetVehiclesTest, AnUnreadableAnswerToAnAddIsSettledByCheckingThePlate) {
+  const json saved = json::array({Product({{"productid", "611"}})});
+  struct Case {
+    const char* name;
+    ScriptedReply check;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"saved", ScriptedReply::Ok(Reply({{"code", "OK"}, {"products", saved}})), true},
+      {"not saved", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"), false},
+      {"check unreadable", ScriptedReply::Ok("<html>"), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plate = "73100" + std::to_string(10 + n++);
+    CheckPlate(plate, ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+    ASSERT_TRUE(Click("FleetButtons/AddButton"));
+    RunFor(1);
+    ASSERT_TRUE(Shown("fleetscreen"));
+    app->scene().TypeInto(*Find("EditPhone"), "0541234567");
+    const std::size_t checks = tp.http.CountSent("getproducts.php");
+    tp.http.Queue("setproduct.php", ScriptedReply::Ok(R"({"status":"OK","code":[1,2,)"));
+    tp.http.Queue("getproducts.php", c.check);
+    ASSERT_TRUE(Click("fleetscreen/saveproduct"));
+    RunFor(3);
+    ASSERT_EQ(tp.http.CountSent("getproducts.php"), checks + 1);
+    const SentRequest* check = LastSent("getproducts.php");
+    EXPECT_EQ(check->Field("command"), "findplatefleet");
+    EXPECT_EQ(check->Field("licenseplate"), plate);
+    EXPECT_EQ(Shown("validationsceen"), c.saved);
+    EXPECT_TRUE(Shown("fleetscreen"));
+    if (!c.saved) {
+      EXPECT_EQ(Find("EditPhone")->FieldText(), "0541234567");
+      EXPECT_EQ(Plate(), plate);
+    }
+    if (c.saved) ASSERT_TRUE(Click("validationsceen/closevalidationsceen"));
     RunFor(6);
     controller->QuitButton();
   }
