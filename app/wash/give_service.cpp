@@ -40,9 +40,6 @@ using nlohmann::json;
 
 constexpr Rgba kOpaqueWhite{255, 255, 255, 255};
 
-// The skip button of the network screen, shown only while a recording waits.
-constexpr const char* kNetworkSkip = "skipnetwork";
-
 DateTime LocalNow(const cameracode& c) { return c.platform().clock->LocalNow(); }
 
 // "yyyy-mm-dd hh:mm:ss", as the server dates a wash.
@@ -76,24 +73,6 @@ Task<> WaitOrSkip(const cameracode* c, int tenths) {
     const double left = start + 0.1 * i - c->time().time;
     if (left > 0) co_await Seconds(left);
   }
-}
-
-// Waits, with the network screen up, until the retry asks for the recording
-// again (true) or the skip button gives it up (false). The network screen
-// carries its own skip button for this wait.
-Task<bool> AwaitRetryOrSkip(cameracode* c) {
-  SceneObject* skip = c->ui.errorscreennetwork->FindInChildren(kNetworkSkip);
-  c->_GiveServiceButton_awaitsretry = true;
-  c->_GiveServiceButton_resend = false;
-  c->_SkipDisplayScreen = false;
-  if (skip) skip->SetShown(true);
-  while (!c->_GiveServiceButton_resend && !c->_SkipDisplayScreen) co_await NextFrame();
-  const bool resend = c->_GiveServiceButton_resend;
-  c->_GiveServiceButton_awaitsretry = false;
-  c->_GiveServiceButton_resend = false;
-  c->_SkipDisplayScreen = false;
-  if (skip) skip->SetShown(false);
-  co_return resend;
 }
 
 }  // namespace
@@ -153,7 +132,7 @@ Task<> cameracode::_GiveServiceButton() {
     // its first reply); skip returns to the camera picture with the plate kept.
     OnFailConnect();
     CheatOn();
-    if (!co_await AwaitRetryOrSkip(this)) {
+    if (!co_await AwaitRetryOrSkip()) {
       Hide(ui.errorscreennetwork);
       _GiveServiceButton_working = false;
       QuitButton();
