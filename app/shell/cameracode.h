@@ -440,6 +440,8 @@ class cameracode : public Component {
   bool awaitsnetworkretry = false;
   bool networkresend = false;  // the retry asks the waiting request to be sent again
   std::string handledplate;                     // the plate of the lookup or recording under way
+  // The washes left and their maximum that the last recorded wash's reply gives.
+  int recordedwashesleft = 0, recordedwashesmax = 0;
 
   // Photo.
   bool pictureunderpressure = false;

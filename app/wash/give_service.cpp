@@ -167,20 +167,22 @@ Task<> cameracode::_GiveServiceButton() {
     co_return;
   }
   if (outcome == Outcome::Recorded) {
-    Show(ui.info_Number);
-    Show(ui.thumbsup);
-    co_await Seconds(2);
-
+    // The count the reply gives, known from the moment the wash is shown
+    // recorded; the sentence shows it after the thumbs-up.
     productnrservices = std::to_string(Helper::GetDictionaryInt(reply, "currentservices"));
     const bool has_gift = reply.contains("gift");
     const bool gift = has_gift && reply["gift"].is_boolean() && reply["gift"].get<bool>();
     if (gift) productmaxservices = productnrservices;
     int max = ParseInt32(productmaxservices);
     int left = max - ParseInt32(productnrservices);
-    if (has_gift) {
-      devicelog::Log("_GiveServiceButton() gift");
-      if (gift) left = max = std::max(max - 1, 0);
-    }
+    if (has_gift && gift) left = max = std::max(max - 1, 0);
+    recordedwashesleft = left;
+    recordedwashesmax = max;
+    Show(ui.info_Number);
+    Show(ui.thumbsup);
+    co_await Seconds(2);
+
+    if (has_gift) devicelog::Log("_GiveServiceButton() gift");
     devicelog::Log("_GiveServiceButton() fillsceen");
     const std::string period_text = GetPeriodStringSpecial(rec.productperiod);
     const std::string service_text = GetServiceString(rec.productservice);
