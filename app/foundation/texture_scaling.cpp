@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -92,8 +94,15 @@ class WorkerPool {
   void Work(int index, std::uint32_t seen) {
     for (;;) {
       // Calls often come in bursts (a frame rescales several textures): a
-      // worker watches for the next job a moment before it goes to sleep.
+      // worker watches for the next job a moment before it goes to sleep,
+      // first spinning, then giving its processor to whoever needs it. A
+      // sleeping worker takes long to wake on a busy machine, and its slice
+      // then waits for it.
       for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
+      const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
+      while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < watchUntil) {
+        std::this_thread::yield();
+      }
       while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
       std::function<void(int)> job;
       std::vector<Texture::FloatPixels> released;
@@ -118,6 +127,7 @@ class WorkerPool {
 #endif
   }
   static constexpr int kSpins = 2000;
+  static constexpr std::chrono::microseconds kWatch{3000};
 
   std::atomic<std::uint32_t> posted_{0};  // generation_, for the workers to watch and sleep on
   std::mutex mutex_;                      // guards what follows
@@ -309,11 +319,20 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   if (cores > 1) {
     const int slice = newHeight / cores;
-    const int handed =
-        Workers().Run(cores - 1, [scale, slice](int k) { scale(ThreadData(slice * k, slice * (k + 1))); });
-    // No thread to be had for some slices: compute them here rather than wait forever.
-    for (int k = handed; k < cores - 1; ++k) scale(ThreadData(slice * k, slice * (k + 1)));
+    // Whoever claims a worker slice first computes it: its worker, or the
+    // caller once its own slice is done. On a busy machine a worker may wake
+    // long after the caller is free, and the caller then does not wait for it.
+    // A worker late from an earlier call finds that call's slices claimed.
+    auto claimed = std::make_shared<std::vector<std::atomic<bool>>>(static_cast<std::size_t>(cores - 1));
+    auto claimAndScale = [scale, slice, claimed](int k) {
+      if ((*claimed)[static_cast<std::size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
+      scale(ThreadData(slice * k, slice * (k + 1)));
+    };
+    Workers().Run(cores - 1, claimAndScale);
     scale(ThreadData(slice * (cores - 1), newHeight));
+    // Slices that no worker has taken yet (or no thread could be started
+    // for) are computed here, the last ones first: workers wake in order.
+    for (int k = cores - 2; k >= 0; --k) claimAndScale(k);
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [cores] { return finishCount >= cores; });
   } else {

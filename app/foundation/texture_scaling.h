@@ -3,8 +3,9 @@
 // ResizeTexture builds a new 8-bit texture scaled by a factor with one of
 // three filters, on the calling thread. Point and Bilinear rescale a texture
 // in place to a given size and spread the destination rows over one thread
-// per processor; the calling thread computes the last (largest) slice and
-// returns only when every slice is done. The worker threads are started on
+// per processor; the calling thread computes the last (largest) slice, then
+// any worker slice that its worker has not begun yet (a worker can wake late
+// on a busy machine), and returns only when every slice is done. The worker threads are started on
 // first need and kept, asleep, for the next call; the destination is not
 // cleared first (every pixel is written), and the source's storage is kept
 // for the next call's destination instead of being given back each time.
