@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,9 @@
 #include <thread>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -94,15 +96,8 @@ class WorkerPool {
   void Work(int index, std::uint32_t seen) {
     for (;;) {
       // Calls often come in bursts (a frame rescales several textures): a
-      // worker watches for the next job a moment before it goes to sleep,
-      // first spinning, then giving its processor to whoever needs it. A
-      // sleeping worker takes long to wake on a busy machine, and its slice
-      // then waits for it.
+      // worker watches for the next job a moment before it goes to sleep.
       for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
-      const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
-      while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < watchUntil) {
-        std::this_thread::yield();
-      }
       while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
       std::function<void(int)> job;
       std::vector<Texture::FloatPixels> released;
@@ -127,7 +122,6 @@ class WorkerPool {
 #endif
   }
   static constexpr int kSpins = 2000;
-  static constexpr std::chrono::microseconds kWatch{3000};
 
   std::atomic<std::uint32_t> posted_{0};  // generation_, for the workers to watch and sleep on
   std::mutex mutex_;                      // guards what follows
@@ -150,6 +144,23 @@ constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
 
 Color Blend(Color c1, Color c2, float weight) {
   return ColorLerpUnclamped(c1, c2, std::clamp(weight, 0.0f, 1.0f));
+}
+
+// A fresh destination of many megabytes (an upscale to 2048 x 2048 is
+// 64 MB) would take one page fault per 4 KB page as its rows are first
+// written; asked for large pages, the system faults it in 2 MB at a time
+// where it can. Only a hint: nothing changes where it is not taken.
+void AdviseLargePages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+  if (bytes < 4 * kLargePage) return;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)bytes;
+#endif
 }
 
 // A non-negative float scaled size rounded half to even, or 0 when it is not a
@@ -293,6 +304,10 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   if (spare_pixels.capacity() >= destinationPixels && spare_pixels.capacity() / 2 <= destinationPixels) {
     newColors = std::move(spare_pixels);
     spare_pixels = Texture::FloatPixels();
+  }
+  if (newColors.capacity() < destinationPixels) {
+    newColors.reserve(destinationPixels);
+    AdviseLargePages(newColors.data(), destinationPixels * sizeof(Color));
   }
   newColors.resize(destinationPixels);
   if (useBilinear) {

@@ -349,6 +349,21 @@ TEST_F(TextureScalingTest, PointPicksTheSameColumnInEveryRow) {
   }
 }
 
+// A destination of tens of megabytes (asked for large pages) is written
+// everywhere, with every worker's rows in place.
+TEST_F(TextureScalingTest, ALargeUpscaleWritesEveryPixel) {
+  Texture texture = IndexedTexture(8, 8);
+  ASSERT_TRUE(TextureScaling::Point(texture, 2048, 1024));  // 32 MB of float pixels
+  const std::vector<float> reds = Reds(texture);
+  ASSERT_EQ(reds.size(), 2048u * 1024u);
+  for (int y = 0; y < 1024; ++y) {
+    for (int x = 0; x < 2048; ++x) {
+      ASSERT_EQ(reds[static_cast<std::size_t>(y) * 2048 + x], static_cast<float>(y / 128 * 8 + x / 256))
+          << "x " << x << " y " << y;
+    }
+  }
+}
+
 TEST_F(TextureScalingTest, BilinearBlendsTheFourPixelsAround) {
   const ScaleCase cases[] = {
       // Steps of 1/4 source pixel; red = x/4 + 2 * y/4.
