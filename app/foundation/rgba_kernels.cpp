@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace zw::rgba {
@@ -66,10 +67,21 @@ std::uint64_t TurnLeftColumns(const std::uint8_t* frame, int width, int height, 
   // in registers and writes 16 consecutive bytes into each of 4 output rows,
   // so every output row receives one whole cache line per strip.
   constexpr int kStrip = 16;
+  constexpr int kPrefetchPixels = 128;  // 512 bytes
   __m128i sum = _mm_setzero_si128();
   for (; i + kStrip <= out_width; i += kStrip) {
     int k = 0;
     for (; k + 4 <= kept; k += 4) {
+      // Sixteen rows read side by side are more streams than the processor
+      // fetches ahead by itself: each row's line 512 bytes on is asked for
+      // once per line (a frame fresh from the camera is not in the cache).
+      if ((k & 15) == 0 && k + kPrefetchPixels < kept) {
+        for (int r = 0; r < kStrip; ++r) {
+          _mm_prefetch(reinterpret_cast<const char*>(frame + static_cast<std::size_t>(i + r) * in_stride +
+                                                     static_cast<std::size_t>(k + kPrefetchPixels) * 4),
+                       _MM_HINT_T0);
+        }
+      }
       for (int r = 0; r < kStrip; r += 4) {
         const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));

@@ -76,7 +76,9 @@ class WorkerPool {
       jobs_ = handed;
       posted_.store(++generation_, std::memory_order_release);
     }
-    posted_.notify_all();
+    // One worker is woken here; each woken worker wakes two more (see Work),
+    // so the caller does not spend its time waking every one of them.
+    posted_.notify_one();
     return handed;
   }
 
@@ -99,6 +101,8 @@ class WorkerPool {
       // worker watches for the next job a moment before it goes to sleep.
       for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
       while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
+      posted_.notify_one();
+      posted_.notify_one();
       std::function<void(int)> job;
       std::vector<Texture::FloatPixels> released;
       {
