@@ -82,18 +82,6 @@ class WorkerPool {
     return handed;
   }
 
-  // Gives `pixels` back to the system on worker 0 after its slice of the
-  // next job, off the caller's time (at once when there are no workers).
-  void Release(Texture::FloatPixels&& pixels) {
-    if (pixels.capacity() == 0) return;
-    if (workers_.empty()) {
-      Texture::FloatPixels().swap(pixels);
-      return;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    released_.push_back(std::move(pixels));
-  }
-
  private:
   void Work(int index, std::uint32_t seen) {
     for (;;) {
@@ -104,17 +92,14 @@ class WorkerPool {
       posted_.notify_one();
       posted_.notify_one();
       std::function<void(int)> job;
-      std::vector<Texture::FloatPixels> released;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         seen = generation_;
         if (index >= jobs_) continue;
         job = job_;
-        if (index == 0) released.swap(released_);
       }
       job(index);
-      released.clear();  // after the slice, so the caller does not wait for it
     }
   }
 
@@ -133,13 +118,70 @@ class WorkerPool {
   int jobs_ = 0;                          // workers taking part in the current job
   bool stopping_ = false;
   std::function<void(int)> job_;
-  std::vector<Texture::FloatPixels> released_;  // storage to give back, by worker 0
   std::vector<std::thread> workers_;            // the caller's only
 };
 
 WorkerPool& Workers() {
   static WorkerPool pool;
   return pool;
+}
+
+// Gives pixel storage back to the system on a thread of its own, as soon as
+// it is handed over: unmapping many megabytes takes long and stops every
+// thread of the process that touches memory meanwhile, so it is done neither
+// on the caller's time nor during the next call's slices.
+class StorageReleaser {
+ public:
+  ~StorageReleaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    handed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Release(Texture::FloatPixels&& pixels) {
+    if (pixels.capacity() == 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        lock.unlock();
+        Texture::FloatPixels().swap(pixels);  // no thread to be had: here and now
+        return;
+      }
+    }
+    pending_.push_back(std::move(pixels));
+    lock.unlock();
+    handed_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      handed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;  // stopping, and nothing left
+      std::vector<Texture::FloatPixels> taken;
+      taken.swap(pending_);
+      lock.unlock();
+      taken.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable handed_;
+  bool stopping_ = false;
+  std::vector<Texture::FloatPixels> pending_;
+  std::thread thread_;
+};
+
+StorageReleaser& Releaser() {
+  static StorageReleaser releaser;
+  return releaser;
 }
 
 // The storage of the last call's source, kept to hold the next destination.
@@ -361,14 +403,14 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   (void)tex.ResizeWithPixels(newWidth, newHeight, std::move(newColors));  // sized above
   tex.Apply();
   // The source's storage is kept for a later destination (up to a 2048 x
-  // 2048 image); what is not kept goes back to the system on a worker.
-  Workers().Release(std::move(spare_pixels));
+  // 2048 image); what is not kept goes back to the system off the caller's time.
+  Releaser().Release(std::move(spare_pixels));
   spare_pixels = Texture::FloatPixels();
   if (texColors.capacity() <= kKeptPixels) {
     spare_pixels = std::move(texColors);
     spare_pixels.clear();
   } else {
-    Workers().Release(std::move(texColors));
+    Releaser().Release(std::move(texColors));
   }
   texColors = Texture::FloatPixels();
   newColors = Texture::FloatPixels();

@@ -1,7 +1,8 @@
 // Point and Bilinear rescaling of a 1024 x 1024 float RGBA texture, down to
 // 512 x 512 and up to 2048 x 2048, against OpenCV's resize (nearest and
-// linear) of the same pixels as CV_32FC4, in the same run. Both sides produce a
-// freshly allocated image each iteration. At the end one line per case gives
+// linear) of the same pixels as CV_32FC4, in the same run. Both sides are
+// given a fresh copy of the source (outside the timing) and produce a freshly
+// allocated image each iteration. At the end one line per case gives
 // the median over the repetitions of our time divided by OpenCV's (below 1:
 // we are faster).
 #include <benchmark/benchmark.h>
@@ -77,8 +78,13 @@ void OpenCvResize(benchmark::State& state, int interpolation) {
   const int size = static_cast<int>(state.range(0));
   const cv::Mat& source = SourceMat();
   for (auto _ : state) {
+    // A fresh copy of the source, as our side is given (it scales in place),
+    // so that neither side reads a source left in the cache by the last call.
+    state.PauseTiming();
+    const cv::Mat input = source.clone();
+    state.ResumeTiming();
     cv::Mat destination;
-    cv::resize(source, destination, cv::Size(size, size), 0, 0, interpolation);
+    cv::resize(input, destination, cv::Size(size, size), 0, 0, interpolation);
     benchmark::DoNotOptimize(destination.data);
   }
 }
