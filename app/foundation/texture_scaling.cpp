@@ -188,6 +188,75 @@ StorageReleaser& Releaser() {
 Texture::FloatPixels spare_pixels;
 constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
 
+// Per destination column, computed once per call before any row: the source
+// column (point), or the two source columns around it and the weight of the
+// right one (bilinear; the right neighbour of the last column is itself).
+std::vector<int> left_column;
+std::vector<int> right_column;
+std::vector<float> column_weight;
+
+// The slices of one call. A slice is taken by its worker, or by the caller
+// once its own is done; whoever takes it reports it to the observer and opens
+// it, and from then on any thread with nothing left of its own may compute
+// some of its rows, a few at a time. A thread that ends a slice's last rows
+// counts the slice as finished. A worker late from an earlier call finds that
+// call's slices taken and without rows left.
+class CallSlices {
+ public:
+  CallSlices(int slices, int height, int width, void (*scale)(TextureScaling::ThreadData), void (*finished)())
+      : slices_(slices), height_(height), slice_(height / slices), chunk_(std::max(1, 4096 / std::max(width, 1))),
+        scale_(scale), finished_(finished), progress_(static_cast<std::size_t>(slices)) {}
+
+  // Takes slice k when no one has, else helps with it once it is open. Returns
+  // whether there was anything to do.
+  bool Take(int k, const std::function<void(const TextureScaling::ThreadData&)>& observer) {
+    Progress& p = progress_[static_cast<std::size_t>(k)];
+    if (!p.taken.exchange(true, std::memory_order_acq_rel)) {
+      if (observer) observer(Bounds(k));
+      p.open.store(true, std::memory_order_release);
+      ComputeRows(k);
+      return true;
+    }
+    if (!p.open.load(std::memory_order_acquire)) return false;
+    return ComputeRows(k);
+  }
+
+ private:
+  struct Progress {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> open{false};
+    std::atomic<int> next{0};  // first row not handed out, from the slice's start
+    std::atomic<int> done{0};  // rows computed
+  };
+
+  TextureScaling::ThreadData Bounds(int k) const {
+    return TextureScaling::ThreadData(slice_ * k, k == slices_ - 1 ? height_ : slice_ * (k + 1));
+  }
+
+  bool ComputeRows(int k) {
+    Progress& p = progress_[static_cast<std::size_t>(k)];
+    const TextureScaling::ThreadData bounds = Bounds(k);
+    const int rows = bounds.end - bounds.start;
+    bool any = false;
+    for (;;) {
+      const int first = p.next.fetch_add(chunk_, std::memory_order_relaxed);
+      if (first >= rows) return any;
+      const int count = std::min(chunk_, rows - first);
+      scale_(TextureScaling::ThreadData(bounds.start + first, bounds.start + first + count));
+      any = true;
+      if (p.done.fetch_add(count, std::memory_order_acq_rel) + count == rows) finished_();
+    }
+  }
+
+  const int slices_;
+  const int height_;
+  const int slice_;
+  const int chunk_;
+  void (*const scale_)(TextureScaling::ThreadData);  // computes rows
+  void (*const finished_)();                         // counts a slice as finished
+  std::vector<Progress> progress_;
+};
+
 Color Blend(Color c1, Color c2, float weight) {
   return ColorLerpUnclamped(c1, c2, std::clamp(weight, 0.0f, 1.0f));
 }
@@ -371,6 +440,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   w = sourceWidth;
   w2 = newWidth;
 
+  PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
   const int cores = std::min(ProcessorCount(), newHeight);
   {
@@ -378,26 +448,19 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
     finishCount = 0;
   }
 
-  if (cores > 1) {
-    const int slice = newHeight / cores;
-    // Whoever claims a worker slice first computes it: its worker, or the
-    // caller once its own slice is done. On a busy machine a worker may wake
-    // long after the caller is free, and the caller then does not wait for it.
-    // A worker late from an earlier call finds that call's slices claimed.
-    auto claimed = std::make_shared<std::vector<std::atomic<bool>>>(static_cast<std::size_t>(cores - 1));
-    auto claimAndScale = [scale, slice, claimed](int k) {
-      if ((*claimed)[static_cast<std::size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
-      scale(ThreadData(slice * k, slice * (k + 1)));
-    };
-    Workers().Run(cores - 1, claimAndScale);
-    scale(ThreadData(slice * (cores - 1), newHeight));
-    // Slices that no worker has taken yet (or no thread could be started
-    // for) are computed here, the last ones first: workers wake in order.
-    for (int k = cores - 2; k >= 0; --k) claimAndScale(k);
+  auto slices = std::make_shared<CallSlices>(cores, newHeight, newWidth, scale, &CountSliceFinished);
+  // Worker k only ever takes (or helps with) slice k. The caller takes the
+  // last slice, then every other one that no worker has taken yet, the last
+  // first (workers wake in order), and helps with those that are open.
+  if (cores > 1) Workers().Run(cores - 1, [slices](int k) { slices->Take(k, slice_observer); });
+  (void)slices->Take(cores - 1, slice_observer);
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int k = cores - 2; k >= 0; --k) progress = slices->Take(k, slice_observer) || progress;
+  }
+  {
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [cores] { return finishCount >= cores; });
-  } else {
-    scale(ThreadData(0, newHeight));
   }
 
   (void)tex.ResizeWithPixels(newWidth, newHeight, std::move(newColors));  // sized above
@@ -424,40 +487,42 @@ void TextureScaling::CountSliceFinished() {
   finished.notify_one();
 }
 
-void TextureScaling::PointScale(ThreadData slice) {
-  if (slice_observer) slice_observer(slice);
-  const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
-  // The column is taken apart from the row offset: adding them in a float
-  // first loses the column's fraction on large images and drifts into the
-  // neighbouring column, or the next row.
-  std::vector<int> sourceColumn(static_cast<std::size_t>(w2));
+void TextureScaling::PrepareColumns(bool useBilinear) {
+  left_column.resize(static_cast<std::size_t>(w2));
+  right_column.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
+  column_weight.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
   for (int x = 0; x < w2; ++x) {
-    sourceColumn[x] = ClampedIndex(std::trunc(ratioX * static_cast<float>(x)), w - 1);
+    if (useBilinear) {
+      const float position = static_cast<float>(x) * ratioX;
+      const float xFloor = std::floor(position);
+      left_column[x] = ClampedIndex(xFloor, w - 1);
+      right_column[x] = ClampedIndex(xFloor + 1.0f, w - 1);
+      column_weight[x] = position - xFloor;
+    } else {
+      // The column is taken apart from the row offset: adding them in a float
+      // first loses the column's fraction on large images and drifts into the
+      // neighbouring column, or the next row.
+      left_column[x] = ClampedIndex(std::trunc(ratioX * static_cast<float>(x)), w - 1);
+    }
   }
+}
+
+void TextureScaling::PointScale(ThreadData slice) {
+  const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
+  const int* sourceColumn = left_column.data();
   for (int y = slice.start; y < slice.end; ++y) {
     const int sourceRow = ClampedIndex(std::trunc(ratioY * static_cast<float>(y)), sourceHeight - 1);
     const Color* from = texColors.data() + static_cast<std::size_t>(sourceRow) * w;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
     for (int x = 0; x < w2; ++x) to[x] = from[sourceColumn[x]];
   }
-  CountSliceFinished();
 }
 
 void TextureScaling::BilinearScale(ThreadData slice) {
-  if (slice_observer) slice_observer(slice);
   const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
-  // Per destination column: the two source columns around it and the weight
-  // of the right one. The right neighbour of the last column is itself.
-  std::vector<int> leftColumn(static_cast<std::size_t>(w2));
-  std::vector<int> rightColumn(static_cast<std::size_t>(w2));
-  std::vector<float> columnWeight(static_cast<std::size_t>(w2));
-  for (int x = 0; x < w2; ++x) {
-    const float position = static_cast<float>(x) * ratioX;
-    const float xFloor = std::floor(position);
-    leftColumn[x] = ClampedIndex(xFloor, w - 1);
-    rightColumn[x] = ClampedIndex(xFloor + 1.0f, w - 1);
-    columnWeight[x] = position - xFloor;
-  }
+  const int* leftColumn = left_column.data();
+  const int* rightColumn = right_column.data();
+  const float* columnWeight = column_weight.data();
   for (int y = slice.start; y < slice.end; ++y) {
     const float position = static_cast<float>(y) * ratioY;
     const float yFloor = std::floor(position);
@@ -495,7 +560,6 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     }
 #endif
   }
-  CountSliceFinished();
 }
 
 }  // namespace zw
