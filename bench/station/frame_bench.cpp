@@ -10,7 +10,8 @@
 //   the server's, the camera's decoding), the figure that matters on a
 //   station's processor. Its counters split the main thread's CPU per
 //   frame into the pacer's wait (wait_us) and the application's frame
-//   (frame_us: the transport's poll, the components and tasks).
+//   (frame_us: the transport's poll, the components and tasks), read on
+//   every 8th frame.
 // - BM_PacedWaitOnly: the reference, in the same process after the station
 //   (its server and transfers idle): frames paced at 60 Hz that do nothing
 //   but wait, the CPU a sleeping thread's wake-up costs this machine.
@@ -100,23 +101,31 @@ void BM_StationFrame(benchmark::State& state) {
     state.SkipWithError(started ? "no request in flight" : rig.error().c_str());
     return;
   }
+  // The split is read on every 8th frame only: reading a thread's CPU time
+  // is a system call, which would otherwise weigh on the figure itself.
+  constexpr long kSplitEvery = 8;
   double wait_us = 0;
   double frame_us = 0;
   long frames = 0;
+  long split_frames = 0;
   for (auto _ : state) {
+    if (frames++ % kSplitEvery != 0) {
+      rig.Frame();
+      continue;
+    }
     const double before_wait = ThreadCpuMicroseconds();
     rig.WaitForFrame();
     const double before_frame = ThreadCpuMicroseconds();
     rig.RunFrame();
     frame_us += ThreadCpuMicroseconds() - before_frame;
     wait_us += before_frame - before_wait;
-    ++frames;
+    ++split_frames;
   }
   if (rig.http().InFlight() == 0) state.SkipWithError("the request in flight ended during the run");
   state.counters["in_flight"] = rig.http().InFlight();
-  if (frames > 0) {
-    state.counters["wait_us"] = wait_us / double(frames);
-    state.counters["frame_us"] = frame_us / double(frames);
+  if (split_frames > 0) {
+    state.counters["wait_us"] = wait_us / double(split_frames);
+    state.counters["frame_us"] = frame_us / double(split_frames);
   }
 }
 BENCHMARK(BM_StationFrame)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
