@@ -37,7 +37,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-devices=64
+# Pairs of device and vehicle are never recorded twice: 256 x 1024 of them
+# last both runs of a set-up even at 20,000 recordings a second.
+devices=256
 products=1024
 threads=16   # of each server process
 

@@ -153,6 +153,12 @@ CREATE TABLE contact_changes (
 );
 )SQL";
 
+// As version 4 on SQLite: the failed logins are in the counters.
+constexpr const char* kVersion4 = R"SQL(
+DROP TABLE IF EXISTS login_failures;
+DROP TABLE IF EXISTS login_blocks;
+)SQL";
+
 Result<int64_t> StoredVersion(PgConnection& conn) {
   PgStatement exists(conn, "SELECT to_regclass('zelvora_schema') IS NOT NULL");
   bool has_table = exists.Step() && exists.Text(0) == "t";
@@ -196,6 +202,11 @@ Status Migrate(PgConnection& conn) {
     Status migrated = conn.Exec(kVersion3, "migrate to schema version 3");
     if (!migrated) return migrated;
     v = 3;
+  }
+  if (v == 3) {
+    Status migrated = conn.Exec(kVersion4, "migrate to schema version 4");
+    if (!migrated) return migrated;
+    v = 4;
   }
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }

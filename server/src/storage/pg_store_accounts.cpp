@@ -9,22 +9,23 @@ constexpr const char* kCompanyColumns =
     "id, type, name, displayname, phonenumber, alphanum, restriction, canseestats, parameters, "
     "periodlimitator, valid, invalidhours, invalidphotohours, sms_day";
 
-CompanyRecord ReadCompany(const PgStatement& s) {
+// Reads the columns of kCompanyColumns from column `first` on.
+CompanyRecord ReadCompany(const PgStatement& s, int first = 0) {
   CompanyRecord c;
-  c.id = s.Int(0);
-  c.type = s.Text(1);
-  c.name = s.Text(2);
-  c.displayname = s.Text(3);
-  c.phonenumber = s.Text(4);
-  c.alphanum = s.Text(5);
-  c.restriction = s.Text(6);
-  c.canseestats = s.Text(7);
-  c.parameters = s.Text(8);
-  c.periodlimitator = s.Text(9);
-  c.valid = s.Text(10);
-  c.invalidhours = s.Text(11);
-  c.invalidphotohours = s.Text(12);
-  c.sms_day = s.Text(13);
+  c.id = s.Int(first);
+  c.type = s.Text(first + 1);
+  c.name = s.Text(first + 2);
+  c.displayname = s.Text(first + 3);
+  c.phonenumber = s.Text(first + 4);
+  c.alphanum = s.Text(first + 5);
+  c.restriction = s.Text(first + 6);
+  c.canseestats = s.Text(first + 7);
+  c.parameters = s.Text(first + 8);
+  c.periodlimitator = s.Text(first + 9);
+  c.valid = s.Text(first + 10);
+  c.invalidhours = s.Text(first + 11);
+  c.invalidphotohours = s.Text(first + 12);
+  c.sms_day = s.Text(first + 13);
   return c;
 }
 
@@ -36,13 +37,13 @@ void BindCompany(PgStatement& s, const CompanyRecord& c) {
       .Bind(12, c.invalidphotohours).Bind(13, c.sms_day);
 }
 
-UserRecord ReadUser(const PgStatement& s) {
+UserRecord ReadUser(const PgStatement& s, int first = 0) {
   UserRecord u;
-  u.id = s.Int(0);
-  u.username = s.Text(1);
-  u.password_hash = s.Text(2);
-  if (!s.IsNull(3)) u.company_id = s.Int(3);
-  u.role = s.Text(4);
+  u.id = s.Int(first);
+  u.username = s.Text(first + 1);
+  u.password_hash = s.Text(first + 2);
+  if (!s.IsNull(first + 3)) u.company_id = s.Int(first + 3);
+  u.role = s.Text(first + 4);
   return u;
 }
 
@@ -149,6 +150,27 @@ Result<std::optional<SessionRecord>> PgStore::FindSession(const std::string& fin
   s.Bind(1, finger);
   std::optional<SessionRecord> found;
   if (s.Step()) found = SessionRecord{s.Text(0), s.Int(1), s.Int(2), s.Int(3)};
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+Result<std::optional<SessionOfUser>> PgStore::FindSessionOfUser(const std::string& finger) {
+  PgStatement s(conn_,
+                    "SELECT s.finger, s.user_id, s.login_at, s.last_seen, "
+                    "u.id, u.username, u.password_hash, u.company_id, u.role, "
+                    "c.id, c.type, c.name, c.displayname, c.phonenumber, c.alphanum, c.restriction, "
+                    "c.canseestats, c.parameters, c.periodlimitator, c.valid, c.invalidhours, "
+                    "c.invalidphotohours, c.sms_day "
+                    "FROM sessions s LEFT JOIN users u ON u.id = s.user_id "
+                    "LEFT JOIN companies c ON c.id = u.company_id WHERE s.finger = ?");
+  s.Bind(1, finger);
+  std::optional<SessionOfUser> found;
+  if (s.Step()) {
+    found.emplace();
+    found->session = SessionRecord{s.Text(0), s.Int(1), s.Int(2), s.Int(3)};
+    if (!s.IsNull(4)) found->user = ReadUser(s, 4);
+    if (!s.IsNull(9)) found->company = ReadCompany(s, 9);
+  }
   if (s.failed()) return Error{s.error()};
   return found;
 }

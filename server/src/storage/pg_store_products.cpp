@@ -64,6 +64,16 @@ Result<std::optional<ProductRecord>> PgStore::FindProduct(int64_t id) {
   return found;
 }
 
+Result<std::optional<ProductRecord>> PgStore::FindProductForUpdate(int64_t id) {
+  PgStatement s(conn_, std::string("SELECT ") + kProductColumns +
+                           " FROM products WHERE id = ? FOR UPDATE");
+  s.Bind(1, id);
+  std::optional<ProductRecord> found;
+  if (s.Step()) found = ReadProduct(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
 Result<std::vector<ProductRecord>> PgStore::ProductsByPlate(const std::string& plate) {
   PgStatement s(conn_, std::string("SELECT ") + kProductColumns +
                              " FROM products WHERE plate = ? ORDER BY id");
@@ -123,27 +133,21 @@ Result<int64_t> PgStore::InsertService(const ServiceRecord& v) {
   return InsertedId(s);
 }
 
-Result<int64_t> PgStore::CountServices(int64_t product_id, const std::string& begin,
-                                           const std::string& end) {
+Result<ProductWashes> PgStore::WashesOfProduct(int64_t product_id, const std::string& begin,
+                                          const std::string& end) {
   PgStatement s(conn_,
-                    "SELECT COUNT(*) FROM services WHERE product_id = ? AND creationdate >= ? "
-                    "AND creationdate < ?");
-  s.Bind(1, product_id).Bind(2, begin).Bind(3, end);
-  return SingleInt(s);
-}
-
-Result<int64_t> PgStore::CountAllServices(int64_t product_id) {
-  PgStatement s(conn_, "SELECT COUNT(*) FROM services WHERE product_id = ?");
-  s.Bind(1, product_id);
-  return SingleInt(s);
-}
-
-Result<std::string> PgStore::LastServiceDate(int64_t product_id) {
-  PgStatement s(conn_, "SELECT MAX(creationdate) FROM services WHERE product_id = ?");
-  s.Bind(1, product_id);
-  std::string last = s.Step() ? s.Text(0) : std::string();
+                    "SELECT COUNT(*), "
+                    "SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END), "
+                    "MAX(creationdate) FROM services WHERE product_id = ?");
+  s.Bind(1, begin).Bind(2, end).Bind(3, product_id);
+  ProductWashes washes;
+  if (s.Step()) {
+    washes.total = s.Int(0);
+    washes.in_range = s.Int(1);
+    washes.last = s.Text(2);
+  }
   if (s.failed()) return Error{s.error()};
-  return last;
+  return washes;
 }
 
 Result<std::vector<ServiceRecord>> PgStore::ServicesOfOwner(int64_t company_id, int limit) {

@@ -32,10 +32,12 @@ class SqliteStore final : public Store {
   Status UpdateUser(const UserRecord& user) override;
 
   Result<std::optional<SessionRecord>> FindSession(const std::string& finger) override;
+  Result<std::optional<SessionOfUser>> FindSessionOfUser(const std::string& finger) override;
   Status PutSession(const SessionRecord& session) override;
   Status DeleteSession(const std::string& finger) override;
 
   Result<std::optional<ProductRecord>> FindProduct(int64_t id) override;
+  Result<std::optional<ProductRecord>> FindProductForUpdate(int64_t id) override;
   Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) override;
   Result<std::vector<ProductRecord>> ProductsOfCompany(int64_t company_id) override;
   Result<std::vector<ProductRecord>> ListProducts() override;
@@ -44,10 +46,8 @@ class SqliteStore final : public Store {
   Status DeleteProduct(int64_t id) override;
 
   Result<int64_t> InsertService(const ServiceRecord& service) override;
-  Result<int64_t> CountServices(int64_t product_id, const std::string& begin,
-                                const std::string& end) override;
-  Result<int64_t> CountAllServices(int64_t product_id) override;
-  Result<std::string> LastServiceDate(int64_t product_id) override;
+  Result<ProductWashes> WashesOfProduct(int64_t product_id, const std::string& begin,
+                                        const std::string& end) override;
   Result<std::vector<ServiceRecord>> ServicesOfOwner(int64_t company_id, int limit) override;
   Result<WashTotals> StationTotals(int64_t provider_company_id, const std::string& begin,
                                    const std::string& end) override;

@@ -64,6 +64,11 @@ Result<std::optional<ProductRecord>> SqliteStore::FindProduct(int64_t id) {
   return found;
 }
 
+// The writer's transactions run one at a time: every row is kept already.
+Result<std::optional<ProductRecord>> SqliteStore::FindProductForUpdate(int64_t id) {
+  return FindProduct(id);
+}
+
 Result<std::vector<ProductRecord>> SqliteStore::ProductsByPlate(const std::string& plate) {
   SqliteStatement s(connection_, std::string("SELECT ") + kProductColumns +
                              " FROM products WHERE plate = ? ORDER BY id");
@@ -125,27 +130,21 @@ Result<int64_t> SqliteStore::InsertService(const ServiceRecord& v) {
   return static_cast<int64_t>(sqlite3_last_insert_rowid(db_));
 }
 
-Result<int64_t> SqliteStore::CountServices(int64_t product_id, const std::string& begin,
-                                           const std::string& end) {
+Result<ProductWashes> SqliteStore::WashesOfProduct(int64_t product_id, const std::string& begin,
+                                          const std::string& end) {
   SqliteStatement s(connection_,
-                    "SELECT COUNT(*) FROM services WHERE product_id = ? AND creationdate >= ? "
-                    "AND creationdate < ?");
-  s.Bind(1, product_id).Bind(2, begin).Bind(3, end);
-  return SingleInt(s);
-}
-
-Result<int64_t> SqliteStore::CountAllServices(int64_t product_id) {
-  SqliteStatement s(connection_, "SELECT COUNT(*) FROM services WHERE product_id = ?");
-  s.Bind(1, product_id);
-  return SingleInt(s);
-}
-
-Result<std::string> SqliteStore::LastServiceDate(int64_t product_id) {
-  SqliteStatement s(connection_, "SELECT MAX(creationdate) FROM services WHERE product_id = ?");
-  s.Bind(1, product_id);
-  std::string last = s.Step() ? s.Text(0) : std::string();
+                    "SELECT COUNT(*), "
+                    "SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END), "
+                    "MAX(creationdate) FROM services WHERE product_id = ?");
+  s.Bind(1, begin).Bind(2, end).Bind(3, product_id);
+  ProductWashes washes;
+  if (s.Step()) {
+    washes.total = s.Int(0);
+    washes.in_range = s.Int(1);
+    washes.last = s.Text(2);
+  }
   if (s.failed()) return Error{s.error()};
-  return last;
+  return washes;
 }
 
 Result<std::vector<ServiceRecord>> SqliteStore::ServicesOfOwner(int64_t company_id, int limit) {
