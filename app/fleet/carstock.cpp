@@ -88,16 +88,21 @@ Task<> carstock::_GetLastCars() {
   FormFields fields;
   fields.emplace_back("companyid", cameracode::serviceprovider);
   ServerForm form(fields);
+  listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
   // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field.
+  // stands (emptied by the reopening), so the rows always match the field;
+  // the banner says that it is not the server's current list.
   if (reply.network_failed()) {
+    devicelog::Log("_GetLastCars() network failure, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
     Display();
     co_return;
   }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
       !reply.json["products"].is_array()) {
     devicelog::Log("_GetLastCars() unreadable reply, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
     Display();
     co_return;
   }

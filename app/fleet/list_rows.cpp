@@ -76,4 +76,17 @@ bool PassesFilter(const std::string& plate, const std::string& filter) {
   return filter.empty() || plate.find(filter) != std::string::npos;
 }
 
+void ShowLoadFailure(SceneObject& list, std::string_view key) {
+  SceneObject* banner = list.FindInChildren("listerror");
+  if (!banner) return;
+  if (SceneObject* label = banner->FindInChildren("Text")) {
+    label->SetText(localization::GetTextWithKeyMultiLines(key, label));
+  }
+  banner->SetShown(true);
+}
+
+void HideLoadFailure(SceneObject& list) {
+  if (SceneObject* banner = list.FindInChildren("listerror")) banner->SetShown(false);
+}
+
 }  // namespace zw::listrows

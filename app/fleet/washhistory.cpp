@@ -66,18 +66,23 @@ Task<> washhistory::_GetLastServices() {
   const bool empty_was_shown = empty && empty->shown();
   if (wait) wait->SetShown(true);
   if (empty) empty->SetShown(false);
+  listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetServices, std::move(form));
   if (wait) wait->SetShown(false);
   if (empty) empty->SetShown(empty_was_shown);
   // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field.
+  // stands (emptied by the reopening), so the rows always match the field;
+  // the banner says that it is not the server's current list.
   if (reply.network_failed()) {
+    devicelog::Log("_GetLastServices() network failure, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
     Display();
     co_return;
   }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
       !reply.json["services"].is_array()) {
     devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
     Display();
     co_return;
   }

@@ -65,6 +65,10 @@ void cameracode::PersonalScreenSetup() {
     Hide(ui.selectedvehicule);
     Show(ui.vehiculetoselect);
   }
+  // A price list that never came (lost on the network, or unreadable) is
+  // asked for again each time the screen shows, so that the buy buttons get
+  // their prices once the server answers again.
+  if (DisplayPrices.empty() && !IsTaskRunning("GetPrices")) StartTask("GetPrices", GetPrices());
   UpdateBuyButtons();
   ui.vehiculetype->SetText(GetTypeString(std::to_string(selectedproduct)));
 }
