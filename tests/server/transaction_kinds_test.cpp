@@ -2,7 +2,7 @@
 // suite runs: a read on a snapshot that waits for no writer, a read that
 // writes after all and runs again as a writer, and the locking transaction of
 // a recording, which keeps the recordings of one product in turn and those of
-// different products apart.
+// different products apart; and the pruning of old repeat-guard replies.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +159,35 @@ TEST_F(TransactionKindsTest, ALockingTransactionWaitsForTheProductsRowAndSeesThe
   EXPECT_EQ(second.get(), 1);
   EXPECT_EQ(Washes(products_[0]), 2);
   EXPECT_EQ(Washes(products_[1]), TestDatabases::OnPostgres() ? 1 : 0);
+}
+
+TEST_F(TransactionKindsTest, RepliesOlderThanAnHourArePrunedForEveryDevice) {
+  constexpr int kOld = 40;  // more than one recording prunes
+  ASSERT_TRUE(repo_->Transact([&](Store& store) {
+    for (int i = 0; i < kOld; ++i)
+      if (!store.PutServiceReply("gone-device", i, 1000, "{\"old\":1}")) return false;
+    return store.PutServiceReply("recent-device", 1, 4000, "{\"recent\":1}").ok();
+  }));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(repo_->Transact([&](Store& store) {
+      return store.PutServiceReply("busy-device", i, 4601 + i, "{}").ok();
+    }));
+  }
+  int old_left = 0;
+  std::optional<std::string> recent;
+  ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
+    for (int i = 0; i < kOld; ++i) {
+      auto found = store.FindRecentServiceReply("gone-device", i, 0);
+      if (!found) return false;
+      if (found.value()) ++old_left;
+    }
+    auto found = store.FindRecentServiceReply("recent-device", 1, 0);
+    if (!found) return false;
+    recent = found.value();
+    return true;
+  }));
+  EXPECT_EQ(old_left, 0);
+  EXPECT_EQ(recent, "{\"recent\":1}");
 }
 
 }  // namespace

@@ -153,10 +153,12 @@ CREATE TABLE contact_changes (
 );
 )SQL";
 
-// As version 4 on SQLite: the failed logins are in the counters.
+// As version 4 on SQLite: the failed logins are in the counters; the repeat
+// guard's old replies are found by their age.
 constexpr const char* kVersion4 = R"SQL(
 DROP TABLE IF EXISTS login_failures;
 DROP TABLE IF EXISTS login_blocks;
+CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
 )SQL";
 
 Result<int64_t> StoredVersion(PgConnection& conn) {

@@ -205,9 +205,14 @@ Result<std::optional<std::string>> PgStore::FindRecentServiceReply(const std::st
 
 Status PgStore::PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
                                     const std::string& reply) {
-  // Old entries of the device are of no further use; keep the table small.
-  PgStatement prune(conn_, "DELETE FROM service_replies WHERE finger = ? AND at < ?");
-  prune.Bind(1, finger).Bind(2, at - 3600);
+  // Replies older than an hour, of any device, are of no further use. Each
+  // recording removes at most 16 of them, the oldest, through the index on
+  // `at`, so the cost stays flat and the table still shrinks; those that
+  // another recording is removing are left to it.
+  PgStatement prune(conn_,
+                    "DELETE FROM service_replies WHERE ctid IN (SELECT ctid FROM service_replies "
+                    "WHERE at < ? ORDER BY at LIMIT 16 FOR UPDATE SKIP LOCKED)");
+  prune.Bind(1, at - 3600);
   if (!prune.Run()) return Error{prune.error()};
   PgStatement s(conn_,
                     "INSERT INTO service_replies (finger, product_id, at, reply) VALUES (?,?,?,?) "

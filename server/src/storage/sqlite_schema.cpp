@@ -151,10 +151,12 @@ CREATE TABLE contact_changes (
 )SQL";
 
 // Version 4: the failed logins of version 2 are counted in the counters of
-// version 3; their own tables go.
+// version 3; their own tables go. The repeat guard's old replies are found by
+// their age (a database of the first version may lack that index).
 constexpr const char* kVersion4 = R"SQL(
 DROP TABLE IF EXISTS login_failures;
 DROP TABLE IF EXISTS login_blocks;
+CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
 )SQL";
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
