@@ -5,6 +5,7 @@
 
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 
@@ -73,7 +74,7 @@ void DestroyRows(SceneObject& list, std::string_view row_class) {
 }
 
 bool PassesFilter(const std::string& plate, const std::string& filter) {
-  return filter.empty() || plate.find(filter) != std::string::npos;
+  return filter.empty() || Contains(plate, filter);
 }
 
 void ShowLoadFailure(SceneObject& list, std::string_view key) {

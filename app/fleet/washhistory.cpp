@@ -5,10 +5,10 @@
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
 #include "foundation/devicelog.h"
+#include "foundation/server_api.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "wash/wash_line.h"
 
 namespace zw {
@@ -56,10 +56,9 @@ std::string washhistory::GetServiceString(const std::string& pp) { return listro
 void washhistory::GetLastServices() { StartTask("_GetLastServices", _GetLastServices()); }
 
 Task<> washhistory::_GetLastServices() {
-  FormFields fields;
-  fields.emplace_back("command", "type0");
-  fields.emplace_back("companyid", cameracode::serviceprovider);
-  ServerForm form(fields);
+  ServerForm form;
+  form.Add("command", "type0");
+  form.Add("companyid", cameracode::serviceprovider);
   // "Please wait" in the place of the empty-list notice until the reply is in.
   SceneObject* wait = object().FindInChildren("historywait");
   SceneObject* empty = object().FindInChildren("emptylist");
