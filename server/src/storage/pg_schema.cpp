@@ -229,11 +229,4 @@ Status CreatePostgresSchema(PgConnection& conn) {
   return conn.Exec("COMMIT", "commit the schema");
 }
 
-Result<int64_t> InsertedId(PgStatement& s) {
-  int64_t id = s.Step() ? s.Int(0) : 0;
-  if (s.failed()) return Error{s.error()};
-  if (id <= 0) return Error{"postgresql: the insert returned no id"};
-  return id;
-}
-
 }  // namespace zserver
