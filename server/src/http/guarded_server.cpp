@@ -441,8 +441,12 @@ GuardedServer::~GuardedServer() {
 
 int GuardedServer::Bind(const std::string& host, int port) {
   if (wake_[0] < 0) return -1;
-  if (port == 0) return bind_to_any_port(host);
-  return bind_to_port(host, port) ? port : -1;
+  int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+  // The parser library listens with a queue of 5: a burst of new connections
+  // (a proxy opening its pool) overflows it, and each dropped connection
+  // waits a second for its retry. Listening again sets the longer queue.
+  if (bound > 0) ::listen(svr_sock_.load(), SOMAXCONN);
+  return bound;
 }
 
 void GuardedServer::Serve(ConnectionLimits limits) {
