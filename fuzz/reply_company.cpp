@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness.Type("loginusername", "station");
   harness.Type("loginpassword", "pw");
   harness.Click("loginbutton");
-  harness.RunUntilAnswered();
-  harness.RunUntilAnswered();
+  harness.RunUntilAnswered();  // the login, and the company record that follows it
   harness.controller().StartTask("CompanyCheck", harness.controller().CompanyCheck());
   harness.RunUntilAnswered();
   if (!harness.OnLoginScreen()) {

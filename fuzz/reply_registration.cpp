@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   harness.scene().SetToggle(*screen->FindInChildren("_agreement"), true);
   harness.controller().SubscribeNow();
-  for (int step = 0; step < 6; ++step) harness.RunUntilAnswered();
-  harness.RunFor(0.1);
+  harness.RunUntilAnswered();  // the four steps, and the login of a registration that succeeds
   if (!harness.OnLoginScreen()) {
     harness.Answer(std::vector<std::string>{}, "");
     harness.controller().LogOut();

@@ -1,5 +1,7 @@
 // The service record ("setservice.php"): after a lookup that finds a product
 // with washes left, the recording of the wash gets the input as its reply.
+// The lookup starts as the extra login of the go button starts it once the
+// station's login is confirmed (the station stays logged in between inputs).
 #include <string>
 
 #include "flow_harness.h"
@@ -27,12 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)scripted;
   harness.Answer("setservice.php", zw::fuzz::AsText(data, size));
   // A new plate each time: the same plate again within minutes is refused before any recording.
-  harness.Find("PlateNumber")->SetFieldTextQuiet(std::to_string(++plate % 9000000 + 1000000));
-  harness.controller().ReadPlateAndRequest();
+  const std::string number = std::to_string(++plate % 9000000 + 1000000);
+  harness.Find("PlateNumber")->SetFieldTextQuiet(number);
+  zw::cameracode& c = harness.controller();
+  c.handledplate = number;
+  c.StartTask("GetVehiculeInformation", c.GetVehiculeInformation());
   harness.RunUntilAnswered();
-  harness.RunUntilAnswered();
-  harness.controller().SkipDisplayScreen();
-  harness.RunFor(0.2);
+  // A recorded wash shows its thumb for two seconds before the reply's
+  // counts and gift are read; the skip button then ends the display.
+  harness.Pass(2.0);
+  c.SkipDisplayScreen();
+  harness.Pass(0.2);
   harness.BackToWorkingScreen();
   return 0;
 }
