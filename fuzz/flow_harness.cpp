@@ -157,7 +157,9 @@ bool FlowHarness::Click(const char* path) {
 void FlowHarness::Type(const char* path, const std::string& text) {
   SceneObject* o = Find(path);
   if (!o) Fail(std::string("no object ") + path);
-  app_->scene().TypeInto(*o, text);
+  // A field that already holds the text is left alone: typing it again
+  // changes nothing but costs a search of the screen for its handler.
+  if (o->FieldText() != text) app_->scene().TypeInto(*o, text);
 }
 
 }  // namespace zw::fuzz

@@ -55,6 +55,7 @@ class FlowHarness {
   // shipped screen live as long as the application.
   SceneObject* Find(const char* path);
   bool Click(const char* path);
+  // Types `text` into the field at `path`, unless it holds it already.
   void Type(const char* path, const std::string& text);
   cameracode& controller() { return *controller_; }
   Scene& scene() { return app_->scene(); }
