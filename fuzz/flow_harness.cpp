@@ -38,6 +38,7 @@ constexpr const char* kOverlays[] = {
 
 FlowHarness::FlowHarness(const char* company_type, bool camera) : check_(std::getenv("ZW_FUZZ_CHECK") != nullptr) {
   tp_.platform.files = &files_;
+  tp_.platform.settings = &settings_;
   if (camera) {
     // Small, so that the photo's turning and coding cost little; its
     // brightness is within what the photo accepts.

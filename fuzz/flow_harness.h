@@ -1,5 +1,5 @@
 // The application started once on the test platform (virtual clock, scripted
-// HTTP, in-memory settings and data folder, the shipped screen) for the fuzz
+// HTTP, settings and data folder in memory, the shipped screen) for the fuzz
 // targets of the reply readers. A target logs in once, then for each input
 // answers one endpoint with the input as the reply body, runs the real flow
 // that reads it, and brings the screens back to the working screen for the
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "memory_files.h"
+#include "unsaved_settings.h"
 #include "platform/scene.h"
 #include "shell/application.h"
 #include "shell/cameracode.h"
@@ -64,6 +65,7 @@ class FlowHarness {
  private:
   testing::TestPlatform tp_;
   MemoryFiles files_;
+  UnsavedSettings settings_;
   std::unique_ptr<Application> app_;
   cameracode* controller_ = nullptr;
   std::vector<SceneObject*> overlays_;  // hidden again after each input
