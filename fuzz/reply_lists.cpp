@@ -1,7 +1,8 @@
-// The lists of the fleet menu: the car stock ("getproducts.php") and the wash
-// history ("getservices.php"); the input is the reply body of both, each
-// list opened from the menu and closed again as the manager does it (the
-// buttons' handlers called as their clicks call them).
+// The lists of the fleet menu: the car stock ("getproducts.php", inputs of
+// even length) and the wash history ("getservices.php", inputs of odd
+// length); the input is the reply body, the list opened from the menu and
+// closed again as the manager does it (the buttons' handlers called as
+// their clicks call them).
 #include "fleet/carstock.h"
 #include "fleet/washhistory.h"
 #include "flow_harness.h"
@@ -15,13 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness.Answer(std::vector<std::string>{"getproducts.php", "getservices.php"}, zw::fuzz::AsText(data, size));
   zw::cameracode& c = harness.controller();
   c.SetTopMenuLogout();
-  c.GotoFleetWebsite();
-  harness.RunUntilAnswered();
-  stock->CloseToMain();
-  c.SetTopMenuLogout();
-  c.GotoServicesWebsite();
-  harness.RunUntilAnswered();
-  history->CloseToMain();
+  if (size % 2 == 0) {
+    c.GotoFleetWebsite();
+    harness.RunUntilAnswered();
+    stock->CloseToMain();
+  } else {
+    c.GotoServicesWebsite();
+    harness.RunUntilAnswered();
+    history->CloseToMain();
+  }
   harness.BackToWorkingScreen();
   return 0;
 }
