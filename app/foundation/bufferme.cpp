@@ -1,6 +1,7 @@
 #include "foundation/bufferme.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "foundation/app_context.h"
@@ -155,6 +156,33 @@ void ReportUndecipherable(std::string_view key) {
   devicelog::Log(message);
 }
 
+// The enciphered key names, each made once under the cipher key it was made
+// with: every read and write of a setting names its key, and enciphering
+// the same few names again each time cost more than the stores themselves.
+// The settings are used from the main thread only.
+struct NameCipherMemo {
+  std::string key;
+  std::map<std::string, std::string, std::less<>> names;
+};
+NameCipherMemo name_memo;
+constexpr std::size_t kMostMemoNames = 512;  // per-user names are keys too
+
+std::string EncipherName(std::string_view name) {
+  const std::optional<std::string> key = SettingsKey();
+  if (!key) return {};
+  if (name_memo.key != *key) {
+    name_memo.names.clear();
+    name_memo.key = *key;
+  }
+  if (const auto it = name_memo.names.find(name); it != name_memo.names.end()) return it->second;
+  std::string sealed = EncipherToBase64(key, name);
+  if (!sealed.empty()) {
+    if (name_memo.names.size() >= kMostMemoNames) name_memo.names.clear();
+    name_memo.names.emplace(std::string(name), sealed);
+  }
+  return sealed;
+}
+
 void SaveNow(PlatformSettings& store) {
   if (store.Save()) return;
   const std::string message = "bufferme: saving the settings failed; the change is kept in memory";
@@ -177,7 +205,7 @@ std::string bufferme::Decrypt(std::string_view toDecrypt) { return TryDecrypt(to
 
 bool bufferme::HasKey(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   return store && !name.empty() && store->HasKey(name);
 }
 
@@ -187,7 +215,7 @@ std::string bufferme::GetString(const char* key) {
 
 std::string bufferme::GetString(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return {};
   const std::string stored = store->GetString(name, "");
   if (stored.empty()) return {};
@@ -201,7 +229,7 @@ std::string bufferme::GetString(std::string_view key) {
 
 void bufferme::SetString(std::string_view key, std::string_view value) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   const std::string sealed = Encrypt(value);
   if (!store || name.empty() || sealed.empty()) return;
   store->SetString(name, sealed);
@@ -212,7 +240,7 @@ void bufferme::SetStrings(const std::vector<std::pair<std::string, std::string>>
   PlatformSettings* store = Store();
   if (!store || entries.empty()) return;
   for (const auto& [key, value] : entries) {
-    const std::string name = Encrypt(key);
+    const std::string name = EncipherName(key);
     const std::string sealed = Encrypt(value);
     if (name.empty() || sealed.empty()) return;  // no cipher key: nothing is written, as for SetString
     store->SetString(name, sealed);
@@ -230,7 +258,7 @@ void bufferme::SetStringNullSave(std::string_view key, const char* value) {
 
 void bufferme::DeleteKey(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return;
   store->DeleteKey(name);
   SaveNow(*store);
@@ -238,14 +266,14 @@ void bufferme::DeleteKey(std::string_view key) {
 
 std::int32_t bufferme::GetInt(std::string_view key, std::int32_t i) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty() || !store->HasKey(name)) return i;
   return store->GetInt(name, i);
 }
 
 void bufferme::SetInt(std::string_view key, std::int32_t value) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return;
   store->SetInt(name, value);
   SaveNow(*store);
@@ -253,14 +281,14 @@ void bufferme::SetInt(std::string_view key, std::int32_t value) {
 
 float bufferme::GetFloat(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return 0;
   return store->GetFloat(name, 0);
 }
 
 void bufferme::SetFloat(std::string_view key, float value) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return;
   store->SetFloat(name, value);
   SaveNow(*store);
@@ -299,6 +327,7 @@ void bufferme::ResetForNewRun() {
   bad_settings_key_reported = false;
   bad_user_data_key_reported = false;
   save_failure_reported = false;
+  name_memo = {};
 }
 
 }  // namespace zw
