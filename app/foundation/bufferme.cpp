@@ -98,11 +98,29 @@ std::optional<std::string> CipherKeyOf(std::string_view text, std::string_view w
   return std::string(cut);
 }
 
-std::optional<std::string> SettingsKey() {
-  std::string joined(FromBuildIfEmpty(bufferme::clientkey, &BuildSettings::client_key));
-  joined.append(FromBuildIfEmpty(bufferme::clientid, &BuildSettings::client_id));
-  return CipherKeyOf(joined, "the settings key (client key and client id)",
-                     bad_settings_key_reported);
+// The settings key, made again only when one of its parts changed: every
+// read and write of a setting needs it.
+struct SettingsKeyMemo {
+  bool made = false;
+  std::string client_key;
+  std::string client_id;
+  std::optional<std::string> key;
+};
+SettingsKeyMemo settings_key_memo;
+
+const std::optional<std::string>& SettingsKey() {
+  SettingsKeyMemo& memo = settings_key_memo;
+  const std::string_view client_key = FromBuildIfEmpty(bufferme::clientkey, &BuildSettings::client_key);
+  const std::string_view client_id = FromBuildIfEmpty(bufferme::clientid, &BuildSettings::client_id);
+  if (!memo.made || client_key != memo.client_key || client_id != memo.client_id) {
+    std::string joined(client_key);
+    joined.append(client_id);
+    memo.key = CipherKeyOf(joined, "the settings key (client key and client id)", bad_settings_key_reported);
+    memo.client_key = client_key;
+    memo.client_id = client_id;
+    memo.made = true;
+  }
+  return memo.key;
 }
 
 std::optional<std::string> UserDataKey() {
@@ -168,7 +186,7 @@ NameCipherMemo name_memo;
 constexpr std::size_t kMostMemoNames = 512;  // per-user names are keys too
 
 std::string EncipherName(std::string_view name) {
-  const std::optional<std::string> key = SettingsKey();
+  const std::optional<std::string>& key = SettingsKey();
   if (!key) return {};
   if (name_memo.key != *key) {
     name_memo.names.clear();
@@ -328,6 +346,7 @@ void bufferme::ResetForNewRun() {
   bad_user_data_key_reported = false;
   save_failure_reported = false;
   name_memo = {};
+  settings_key_memo = {};
 }
 
 }  // namespace zw
