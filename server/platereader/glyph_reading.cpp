@@ -1,5 +1,7 @@
 #include "glyph_reading.h"
 
+#include "digit_shapes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -132,6 +134,16 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   int best = 0;
   for (int d = 1; d < 10; ++d) {
     if (votes[d] > votes[best]) best = d;
+  }
+  // Between a 3 and a 5 only, the outline decides for the one that at least
+  // two reads gave.
+  int cast = 0;
+  for (const int v : votes) cast += v;
+  if (votes[3] > 0 && votes[5] > 0 && votes[3] + votes[5] == cast) {
+    const cv::Rect inside = box & cv::Rect(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+    const std::optional<char> shape = ThreeOrFive(segmentation.ink(inside));
+    if (shape && votes[*shape - '0'] >= 2) return *shape;
+    return std::nullopt;
   }
   if (votes[best] < 2) return std::nullopt;
   // The glyph reads are not independent of each other: any dissent means doubt.
