@@ -1,5 +1,8 @@
 #include "digit_shapes.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace platereader {
 
 std::optional<char> ThreeOrFive(const cv::Mat& ink) {
@@ -28,6 +31,87 @@ std::optional<char> ThreeOrFive(const cv::Mat& ink) {
   // ink only at the top of the band; its left side none.
   if (20 * leftRows <= 3 * rows && 10 * rightRows >= 2 * rows) return '3';
   return std::nullopt;
+}
+
+namespace {
+
+// The row holding the most ink, as a share of the glyph's height (its
+// middle when several tie), and that row's ink as a share of the width.
+std::pair<double, double> WidestRow(const cv::Mat& ink) {
+  int most = 0;
+  int first = 0;
+  int last = 0;
+  for (int y = 0; y < ink.rows; ++y) {
+    const int count = cv::countNonZero(ink.row(y));
+    if (count > most) {
+      most = count;
+      first = last = y;
+    } else if (count == most) {
+      last = y;
+    }
+  }
+  return {(first + last) / 2.0 / ink.rows, double(most) / ink.cols};
+}
+
+// The share of the width that the ink of `rows` spans, at the widest row.
+double InkWidth(const cv::Mat& rows) {
+  int widest = 0;
+  for (int y = 0; y < rows.rows; ++y) {
+    int first = -1;
+    int last = -1;
+    const auto* row = rows.ptr<std::uint8_t>(y);
+    for (int x = 0; x < rows.cols; ++x) {
+      if (row[x] == 0) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first >= 0) widest = std::max(widest, last - first + 1);
+  }
+  return double(widest) / std::max(1, rows.cols);
+}
+
+// Rows with ink in the outer quarter of the width on the left and on the right.
+std::pair<int, int> SideRows(const cv::Mat& ink) {
+  const int side = std::max(1, ink.cols / 4);
+  int left = 0;
+  int right = 0;
+  for (int y = 0; y < ink.rows; ++y) {
+    left += cv::countNonZero(ink.row(y).colRange(0, side)) > 0;
+    right += cv::countNonZero(ink.row(y).colRange(ink.cols - side, ink.cols)) > 0;
+  }
+  return {left, right};
+}
+
+}  // namespace
+
+bool ShowsUpright(const cv::Mat& ink, char digit) {
+  if (ink.empty() || ink.type() != CV_8UC1 || ink.rows < 10 || ink.cols < 4) return false;
+  // A 4's crossbar stands below the middle with the stem under it; a 7
+  // turned has its bar at the very bottom.
+  if (digit == '4') {
+    const auto [at, width] = WidestRow(ink);
+    return at > 0.55 && at < 0.85 && width > 0.7;
+  }
+  // A 7's bar is at the top and its stem narrow below; a 3 turned is as
+  // wide at the bottom as at the top.
+  if (digit == '7') {
+    const auto [at, width] = WidestRow(ink);
+    return at < 0.2 && width > 0.7 && InkWidth(ink.rowRange(ink.rows * 7 / 10, ink.rows)) < 0.5;
+  }
+  // A 2 stands on its full-width bar under a narrower arc; turned, the bar
+  // is on top, and a 7 turned is narrow at the top.
+  if (digit == '2') {
+    const double top = InkWidth(ink.rowRange(0, std::max(1, ink.rows / 10)));
+    const double bottom = InkWidth(ink.rowRange(ink.rows - std::max(1, ink.rows / 10), ink.rows));
+    return bottom >= 0.9 && top >= 0.45 && top <= 0.8;
+  }
+  // A 3's bowls reach the right side down most of its height, the left only
+  // at their ends.
+  if (digit == '3') {
+    const auto [left, right] = SideRows(ink);
+    return 10 * right >= 6 * ink.rows && 10 * right >= 14 * left;
+  }
+  return false;
 }
 
 }  // namespace platereader

@@ -16,4 +16,13 @@ namespace platereader {
 // when it does not (or it is another digit).
 [[nodiscard]] std::optional<char> ThreeOrFive(const cv::Mat& ink);
 
+// A 3, a 4 or a 7 turned by a half turn is no digit, but Tesseract may still
+// read it as one (an upside-down 4 as a 4 or a 7), and a 2 turned reads as a
+// 2; so a digit read proves the plate right way up only when its outline
+// does: a 4's crossbar below the middle, a 7's bar at the top, a 3's bowls
+// open to the left, a 2's full-width bar at the bottom.
+// REQUIRES: `ink` as above, the glyph read as `digit`. False for any other
+// digit and whenever the outline is not plain.
+[[nodiscard]] bool ShowsUpright(const cv::Mat& ink, char digit);
+
 }  // namespace platereader

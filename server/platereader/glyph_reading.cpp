@@ -1,12 +1,12 @@
 #include "glyph_reading.h"
 
-#include "digit_shapes.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include <opencv2/imgproc.hpp>
+
+#include "digit_shapes.h"
 
 namespace platereader {
 

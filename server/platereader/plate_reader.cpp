@@ -7,6 +7,7 @@
 
 #include "candidate_scoring.h"
 #include "digit_ocr.h"
+#include "digit_shapes.h"
 #include "glyph_reading.h"
 #include "glyph_segmentation.h"
 #include "plate_regions.h"
@@ -28,10 +29,8 @@ constexpr double kMarginAcross = 0.12;
 // Wider than this many digit widths, a glyph is not a digit alone.
 constexpr double kWidestGlyph = 1.25;
 
-// Digits that are digits turned by a half turn: exactly so, and also
-// nearly so (a 2 and a 5 look much like themselves); a 3, 4 or 7 never is.
+// Digits that are digits turned by a half turn (6 for 9); a 3, 4 or 7 never is.
 constexpr const char* kTurnProof = "01689";
-constexpr const char* kTurnLookalikes = "0125689";
 
 bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
   return digits.find_first_not_of(turnable) == std::string::npos;
@@ -88,36 +87,44 @@ class TesseractPlateReader final : public PlateReader {
     return MergeCandidates(std::move(found));
   }
 
-  // Reads a region both ways up. A plate of 0, 1, 2, 5, 6, 8 and 9 can read
-  // upside down too, and blue paint beside a plate can fake the blue strip,
-  // so two readings that disagree are both kept: the decision at the end
-  // sees their dispute, also when another region reads only one of them.
-  // A lone reading is taken the way the strip says; without a strip unless
-  // it is made of digits that read the same turned (0, 1, 8, and 6 for 9);
-  // against the strip only when a 3, 4 or 7 shows it is the right way up.
+  // Reads a region both ways up. A plate can read upside down too (a turned
+  // 4 may still read as a 4), and blue paint beside a plate can fake the
+  // blue strip, so two readings that disagree are both kept unless the
+  // outline of a 2, 3, 4 or 7 proves one of them right way up: the decision
+  // at the end sees their dispute, also when another region reads only one
+  // of them. A lone reading is taken the way the strip says; without a strip
+  // unless it is made of digits that read the same turned (0, 1, 8, and 6
+  // for 9); against the strip only when an outline proves it right way up.
   std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
-    const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
-    const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
+    const std::optional<OrientedReading> best = ReadOriented(bgr, region, first);
+    const std::optional<OrientedReading> other = ReadOriented(bgr, region, second);
     if (best && other) {
-      // A reading that a 3, 4 or 7 proves right way up, against one that
-      // can be it upside down: the first. With the strip, the strip's side
-      // unless the other is proved too.
-      const bool bestProved = !ReadsUpsideDown(best->plate, kTurnLookalikes);
-      const bool otherProved = !ReadsUpsideDown(other->plate, kTurnLookalikes);
-      if (!otherProved && (strip.found || bestProved)) return {*best};
-      if (otherProved && !bestProved && !strip.found) return {*other};
-      return {*best, *other};
+      // A reading whose digits' outlines prove it right way up, against one
+      // that none does: the first, even against the strip (blue paint beside
+      // a plate fakes one). Neither proved: the strip's side.
+      if (best->upright != other->upright) return {best->upright ? best->candidate : other->candidate};
+      if (!best->upright && strip.found) return {best->candidate};
+      return {best->candidate, other->candidate};
     }
-    if (best && (strip.found || !ReadsUpsideDown(best->plate, kTurnProof))) return {*best};
-    // Against the strip: only a reading that cannot be the plate upside down.
-    if (other && !ReadsUpsideDown(other->plate, strip.found ? kTurnLookalikes : kTurnProof)) return {*other};
+    if (best && (strip.found || !ReadsUpsideDown(best->candidate.plate, kTurnProof))) return {best->candidate};
+    // Against the strip: only a reading proved right way up; without one, any
+    // that cannot be the plate upside down.
+    if (other && (strip.found ? other->upright : !ReadsUpsideDown(other->candidate.plate, kTurnProof)))
+      return {other->candidate};
     return {};
   }
 
-  std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
+  // A reading of one way up, and whether one of its digits (a 3, 4 or 7)
+  // shows by its outline that this way is up.
+  struct OrientedReading {
+    PlateCandidate candidate;
+    bool upright = false;
+  };
+
+  std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
     const cv::Mat straight =
         StraightenWithMargin(bgr, region, orientation, kStraightHeight, kMarginAlong, kMarginAcross);
     Segmentation segmentation = SegmentGlyphs(straight, kStraightHeight);
@@ -136,7 +143,15 @@ class TesseractPlateReader final : public PlateReader {
     if (widths.back() > kWidestGlyph * digitWidth) return std::nullopt;
     const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
     if (!reading) return std::nullopt;
-    return ScoreCandidate(region, *reading);
+    const std::optional<PlateCandidate> candidate = ScoreCandidate(region, *reading);
+    if (!candidate) return std::nullopt;
+    OrientedReading oriented{*candidate, false};
+    const std::string digits = DigitsOf(reading->text);
+    const cv::Rect inkArea(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+    for (std::size_t i = 0; i < digits.size() && i < segmentation.glyphs.size(); ++i) {
+      oriented.upright = oriented.upright || ShowsUpright(segmentation.ink(segmentation.glyphs[i] & inkArea), digits[i]);
+    }
+    return oriented;
   }
 
   // More glyphs than a plate holds come from the margin around it (clutter
