@@ -197,6 +197,16 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     settled += *decided;
     confidences.push_back(kSureDigit);
   }
+  // Both line reads may take a flat-topped 3 for a 5 with full confidence:
+  // a 3 or 5 whose outline shows the other is not read.
+  const cv::Rect inkArea(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (settled[i] != '3' && settled[i] != '5') continue;
+    const std::optional<char> shape = ThreeOrFive(segmentation.ink(segmentation.glyphs[i] & inkArea));
+    if (shape && *shape != settled[i]) {
+      return std::nullopt;
+    }
+  }
   // The end digits stand against the strip and the border, where what is
   // left of them after the border's removal reads most easily as another
   // digit: a read of each alone must not say otherwise.

@@ -26,6 +26,13 @@ constexpr double kGoodScore = 0.75;
 // and height), so that digits the region's outline cut off are still seen.
 constexpr double kMarginAlong = 0.07;
 constexpr double kMarginAcross = 0.12;
+// A glyph beside the run of digits that together with the run's end glyph
+// spans no more than this many digit widths may be a piece of that digit,
+// when it is at least this share of a digit wide and its top and bottom are
+// the digits' within this share of their height.
+constexpr double kOneDigitSpan = 1.2;
+constexpr double kPieceWidthShare = 0.2;
+constexpr double kPieceLineShare = 0.08;
 // Wider than this many digit widths, a glyph is not a digit alone.
 constexpr double kWidestGlyph = 1.25;
 
@@ -172,6 +179,15 @@ class TesseractPlateReader final : public PlateReader {
         run.dashAfter.back() = false;
         if (!HasPrintedGrouping(run)) continue;
         if (found) return false;  // two runs fit: which one is the plate is not clear
+        // A glyph left out that spans no more than one digit together with
+        // the run's end glyph may be a piece of the end digit (the strip's or
+        // the border's removal cut a stroke off), the end glyph only its
+        // other piece: the plate is not read from here.
+        if (start > 0 && MayBeOneDigit(run, segmentation.glyphs[start - 1], segmentation.glyphs[start])) return false;
+        if (start + length < count &&
+            MayBeOneDigit(run, segmentation.glyphs[start + length], segmentation.glyphs[start + length - 1])) {
+          return false;
+        }
         found = start;
       }
       if (found) {
@@ -185,6 +201,29 @@ class TesseractPlateReader final : public PlateReader {
       }
     }
     return false;
+  }
+
+  // Whether a glyph left out beside the run's end glyph may be a piece of
+  // the same digit: a stroke, not a sliver of the border, standing on the
+  // digits' line from their top to their bottom, and the two together no
+  // wider than a digit of `run` (the width most of its glyphs reach).
+  static bool MayBeOneDigit(const Segmentation& run, const cv::Rect& outside, const cv::Rect& end) {
+    std::vector<int> widths;
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    for (const cv::Rect& glyph : run.glyphs) {
+      widths.push_back(glyph.width);
+      tops.push_back(glyph.y);
+      bottoms.push_back(glyph.br().y);
+    }
+    std::sort(widths.begin(), widths.end());
+    std::sort(tops.begin(), tops.end());
+    std::sort(bottoms.begin(), bottoms.end());
+    const double digitWidth = widths[widths.size() * 3 / 4];
+    const double reach = kPieceLineShare * run.glyphHeight;
+    return outside.width >= kPieceWidthShare * digitWidth && (outside | end).width <= kOneDigitSpan * digitWidth &&
+           std::abs(outside.y - tops[tops.size() / 2]) <= reach &&
+           std::abs(outside.br().y - bottoms[bottoms.size() / 2]) <= reach;
   }
 
   std::unique_ptr<DigitOcr> ocr_;
