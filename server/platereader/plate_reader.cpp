@@ -26,6 +26,12 @@ constexpr double kGoodScore = 0.75;
 // and height), so that digits the region's outline cut off are still seen.
 constexpr double kMarginAlong = 0.07;
 constexpr double kMarginAcross = 0.12;
+// When the digits found run to an end of the picture (within this share of
+// their height) and at least this many were found, the region fell short
+// of the plate: it is read again with this much of its length around it.
+constexpr double kNearEndShare = 0.6;
+constexpr std::size_t kFewestGlyphsToWiden = 4;
+constexpr double kWideMarginAlong = 0.3;
 // A glyph beside the run of digits that together with the run's end glyph
 // spans no more than this many digit widths may be a piece of that digit,
 // when it is at least this share of a digit wide and its top and bottom are
@@ -131,10 +137,28 @@ class TesseractPlateReader final : public PlateReader {
     bool upright = false;
   };
 
-  std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
-    const cv::Mat straight =
-        StraightenWithMargin(bgr, region, orientation, kStraightHeight, kMarginAlong, kMarginAcross);
-    Segmentation segmentation = SegmentGlyphs(straight, kStraightHeight);
+  // The straightened plate and its digits, laid out as plates print them.
+  struct Glyphs {
+    cv::Mat straight;
+    Segmentation segmentation;
+  };
+
+  // Segments the region with `along` of its length around it. Nothing when
+  // no run of digits is printed there, or one is cut or joined to more.
+  // `reachesEnd` tells whether the glyphs found run to an end of the picture
+  // (glare or shade cut the region short of the plate's end).
+  static std::optional<Glyphs> SegmentRegion(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
+                                             double along, bool& reachesEnd) {
+    Glyphs found;
+    found.straight = StraightenWithMargin(bgr, region, orientation, kStraightHeight, along, kMarginAcross);
+    found.segmentation = SegmentGlyphs(found.straight, kStraightHeight);
+    Segmentation& segmentation = found.segmentation;
+    const cv::Mat& straight = found.straight;
+    reachesEnd = false;
+    if (segmentation.glyphs.size() >= kFewestGlyphsToWiden) {
+      const double nearEnd = kNearEndShare * segmentation.glyphHeight;
+      reachesEnd = segmentation.glyphs.front().x < nearEnd || segmentation.glyphs.back().br().x > straight.cols - nearEnd;
+    }
     if (!KeepPrintedRun(segmentation)) return std::nullopt;
     // A digit cut by the picture's edge may be another digit's part (a 9
     // cut on the left reads as a 3): such a plate is not read from here.
@@ -148,6 +172,18 @@ class TesseractPlateReader final : public PlateReader {
     std::sort(widths.begin(), widths.end());
     const double digitWidth = widths[widths.size() * 3 / 4];
     if (widths.back() > kWidestGlyph * digitWidth) return std::nullopt;
+    return found;
+  }
+
+  std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
+    bool reachesEnd = false;
+    std::optional<Glyphs> glyphs = SegmentRegion(bgr, region, orientation, kMarginAlong, reachesEnd);
+    if (!glyphs && reachesEnd) {
+      glyphs = SegmentRegion(bgr, region, orientation, kWideMarginAlong, reachesEnd);
+    }
+    if (!glyphs) return std::nullopt;
+    const cv::Mat& straight = glyphs->straight;
+    const Segmentation& segmentation = glyphs->segmentation;
     const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
     if (!reading) return std::nullopt;
     const std::optional<PlateCandidate> candidate = ScoreCandidate(region, *reading);
