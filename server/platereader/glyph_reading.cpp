@@ -44,6 +44,7 @@ struct LineStyle {
 };
 constexpr LineStyle kFirstLine{kLineDigitHeight, kLineGap, false};
 constexpr LineStyle kSecondLine{30, 14, true};
+constexpr LineStyle kThirdLine{34, 16, false};
 
 cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height);
 
@@ -95,6 +96,16 @@ cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
 }
 
 cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
+
+// Whether `longer` is `digits` with one character more somewhere.
+bool HasOneExtra(const std::string& longer, const std::string& digits) {
+  if (longer.size() != digits.size() + 1) return false;
+  for (std::size_t skip = 0; skip < longer.size(); ++skip) {
+    if (longer.compare(0, skip, digits, 0, skip) == 0 && longer.compare(skip + 1, std::string::npos, digits, skip) == 0)
+      return true;
+  }
+  return false;
+}
 
 char DigitOf(const OcrReading& r, double least) {
   return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= least ? r.text[0] : '\0';
@@ -158,7 +169,7 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
 std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation) {
   const std::size_t count = segmentation.glyphs.size();
   if (count == 0 || segmentation.dashAfter.size() != count) return std::nullopt;
-  const LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
+  LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
   const auto sure = [&](const LineDigits& line, std::size_t i) {
     return line.matched && line.confidences[i] >= kSureDigit;
   };
@@ -170,7 +181,17 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   if (lengthMiss > 1 || unsure > kMostDoubtfulDigits) return std::nullopt;
   // Even a line read with full confidence now and then holds one wrong
   // digit; a second read at another size and threshold rarely repeats it.
-  const LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  // Now and then Tesseract makes two characters of one glyph: a line read
+  // with one digit more than the glyphs is replaced by one at a third size
+  // and spacing, so that two reads still vote on every digit, when that
+  // read is the same line but the extra digit. A line read short of a digit
+  // is left to miss: its glyphs may be no plate's digits.
+  LineDigits& split = first.matched ? second : first;
+  if (first.matched != second.matched && split.digits.size() == count + 1) {
+    LineDigits third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
+    if (third.matched && HasOneExtra(split.digits, third.digits)) split = std::move(third);
+  }
   const bool allSure = false;
 
   // More doubtful digits than a plate's dirt or glare explains: not a plate,
