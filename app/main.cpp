@@ -71,6 +71,7 @@ Script commands, one a line (NAME may be a path "parent/child"):
   expect-shown NAME      fails unless NAME is shown with all its parents
   expect-hidden NAME     fails unless NAME is hidden
   expect-text NAME TEXT  fails unless the label, field or drop-down holds TEXT
+  wait-text NAME TEXT    runs frames until NAME holds TEXT, failing after a minute
   dump                   prints the scene tree with shown states and texts
   account                prints a short account: who is logged in, the plate read,
                          the verdict and the washes left, a line each

@@ -5,10 +5,11 @@
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
 #include "foundation/devicelog.h"
+#include "foundation/server_api.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -16,13 +17,11 @@ carstock* carstock::myself = nullptr;
 
 namespace {
 
-constexpr const char* kDefaultMarker = "<<default>>";
-
 // The company's default product: the first record marked "<<default>>";
 // failing that, the reply's "default" object; null when there is neither.
 nlohmann::json FindDefault(const nlohmann::json& reply, const nlohmann::json& products) {
   for (const auto& record : products) {
-    if (TextOf(record, "productidentifier").find(kDefaultMarker) != std::string::npos) return record;
+    if (Contains(TextOf(record, "productidentifier"), kDefaultMarker)) return record;
   }
   if (reply.contains("default") && reply["default"].is_object()) return reply["default"];
   return nullptr;
@@ -85,19 +84,23 @@ std::string carstock::GetServiceString(const std::string& pp) { return listrows:
 void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
 
 Task<> carstock::_GetLastCars() {
-  FormFields fields;
-  fields.emplace_back("companyid", cameracode::serviceprovider);
-  ServerForm form(fields);
+  ServerForm form;
+  form.Add("companyid", cameracode::serviceprovider);
+  listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
   // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field.
+  // stands (emptied by the reopening), so the rows always match the field;
+  // the banner says that it is not the server's current list.
   if (reply.network_failed()) {
+    devicelog::Log("_GetLastCars() network failure, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
     Display();
     co_return;
   }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
       !reply.json["products"].is_array()) {
     devicelog::Log("_GetLastCars() unreadable reply, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
     Display();
     co_return;
   }
@@ -123,7 +126,7 @@ void carstock::Display() {
   for (const auto& record : products) {
     if (!record.is_object()) continue;
     const std::string plate = TextOf(record, "productidentifier");
-    if (!listrows::PassesFilter(plate, filter) || plate.find(kDefaultMarker) != std::string::npos) continue;
+    if (!listrows::PassesFilter(plate, filter) || Contains(plate, kDefaultMarker)) continue;
     if (empty && empty->shown()) empty->SetShown(false);
     SceneObject* row = scene().Instantiate("carbar", *content);
     if (!row) return;

@@ -34,7 +34,7 @@ class carstock : public Component {
   void GetLastCars();
   // Asks the server for the company's products. A network failure, a reply
   // that is no JSON object, a refusal or a reply without a "products" list
-  // keeps the rows and `injson` as they are.
+  // keeps the rows and `injson` as they are, under the banner "listerror".
   Task<> _GetLastCars();
   // Rebuilds every row from `injson` (nothing when there is none yet).
   void Display();

@@ -14,10 +14,10 @@
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -73,10 +73,10 @@ Task<> cameracode::_CheckFleetProduct() {
   const bool fleet = IsFleet();
   const std::string plate = PlateNumber->FieldText();
   connection::Log("LP:" + plate);
-  FormFields form;
-  if (fleet) form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
-  form.emplace_back("licenseplate", plate);
+  ServerForm form;
+  if (fleet) form.Add("companyid", serviceprovider);
+  form.Add("command", fleet ? "findplatefleet" : "findplate");
+  form.Add("licenseplate", plate);
   connection::Log("StartCoroutine");
   // In the place of the buttons while the server answers; the plate field stays usable.
   Show(ui.platecheckwait);
@@ -99,7 +99,7 @@ Task<> cameracode::_CheckFleetProduct() {
   }
   connection::Log("CHECK:" + reply.text);
   const json& r = reply.json;
-  const bool readable = r.is_object() && r.contains("code") && (r["code"].is_string() || r["code"].is_number());
+  const bool readable = Readable(reply);
   const std::string code = reply.status();
   const bool refused = readable && StatusIsRefusal(code);
   if (!readable || (!refused && !ProductsReadable(r))) {

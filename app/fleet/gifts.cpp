@@ -13,10 +13,10 @@
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 #include "wash/plate_lookup.h"
 
@@ -37,20 +37,6 @@ void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)
     if (images[i]) images[i]->color = selected ? kChoiceSelected : kChoiceOther;
     if (labels[i]) labels[i]->label.color = selected ? kChoiceLabelSelected : kChoiceLabelOther;
   }
-}
-
-// A positive whole number too large for 32 bits: optional spaces and "+", then digits only.
-bool BeyondRange(const std::string& text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  std::size_t i = 0, end = text.size();
-  while (i < end && space(text[i])) ++i;
-  while (end > i && space(text[end - 1])) --end;
-  if (i < end && text[i] == '+') ++i;
-  if (end - i < 10) return false;
-  for (std::size_t k = i; k < end; ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
-  }
-  return true;
 }
 
 SceneObject* TextOfChoice(SceneObject* choice) { return choice ? choice->FindInChildren("Text") : nullptr; }
@@ -119,7 +105,7 @@ void cameracode::LimitGiftWashes() {
   if (!giftwashes) return;
   const std::string& text = giftwashes->FieldText();
   // Digits beyond the 32-bit range are a larger number still, not "no number".
-  int n = TryParseInt32(text).value_or(BeyondRange(text) ? 1000 : 0);
+  int n = TryParseClampedInt32(text).value_or(0);
   if (n <= 0) n = 1;
   if (n >= 1000) n = 999;
   giftwashes->SetFieldTextQuiet(std::to_string(n));
@@ -135,35 +121,36 @@ void cameracode::ValidateGift() { StartTask("Sendgift", Sendgift()); }
 Task<> cameracode::Sendgift() {
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
-  form.emplace_back("servicetype", std::to_string(giftservicetype));
-  form.emplace_back("producttype", std::to_string(giftcartype));
-  form.emplace_back("command", "specialservice");
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", PlateNumber->FieldText());
+  form.Add("servicetype", std::to_string(giftservicetype));
+  form.Add("producttype", std::to_string(giftcartype));
+  form.Add("command", "specialservice");
   SceneObject* text = ui.GiftPopup->FindInChildren("gifttext");
-  form.emplace_back("gifttext", text ? text->FieldText() : std::string());
+  form.Add("gifttext", text ? text->FieldText() : std::string());
   LimitGiftWashes();
   const std::string count = giftwashes ? giftwashes->FieldText() : std::string("1");
-  form.emplace_back("count", count);
+  form.Add("count", count);
   bufferme::SetString(keys::kLastGiftAmount, count);
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
-
-  if (reply.network_failed()) {
-    OnFailConnect();
-    co_return;
-  }
-  const std::string code = reply.status();
-  if (!Readable(reply) || StatusIsRefusal(code)) {
-    devicelog::Log("Sendgift() fail:" + (Readable(reply) ? code : std::string("unreadable reply")));
-    ShowTagged(tag::kGiftRefused);
-    co_return;
-  }
+  if (!GiftReplyAccepted(reply, "Sendgift() fail:", tag::kGiftRefused)) co_return;
   devicelog::Log("Sendgift() succeed");
   CheatOff();
   Show(ui.validationsceen);
   StartTask("CloseValidationScreenWaiter", CloseValidationScreenWaiter());
   PlateCleaner();
+}
+
+bool cameracode::GiftReplyAccepted(const ServerReply& reply, std::string_view log_prefix, const ErrorTag& refused) {
+  if (reply.network_failed()) {
+    OnFailConnect();
+    return false;
+  }
+  if (Readable(reply) && !reply.refused()) return true;
+  devicelog::Log(std::string(log_prefix) + (Readable(reply) ? reply.status() : std::string("unreadable reply")));
+  ShowTagged(refused);
+  return false;
 }
 
 void cameracode::ClickDeleteGift() {
@@ -176,22 +163,12 @@ void cameracode::ClickDeleteGift() {
 Task<> cameracode::_ClickDeleteGift() {
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
-  form.emplace_back("command", "removegift");
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", PlateNumber->FieldText());
+  form.Add("command", "removegift");
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
-
-  if (reply.network_failed()) {
-    OnFailConnect();
-    co_return;
-  }
-  const std::string code = reply.status();
-  if (!Readable(reply) || StatusIsRefusal(code)) {
-    devicelog::Log("_ClickDeleteGift() error:" + (Readable(reply) ? code : std::string("unreadable reply")));
-    ShowTagged(tag::kGiftRemovalRefused);
-    co_return;
-  }
+  if (!GiftReplyAccepted(reply, "_ClickDeleteGift() error:", tag::kGiftRemovalRefused)) co_return;
   devicelog::Log("_ClickDeleteGift() succeed");
   Hide(ui.DeleteGift);
   Show(ui.validationsceen);

@@ -7,9 +7,9 @@
 #include "fleet/carstock.h"
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
+#include "foundation/server_api.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 

@@ -5,6 +5,7 @@
 
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 
@@ -73,7 +74,20 @@ void DestroyRows(SceneObject& list, std::string_view row_class) {
 }
 
 bool PassesFilter(const std::string& plate, const std::string& filter) {
-  return filter.empty() || plate.find(filter) != std::string::npos;
+  return filter.empty() || Contains(plate, filter);
+}
+
+void ShowLoadFailure(SceneObject& list, std::string_view key) {
+  SceneObject* banner = list.FindInChildren("listerror");
+  if (!banner) return;
+  if (SceneObject* label = banner->FindInChildren("Text")) {
+    label->SetText(localization::GetTextWithKeyMultiLines(key, label));
+  }
+  banner->SetShown(true);
+}
+
+void HideLoadFailure(SceneObject& list) {
+  if (SceneObject* banner = list.FindInChildren("listerror")) banner->SetShown(false);
 }
 
 }  // namespace zw::listrows

@@ -1,5 +1,6 @@
 // What the car stock and wash history lists share: the code texts of their
-// rows, the label writers and the removal of the previous rows.
+// rows, the label writers, the removal of the previous rows and the banner
+// of a failed load.
 #pragma once
 
 #include <initializer_list>
@@ -35,6 +36,12 @@ void DestroyRows(SceneObject& list, std::string_view row_class);
 // Whether `plate` passes the list's filter: an empty filter passes all,
 // otherwise ordinal, case-sensitive containment.
 bool PassesFilter(const std::string& plate, const std::string& filter);
+
+// The banner "listerror" of `list`, which says that the last load failed:
+// shown with the localized text of `key` over the rows kept from before,
+// hidden again when a load starts. Nothing when the list has no banner.
+void ShowLoadFailure(SceneObject& list, std::string_view key);
+void HideLoadFailure(SceneObject& list);
 
 }  // namespace listrows
 }  // namespace zw

@@ -4,28 +4,29 @@
 // only a confirmation sends. The outcome (how many were queued, or why none
 // were) stands in the menu in the place of the button until the menu opens
 // again.
+#include <optional>
 #include <set>
 #include <string>
 
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
+#include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
 namespace {
 
-constexpr const char* kDefaultMarker = "<<default>>";
 constexpr const char* kNumberPlaceholder = "צצצ";
 
 // The text of `key` (logical order) with the number in its placeholder, in display order.
 std::string Sentence(const char* key, long long number) {
-  std::string text = localization::GetTextWithKeyOnly(key);
-  const std::string placeholder = kNumberPlaceholder;
-  if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), std::to_string(number));
+  const std::string text =
+      Helper::ReplaceFirst(localization::GetTextWithKeyOnly(key), kNumberPlaceholder, std::to_string(number));
   return flipfont::Reverse(text, nullptr, true);
 }
 
@@ -36,7 +37,7 @@ int CountDrivers(const nlohmann::json& products) {
   std::set<std::string> phones;
   for (const auto& p : products) {
     if (!p.is_object()) continue;
-    if (TextOf(p, "platetype") == "gift" || TextOf(p, "productidentifier").find(kDefaultMarker) != std::string::npos) continue;
+    if (TextOf(p, "platetype") == "gift" || Contains(TextOf(p, "productidentifier"), kDefaultMarker)) continue;
     const std::string phone = TextOf(p, "phonenr");
     if (!phone.empty()) phones.insert(phone);
   }
@@ -50,7 +51,10 @@ long long QueuedCount(const nlohmann::json& reply) {
   if (it->is_number_integer()) return it->get<long long>();
   if (it->is_string()) {
     const std::string t = it->get<std::string>();
-    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() < 10) return std::stoll(t);
+    // Digits alone, as the number would be written: no sign, no spaces.
+    if (t.find_first_not_of("0123456789") == std::string::npos) {
+      if (const std::optional<int> n = TryParseInt32(t)) return *n;
+    }
   }
   return -1;
 }
@@ -73,8 +77,8 @@ void cameracode::SendSMSToAllCars() {
 }
 
 Task<> cameracode::_CountSMSDrivers() {
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
   Show(ui.bigmask);
   const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
   Hide(ui.bigmask);
@@ -99,8 +103,8 @@ Task<> cameracode::_CountSMSDrivers() {
 void cameracode::CancelSMSToAllCars() { Show(MenuChild(ui.topmenu_fleet, "smsbutton")); }
 
 Task<> cameracode::_SendSMSToAllCars() {
-  FormFields form;
-  form.emplace_back("command", "appsendssms");
+  ServerForm form;
+  form.Add("command", "appsendssms");
   Show(ui.bigmask);
   const ServerReply reply = co_await Post(endpoint::kAdminData, std::move(form));
   Hide(ui.bigmask);
@@ -114,7 +118,7 @@ Task<> cameracode::_SendSMSToAllCars() {
   const long long queued = reply.is_object() && !reply.refused() ? QueuedCount(reply.json) : -1;
   if (queued >= 0) {
     SayOutcomeOfSMS(Sentence(queued == 1 ? "SMS_QUEUED_ONE" : "SMS_QUEUED", queued));
-  } else if (reply.status().find(status::kSMSSentToday) != std::string::npos) {
+  } else if (Contains(reply.status(), status::kSMSSentToday)) {
     SayOutcomeOfSMS(Sentence("SMS_ALREADYTODAY", 0));
   } else {
     SayOutcomeOfSMS(Sentence("SMS_REFUSED", 0));

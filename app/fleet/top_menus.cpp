@@ -1,7 +1,5 @@
 // The two top menus: the fleet menu, and the wash menu with the station's
 // statistics and the wash lines recorded on this device.
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "foundation/devicelog.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
@@ -24,14 +23,6 @@ void SetLineText(SceneObject* menu, const char* line, const char* key) {
   if (SceneObject* text = l ? l->FindInChildren("Text") : nullptr) text->SetText(localization::GetTextWithKey(key));
 }
 
-// `val` truncated toward zero, held within the 32-bit range.
-long long Truncated(float val) {
-  if (std::isnan(val)) return 0;
-  const double t = std::trunc(static_cast<double>(val));
-  if (t >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (t <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<long long>(t);
-}
 // The stored wash lines, newest first, in rows that alternate plain and white.
 void FillWashLines(SceneObject& content) {
   bool plain = true;
@@ -53,7 +44,7 @@ void FillWashLines(SceneObject& content) {
 }  // namespace
 
 std::string cameracode::StatText(float val, bool ismoney) {
-  const long long v = Truncated(val);
+  const long long v = TruncateToInt32(val);
   std::string digits = std::to_string(v);
   if (!ismoney) return digits;
   if (v >= 1000) digits.insert(digits.size() - 3, "`");

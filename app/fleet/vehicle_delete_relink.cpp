@@ -13,10 +13,10 @@
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "wash/plate_lookup.h"
 
 namespace zw {
@@ -33,10 +33,10 @@ Task<> cameracode::_TryDelete() {
   devicelog::Log("_TryDelete");
   const std::string plate = PlateNumber->FieldText();
   if (plate.empty()) co_return;  // no request names an empty plate
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", plate);
-  form.emplace_back("command", "deleteplate");
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", plate);
+  form.Add("command", "deleteplate");
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
 
   if (reply.network_failed()) {
@@ -67,10 +67,10 @@ void cameracode::AddExistingLicenseplate() {
 }
 
 Task<> cameracode::_ChangeProductLink() {
-  FormFields form;
-  form.emplace_back("command", "relink");
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
+  ServerForm form;
+  form.Add("command", "relink");
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", PlateNumber->FieldText());
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
 
   if (reply.network_failed()) {

@@ -14,10 +14,10 @@
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "wash/plate_lookup.h"
 
 namespace zw {
@@ -51,11 +51,11 @@ void cameracode::OpenEditorForNewVehicle() {
 
 Task<> cameracode::_TryAddProduct() {
   connection::Log("_TryAddProduct");
-  FormFields form;
-  form.emplace_back("command", "findplate");
+  ServerForm form;
+  form.Add("command", "findplate");
   ui.EditCategory->SetFieldTextQuiet("");
   ui.EditPhone->SetFieldTextQuiet("");
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
+  form.Add("licenseplate", PlateNumber->FieldText());
   const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
 
   if (reply.network_failed()) {
@@ -144,17 +144,17 @@ std::string RefusalText(const ServerReply& reply) {
 
 Task<> cameracode::_SaveProduct() {
   SaveInProgress in_progress(*this);
-  FormFields form;
-  form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("licenseplate", ui.EditPlate->FieldText());
-  form.emplace_back("category", ui.EditCategory->FieldText());
-  form.emplace_back("phonenumber", ui.EditPhone->FieldText());
-  form.emplace_back("servicetype", IndexText(ui.EditService));
-  form.emplace_back("period", IndexText(ui.EditPeriod));
-  form.emplace_back("producttype", IndexText(ui.EditType));
-  form.emplace_back("maxservices", IndexText(ui.EditNumber));
+  ServerForm form;
+  form.Add("companyid", serviceprovider);
+  form.Add("licenseplate", ui.EditPlate->FieldText());
+  form.Add("category", ui.EditCategory->FieldText());
+  form.Add("phonenumber", ui.EditPhone->FieldText());
+  form.Add("servicetype", IndexText(ui.EditService));
+  form.Add("period", IndexText(ui.EditPeriod));
+  form.Add("producttype", IndexText(ui.EditType));
+  form.Add("maxservices", IndexText(ui.EditNumber));
   if (editpressed) {
-    if (const json* product = FirstLoadedProduct(*this)) form.emplace_back("productid", TextOf(*product, "productid"));
+    if (const json* product = FirstLoadedProduct(*this)) form.Add("productid", TextOf(*product, "productid"));
   }
   Show(ui.blackmask);
   const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));

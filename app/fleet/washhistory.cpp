@@ -5,10 +5,10 @@
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
 #include "foundation/devicelog.h"
+#include "foundation/server_api.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "wash/wash_line.h"
 
 namespace zw {
@@ -56,28 +56,32 @@ std::string washhistory::GetServiceString(const std::string& pp) { return listro
 void washhistory::GetLastServices() { StartTask("_GetLastServices", _GetLastServices()); }
 
 Task<> washhistory::_GetLastServices() {
-  FormFields fields;
-  fields.emplace_back("command", "type0");
-  fields.emplace_back("companyid", cameracode::serviceprovider);
-  ServerForm form(fields);
+  ServerForm form;
+  form.Add("command", "type0");
+  form.Add("companyid", cameracode::serviceprovider);
   // "Please wait" in the place of the empty-list notice until the reply is in.
   SceneObject* wait = object().FindInChildren("historywait");
   SceneObject* empty = object().FindInChildren("emptylist");
   const bool empty_was_shown = empty && empty->shown();
   if (wait) wait->SetShown(true);
   if (empty) empty->SetShown(false);
+  listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetServices, std::move(form));
   if (wait) wait->SetShown(false);
   if (empty) empty->SetShown(empty_was_shown);
   // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field.
+  // stands (emptied by the reopening), so the rows always match the field;
+  // the banner says that it is not the server's current list.
   if (reply.network_failed()) {
+    devicelog::Log("_GetLastServices() network failure, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
     Display();
     co_return;
   }
   if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
       !reply.json["services"].is_array()) {
     devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
+    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
     Display();
     co_return;
   }

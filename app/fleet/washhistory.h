@@ -37,7 +37,7 @@ class washhistory : public Component {
   void GetLastServices();
   // Asks the server for the company's washes. A network failure, a reply
   // that is no JSON object, a refusal or a reply without a "services" list
-  // keeps the rows and `injson` as they are.
+  // keeps the rows and `injson` as they are, under the banner "listerror".
   Task<> _GetLastServices();
   // Restarts the row building.
   void Display();

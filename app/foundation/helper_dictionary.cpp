@@ -7,20 +7,14 @@
 #include <string>
 
 #include "foundation/helper.h"
+#include "foundation/text_readers.h"
 
 namespace zw {
 namespace {
 
 using Json = nlohmann::json;
 
-bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && IsNumberSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsNumberSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Takes a leading "+" or "-"; true when it was "-".
 bool TakeSign(std::string_view& text) {
@@ -28,22 +22,6 @@ bool TakeSign(std::string_view& text) {
   const bool negative = text.front() == '-';
   text.remove_prefix(1);
   return negative;
-}
-
-// Integer style: optional white space around, an optional sign, digits only.
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
-  text = TrimSpace(text);
-  const bool negative = TakeSign(text);
-  if (text.empty()) return std::nullopt;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-  }
-  std::string digits = negative ? "-" : "";
-  digits.append(text);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
 }
 
 // Float style with thousands: optional white space around, an optional sign,
@@ -92,14 +70,6 @@ std::optional<float> ParseFloat(std::string_view text) {
   return value;
 }
 
-// Toward zero, held inside the 32-bit range; NaN gives 0.
-std::int32_t TruncateToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  if (value <= double(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
 // Both integer kinds of the reader (a positive number is number_unsigned) as
 // their low 32 bits.
 std::int32_t LowBits(const Json& value) {
@@ -138,14 +108,13 @@ std::optional<std::string_view> TextOrNothing(const Json* value) {
 
 }  // namespace
 
-std::string Helper::Trim(std::string_view text) { return std::string(TrimSpace(text)); }
 
 std::int32_t Helper::GetDictionaryInt(const nlohmann::json& dic, std::string_view item) {
   const Json* value = ValueOf(dic, item);
   if (value && value->is_number_integer()) return LowBits(*value);
   if (value && value->is_number_float()) return TruncateToInt32(value->get<double>());
   if (const auto text = TextOrNothing(value)) {
-    if (const auto whole = ParseInteger(*text)) return *whole;
+    if (const auto whole = TryParseInt32(*text)) return *whole;
     if (const auto real = ParseFloat(*text)) return TruncateToInt32(*real);
   }
   return 0;
@@ -157,7 +126,7 @@ float Helper::GetDictionaryFloat(const nlohmann::json& dic, std::string_view ite
   if (value && value->is_number_integer()) return NearestFloat(*value);
   if (const auto text = TextOrNothing(value)) {
     if (const auto real = ParseFloat(*text)) return *real;
-    if (const auto whole = ParseInteger(*text)) return static_cast<float>(*whole);
+    if (const auto whole = TryParseInt32(*text)) return static_cast<float>(*whole);
   }
   return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <locale>
+#include <sstream>
 
 #include "foundation/build_settings.h"
+#include "foundation/text_readers.h"
 #include "platform/platform_settings.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -42,17 +45,9 @@ bool EndpointTakesFinger(std::string_view endpoint) {
   return rule == nullptr || rule->takes_finger;
 }
 
-ServerForm::ServerForm(const std::vector<std::pair<std::string, std::string>>& text_fields) {
-  for (const auto& [name, value] : text_fields) Add(name, value);
-}
-
 ServerForm& ServerForm::Add(std::string name, std::string value) {
   fields_.push_back(HttpFormField{std::move(name), std::move(value), false});
   return *this;
-}
-
-ServerForm& ServerForm::AddNumber(std::string name, long long value) {
-  return Add(std::move(name), std::to_string(value));
 }
 
 ServerForm& ServerForm::AddFile(std::string name, std::string bytes) {
@@ -65,13 +60,6 @@ ServerForm& ServerForm::Append(const ServerForm& more) {
   return *this;
 }
 
-std::string ServerForm::Value(std::string_view name) const {
-  for (const HttpFormField& f : fields_) {
-    if (f.name == name) return f.value;
-  }
-  return "";
-}
-
 ServerForm FormFor(std::string_view endpoint, std::string device_id) {
   ServerForm form;
   if (EndpointTakesFinger(endpoint)) form.Add(kFieldFinger, std::move(device_id));
@@ -79,13 +67,13 @@ ServerForm FormFor(std::string_view endpoint, std::string device_id) {
 }
 
 bool StatusIsRefusal(std::string_view status) {
-  return status.find("FAIL") != std::string_view::npos || status.find("ERROR") != std::string_view::npos;
+  return Contains(status, "FAIL") || Contains(status, "ERROR");
 }
 
 bool ServiceStatusIsRefusal(std::string_view status) {
   std::string lower(status);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find("fail") != std::string::npos;
+  return Contains(lower, "fail");
 }
 
 bool Readable(const ServerReply& reply) {
@@ -99,6 +87,26 @@ std::string ReplyStatus(const nlohmann::json& reply) {
   if (it == reply.end()) return "";
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number_integer()) return it->dump();  // signed and unsigned alike
+  return "";
+}
+
+bool HasField(const nlohmann::json& object, std::string_view key) {
+  return object.is_object() && object.contains(key);
+}
+
+std::string TextOf(const nlohmann::json& object, std::string_view key) {
+  if (!HasField(object, key)) return "";
+  const nlohmann::json& v = object[std::string(key)];
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (v.is_number_integer()) return v.dump();
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << d;
+    return out.str();
+  }
   return "";
 }
 

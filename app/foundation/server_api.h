@@ -70,27 +70,20 @@ std::string ToggledServerUrl(std::string_view current, const BuildSettings& buil
 // ---- Forms ----
 
 inline constexpr const char* kFieldFinger = "finger";
-inline constexpr const char* kFieldCompanyId = "companyid";
-inline constexpr const char* kFieldCommand = "command";
-inline constexpr const char* kFieldUsername = "username";
-inline constexpr const char* kFieldPassword = "password";
 
-// How each endpoint is asked: by a GET without a form, or by a POST whose
-// form starts with "finger" or has none.
+// Whether the form posted to each endpoint starts with "finger". The two
+// GETs (kMaint, kBuyServiceGet) send no form at all.
 struct EndpointRule {
   std::string_view endpoint;
-  bool get;
   bool takes_finger;
 };
 inline constexpr EndpointRule kEndpointRules[] = {
-    {endpoint::kMaint, true, false},           {endpoint::kAuthenticate, false, true},
-    {endpoint::kGetCompany, false, true},      {endpoint::kGetProducts, false, true},
-    {endpoint::kSetProduct, false, true},      {endpoint::kSetService, false, true},
-    {endpoint::kGetServices, false, true},     {endpoint::kLicenseUpload, false, true},
-    {endpoint::kCustomProduct, false, false},  {endpoint::kDateTime, false, false},
-    {endpoint::kAdminData, false, true},       {endpoint::kStats, false, true},
-    {endpoint::kCreateAccount, false, true},   {endpoint::kCreateCompany, false, true},
-    {endpoint::kModifyCompany, false, true},   {endpoint::kBuyServiceGet, true, false},
+    {endpoint::kMaint, false},         {endpoint::kAuthenticate, true},   {endpoint::kGetCompany, true},
+    {endpoint::kGetProducts, true},    {endpoint::kSetProduct, true},     {endpoint::kSetService, true},
+    {endpoint::kGetServices, true},    {endpoint::kLicenseUpload, true},  {endpoint::kCustomProduct, false},
+    {endpoint::kDateTime, false},      {endpoint::kAdminData, true},      {endpoint::kStats, true},
+    {endpoint::kCreateAccount, true},  {endpoint::kCreateCompany, true},  {endpoint::kModifyCompany, true},
+    {endpoint::kBuyServiceGet, false},
 };
 // The rule of `endpoint`, nullptr for a name outside the table.
 const EndpointRule* FindEndpointRule(std::string_view endpoint);
@@ -99,24 +92,16 @@ const EndpointRule* FindEndpointRule(std::string_view endpoint);
 // name outside the table is taken to want it, as most endpoints do.
 bool EndpointTakesFinger(std::string_view endpoint);
 
-// A form's fields in the order they are sent. A number is sent as its decimal text.
+// A form's fields in the order they are sent: the one way a flow builds a form.
 class ServerForm {
  public:
-  ServerForm() = default;
-  // Text fields from name-value pairs, in order (a flow's FormFields).
-  ServerForm(const std::vector<std::pair<std::string, std::string>>& text_fields);  // NOLINT: converts
-
   ServerForm& Add(std::string name, std::string value);
-  ServerForm& AddNumber(std::string name, long long value);
   // A file: sent as a multipart part named `name` + ".dat".
   ServerForm& AddFile(std::string name, std::string bytes);
   // The fields of `more` after these, files included.
   ServerForm& Append(const ServerForm& more);
 
   const HttpForm& fields() const { return fields_; }
-  bool HasFile() const { return FormHoldsFile(fields_); }
-  // The value of the first field named `name`, "" when absent.
-  std::string Value(std::string_view name) const;
 
  private:
   HttpForm fields_;
@@ -125,6 +110,9 @@ class ServerForm {
 // A form for `endpoint`: "finger" with `device_id` first when the endpoint takes it.
 ServerForm FormFor(std::string_view endpoint, std::string device_id);
 
+// The product identifier of a company's default product holds this mark.
+inline constexpr std::string_view kDefaultMarker = "<<default>>";
+
 // ---- The reply envelope ----
 
 namespace status {
@@ -132,8 +120,12 @@ inline constexpr std::string_view kLoginLapsed = "FAIL_0016";
 inline constexpr std::string_view kProductExists = "FAIL_0020";
 inline constexpr std::string_view kNoProduct = "FAIL_0021";
 inline constexpr std::string_view kSMSSentToday = "FAIL_0045";  // the SMS to all cars, once a day
-inline constexpr std::string_view kRegistrationRefusals[] = {"FAIL_0033", "FAIL_0035", "FAIL_0036", "FAIL_0037",
-                                                             "FAIL_0038"};
+// The account creation's refusals that stop a registration.
+inline constexpr std::string_view kNothingHappened = "FAIL_0033";
+inline constexpr std::string_view kAccountLocked = "FAIL_0035";
+inline constexpr std::string_view kNoPasswordToReset = "FAIL_0036";
+inline constexpr std::string_view kMissingResetCode = "FAIL_0037";
+inline constexpr std::string_view kUserNameTaken = "FAIL_0038";
 // Plain texts of the login endpoint, looked for before any JSON is read.
 inline constexpr std::string_view kSessionDestroyed = "ERROR Session destroyed";
 inline constexpr std::string_view kIncorrectPassword = "ERROR incorrect password";
@@ -167,6 +159,16 @@ struct ServerReply {
 
 // A reply the flows can read: a JSON object with a text or number "code".
 bool Readable(const ServerReply& reply);
+
+// ---- Reading reply values ----
+// Tolerantly: values that should be texts may arrive as numbers.
+
+// The value under `key` of a JSON object read as a text: a string as it is, a
+// number in its decimal form, a boolean as "true"/"false"; "" when the key is
+// absent, null, a list or an object, or when `object` is no object.
+std::string TextOf(const nlohmann::json& object, std::string_view key);
+// Whether `object` is a JSON object holding `key`.
+bool HasField(const nlohmann::json& object, std::string_view key);
 
 // Posts `form` to `url` through the request broker (`connection::myself`)
 // and waits one frame at a time for the outcome; a full table is asked again

@@ -43,22 +43,6 @@ inline constexpr ErrorTag kContactNotSaved{"44_", "CONTACT_NOT_SAVED", "ReportCo
 inline constexpr ErrorTag kPricesUnreadable{"45_", "FAIL_UNKNOW", "GetPrices"};
 inline constexpr ErrorTag kValidationCodeEmpty{"46_", "TYPECODE", "SendValidationCode"};
 
-inline constexpr ErrorTag kAll[] = {
-    kPhotoWaitEmpty,    kUploadRefused,     kNoPlateRead,      kPlateEmptyAfterCleanup, kLookupNetwork,
-    kLookupRefused,     kLookupNotValid,    kDeleteRefused,    kPlateCheckNetwork,      kPlateCheckExists,
-    kPlateCheckRefused, kPlateCheckNotValid, kGiftRefused,     kAddCheckNetwork,        kAddCheckRefused,
-    kAddExists,         kSaveExists,        kRelinkNetwork,    kRelinkRefused,          kGiftRemovalRefused,
-    kValidationCodeRefused, kPhoneInvalid,  kEmailInvalid,     kContactNotSaved,        kPricesUnreadable,
-    kValidationCodeEmpty,
-};
 }  // namespace tag
-
-// The entry of `tag` ("5_"), or nullptr for a text that is no tag.
-inline const ErrorTag* FindErrorTag(std::string_view text) {
-  for (const ErrorTag& t : tag::kAll) {
-    if (t.tag == text) return &t;
-  }
-  return nullptr;
-}
 
 }  // namespace zw

@@ -106,12 +106,6 @@ bool Texture::ResizeWithPixels(int width, int height, FloatPixels&& pixels) {
   return true;
 }
 
-std::vector<Color> Texture::TakePixels() {
-  std::vector<Color> pixels = GetPixels();
-  Resize(0, 0);
-  return pixels;
-}
-
 Texture::FloatPixels Texture::TakeFloatPixels() {
   FloatPixels pixels;
   if (format_ == TextureFormat::RGBAFloat) {

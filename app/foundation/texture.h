@@ -8,6 +8,7 @@
 
 #include "foundation/color.h"
 #include "foundation/uninitialized_allocator.h"
+#include "platform/picture_source.h"
 
 namespace zw {
 
@@ -16,7 +17,7 @@ enum class TextureFormat {
   RGBAFloat,  // four 32-bit float channels per pixel
 };
 
-class Texture {
+class Texture final : public PictureSource {
  public:
   // Float pixels as the texture keeps them; growing one leaves the new
   // pixels unwritten.
@@ -55,10 +56,8 @@ class Texture {
   [[nodiscard]] bool ResizeWithPixels(int width, int height, std::vector<Color>&& pixels);
   // The same; a float texture takes over the storage instead of copying it.
   [[nodiscard]] bool ResizeWithPixels(int width, int height, FloatPixels&& pixels);
-  // Moves every pixel out, as GetPixels gives them, and leaves the texture
-  // empty (0 x 0, same format).
-  std::vector<Color> TakePixels();
-  // The same; a float texture hands over its storage.
+  // Moves every pixel out, as GetPixels gives them (a float texture hands
+  // over its storage), and leaves the texture empty (0 x 0, same format).
   FloatPixels TakeFloatPixels();
 
   // Marks the pixels as changed, for whoever shows the texture.
@@ -71,6 +70,12 @@ class Texture {
   // for an empty one. Valid until the next Resize.
   const std::uint8_t* Bytes() const;
   std::uint8_t* MutableBytes();
+
+  // The picture an object shows (the platform's view of it).
+  int PictureWidth() const override { return width_; }
+  int PictureHeight() const override { return height_; }
+  const std::uint8_t* PictureBytes() const override { return Bytes(); }
+  std::uint64_t PictureVersion() const override { return applied_version_; }
 
  private:
   int width_ = 0;

@@ -7,10 +7,10 @@
 
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -18,13 +18,13 @@ namespace {
 
 // "licenseplate", then the fields of a use of service `srvnr` ("1" to "4"),
 // with the validation code between them when there is one.
-FormFields UseForm(const std::string& plate, const std::string* code, const std::string& srvnr) {
-  FormFields form;
-  form.emplace_back("licenseplate", plate);
-  if (code) form.emplace_back("code", *code);
-  form.emplace_back("servicetype", srvnr);
+ServerForm UseForm(const std::string& plate, const std::string* code, const std::string& srvnr) {
+  ServerForm form;
+  form.Add("licenseplate", plate);
+  if (code) form.Add("code", *code);
+  form.Add("servicetype", srvnr);
   for (const char* n : {"1", "2", "3", "4"}) {
-    if (srvnr == n) form.emplace_back(std::string("service") + n, "1");
+    if (srvnr == n) form.Add(std::string("service") + n, "1");
   }
   return form;
 }
@@ -65,6 +65,10 @@ void cameracode::PersonalScreenSetup() {
     Hide(ui.selectedvehicule);
     Show(ui.vehiculetoselect);
   }
+  // A price list that never came (lost on the network, or unreadable) is
+  // asked for again each time the screen shows, so that the buy buttons get
+  // their prices once the server answers again.
+  if (DisplayPrices.empty() && !IsTaskRunning("GetPrices")) StartTask("GetPrices", GetPrices());
   UpdateBuyButtons();
   ui.vehiculetype->SetText(GetTypeString(std::to_string(selectedproduct)));
 }
@@ -84,7 +88,7 @@ void cameracode::PersonalUseServiceButton(int srvnr) {
 Task<> cameracode::PersonalUseService(int srvnr) {
   saved_srvnr = std::to_string(srvnr);
   devicelog::Log("PersonalUseService " + saved_srvnr);
-  FormFields form = UseForm(ui.personal_PlateNr->text(), nullptr, saved_srvnr);
+  ServerForm form = UseForm(ui.personal_PlateNr->text(), nullptr, saved_srvnr);
   const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (r.network_failed()) {
     OnFailConnect();
@@ -104,7 +108,7 @@ Task<> cameracode::PersonalUseService(int srvnr) {
 
 Task<> cameracode::PersonalUseServiceWithCode() {
   const std::string code = ui.validationcode->FieldText();
-  FormFields form = UseForm(ui.personal_PlateNr->text(), &code, saved_srvnr);
+  ServerForm form = UseForm(ui.personal_PlateNr->text(), &code, saved_srvnr);
   const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (r.network_failed()) {
     OnFailConnect();
@@ -148,10 +152,10 @@ Task<> cameracode::_Phonenumberchanged() {
     ShowTagged(tag::kPhoneInvalid);
     co_return;
   }
-  FormFields form;
-  form.emplace_back("licenseplate", ui.personal_PlateNr->text());
-  form.emplace_back("command", "updatephone");
-  form.emplace_back("phonenumber", phone);
+  ServerForm form;
+  form.Add("licenseplate", ui.personal_PlateNr->text());
+  form.Add("command", "updatephone");
+  form.Add("phonenumber", phone);
   const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (ReportContactUpdate(r, "_Phonenumberchanged")) productphonenr = phone;
 }
@@ -163,10 +167,10 @@ Task<> cameracode::_Emailchanged() {
     ShowTagged(tag::kEmailInvalid);
     co_return;
   }
-  FormFields form;
-  form.emplace_back("licenseplate", ui.personal_PlateNr->text());
-  form.emplace_back("command", "updateemail");
-  form.emplace_back("email", email);
+  ServerForm form;
+  form.Add("licenseplate", ui.personal_PlateNr->text());
+  form.Add("command", "updateemail");
+  form.Add("email", email);
   const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
   if (ReportContactUpdate(r, "_Emailchanged")) productemail = email;
 }

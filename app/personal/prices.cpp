@@ -10,10 +10,10 @@
 #include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "wash/plate_lookup.h"
 
 namespace zw {

@@ -6,16 +6,18 @@
 #include <cctype>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "foundation/app_context.h"
 #include "foundation/bufferme.h"
 #include "foundation/build_settings.h"
 #include "foundation/devicelog.h"
 #include "foundation/helper.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 
 namespace zw {
@@ -38,11 +40,16 @@ std::size_t CharacterCount(const std::string& s) {
 
 // The message of a createaccount status that stops the registration; "" to go on.
 std::string AccountRefusal(const std::string& code) {
-  if (code == "FAIL_0033") return "Nothing happened";
-  if (code == "FAIL_0035") return "Your account is locked";
-  if (code == "FAIL_0036") return "Did not found the password to reset";
-  if (code == "FAIL_0037") return "Missing code for password reset request";
-  if (code == "FAIL_0038") return "Please choose another user name.";
+  static constexpr std::pair<std::string_view, const char*> kRefusals[] = {
+      {status::kNothingHappened, "Nothing happened"},
+      {status::kAccountLocked, "Your account is locked"},
+      {status::kNoPasswordToReset, "Did not found the password to reset"},
+      {status::kMissingResetCode, "Missing code for password reset request"},
+      {status::kUserNameTaken, "Please choose another user name."},
+  };
+  for (const auto& [status, message] : kRefusals) {
+    if (code == status) return message;
+  }
   return "";
 }
 
@@ -286,9 +293,9 @@ Task<> cameracode::_SubscribeNow() {
   const std::string password = reg._loginpassword->FieldText();
   const bool fleet = reg.fleetselect->shown();
 
-  FormFields account;
-  account.emplace_back("username", user);
-  account.emplace_back("password", password);
+  ServerForm account;
+  account.Add("username", user);
+  account.Add("password", password);
   const ServerReply created = co_await Post(endpoint::kCreateAccount, std::move(account));
   if (created.network_failed()) co_return EndSubscribe(kInternetError);
   if (!created.is_object()) co_return EndSubscribe(kNotCompleted);
@@ -296,7 +303,7 @@ Task<> cameracode::_SubscribeNow() {
     co_return EndSubscribe(refusal);
   }
 
-  FormFields company_form;
+  ServerForm company_form;
   const ServerReply company = co_await Post(endpoint::kCreateCompany, std::move(company_form));
   if (company.network_failed()) co_return EndSubscribe(kInternetError);
   const std::string new_company = TextOf(company.json, "companyid");
@@ -305,25 +312,25 @@ Task<> cameracode::_SubscribeNow() {
     co_return EndSubscribe(kNotCompleted);
   }
 
-  FormFields details;
-  details.emplace_back("command", "update");
-  details.emplace_back("companyid", new_company);
-  details.emplace_back("phonenumber", reg._telephonenr->FieldText());
-  details.emplace_back("companyname", reg._subscribecompanyname->FieldText());
-  details.emplace_back("companytype", fleet ? "type0" : "type1");
+  ServerForm details;
+  details.Add("command", "update");
+  details.Add("companyid", new_company);
+  details.Add("phonenumber", reg._telephonenr->FieldText());
+  details.Add("companyname", reg._subscribecompanyname->FieldText());
+  details.Add("companytype", fleet ? "type0" : "type1");
   const ServerReply modified = co_await Post(endpoint::kModifyCompany, std::move(details));
   if (modified.network_failed()) co_return EndSubscribe(kInternetError);
   if (!modified.is_object() || Contains(TextOf(modified.json, "code"), "FAIL_")) co_return EndSubscribe(kNotCompleted);
 
   if (fleet) {
-    FormFields product;
-    product.emplace_back("companyid", new_company);
-    product.emplace_back("licenseplate", "<<default>>");
-    product.emplace_back("servicetype", "2");
-    product.emplace_back("producttype", "1");
-    product.emplace_back("period", "4");
-    product.emplace_back("maxservices", "3");
-    product.emplace_back("category", "");
+    ServerForm product;
+    product.Add("companyid", new_company);
+    product.Add("licenseplate", std::string(kDefaultMarker));
+    product.Add("servicetype", "2");
+    product.Add("producttype", "1");
+    product.Add("period", "4");
+    product.Add("maxservices", "3");
+    product.Add("category", "");
     const ServerReply given = co_await Post(endpoint::kSetProduct, std::move(product));
     if (given.network_failed()) {
       // The account exists: log in with it all the same.

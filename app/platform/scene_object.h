@@ -14,7 +14,7 @@ namespace zw {
 class Component;
 class Scene;
 class SceneObject;
-class Texture;
+class PictureSource;
 
 enum class ObjectKind { Object, Canvas, Panel, Image, Picture, Label, Button, InputField, Dropdown, Toggle };
 
@@ -109,7 +109,7 @@ class SceneObject {
   std::string sprite;            // image file of the resources
   bool visible = true;           // drawing switch (a hidden object draws nothing anyway)
   float corner_radius = 0;
-  Texture* picture = nullptr;    // the camera picture surface
+  PictureSource* picture = nullptr;  // the camera picture surface
   bool canvas_enabled = true;    // canvases only
 
   // Elements (meaningful per kind).

@@ -1,7 +1,7 @@
 #include "shell/autoretry.h"
 
+#include "foundation/server_api.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 
 namespace zw {
 

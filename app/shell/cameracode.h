@@ -6,11 +6,12 @@
 //   shell/cameracode_startup.cpp   start-up, frame step, pause and resume,
 //                                  StartApp, ResetBigMask, CompleteResetScene
 //   shell/cameracode_bindings.cpp  the screen objects bound at start-up
-//   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact
+//   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact,
+//                                  ForgetRememberedLogin
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
 //   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
-//   shell/company_check.cpp        CompanyCheck
+//   shell/company_check.cpp        CompanyCheck, ReadCompanyStatistics
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
 //                                  WaitToCheckBlack, the preview picture
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
@@ -50,6 +51,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/server_api.h"
 #include "foundation/server_api_tags.h"
 #include "foundation/texture.h"
 #include "platform/camera.h"
@@ -57,7 +59,6 @@
 #include "platform/date_time.h"
 #include "platform/scene_object.h"
 #include "platform/task.h"
-#include "shell/exchange.h"
 
 namespace zw {
 
@@ -189,9 +190,8 @@ class cameracode : public Component {
 
   // Errors and popups (shell/errors_popups.cpp).
   Task<> DisplayError(std::string err, std::string extra);
-  // Starts a DisplayError task.
-  void ShowError(const std::string& err, const std::string& extra);
-  // The same with the tag of the place that shows it (foundation/server_api_tags.h).
+  // Starts a DisplayError task with the tag of the place that shows it
+  // (foundation/server_api_tags.h).
   void ShowError(const std::string& err, const ErrorTag& tag);
   // The localized text of `key` (by default the tag's own message key) under `tag`.
   void ShowTagged(const ErrorTag& tag, std::string_view key);
@@ -569,7 +569,9 @@ class cameracode : public Component {
   void ChooseServerUrl();
   // The personal customer's remembered plate back in the plate field.
   void RestorePersonalPlate();
-  FormFields LoginForm();
+  ServerForm LoginForm();
+  // Deletes the remembered login and password and the last valid pair.
+  static void ForgetRememberedLogin();
   void RefillLoginFields();
   void ReadHourLimits(const nlohmann::json& reply);
   void BackToLoginScreen();
@@ -579,7 +581,13 @@ class cameracode : public Component {
   void ApplyGiftsAndPeriods(const nlohmann::json& record);
   void ApplyAdministratorRecord(const nlohmann::json& record);
   void ApplyProfileRecord(const nlohmann::json& record);
+  // The wash menu's figures of a car wash's company record; the incomes only
+  // when it may see them.
+  void ReadCompanyStatistics(const nlohmann::json& record);
   void ChooseGiftService(int n);
+  // A gift's reply that is neither a network failure (the connection error
+  // shown) nor unreadable or refused (logged after `log_prefix`, `refused` shown).
+  bool GiftReplyAccepted(const ServerReply& reply, std::string_view log_prefix, const ErrorTag& refused);
   void ChooseGiftCarType(int n);
   void OpenEditorForNewVehicle();
 };

@@ -21,11 +21,9 @@ Task<> cameracode::DisplayError(std::string err, std::string extra) {
   ui.errormessagebg->SetShown(false);
 }
 
-void cameracode::ShowError(const std::string& err, const std::string& extra) {
-  StartTask("DisplayError", DisplayError(err, extra));
+void cameracode::ShowError(const std::string& err, const ErrorTag& tag) {
+  StartTask("DisplayError", DisplayError(err, std::string(tag.tag)));
 }
-
-void cameracode::ShowError(const std::string& err, const ErrorTag& tag) { ShowError(err, std::string(tag.tag)); }
 
 void cameracode::ShowTagged(const ErrorTag& tag, std::string_view key) {
   ShowError(localization::GetTextWithKey(key), tag);
@@ -60,9 +58,7 @@ void cameracode::PopupOK() {
       break;
     case 99:
       devicelog::Log("Popup Ok Login deleted:" + bufferme::GetString(keys::kLogin));
-      for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-        bufferme::DeleteKey(key);
-      }
+      ForgetRememberedLogin();
       devicelog::Log("LogOut Requested from Popup");
       LogOut();
       break;

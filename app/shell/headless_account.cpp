@@ -6,6 +6,7 @@
 
 #include "foundation/bufferme.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
 
@@ -18,8 +19,8 @@ bool ShownInTree(const SceneObject* o) { return o && o->ShownInTree(); }
 std::string RefusalReason(const cameracode& c) {
   const std::string shown = c.ui.failmessage ? c.ui.failmessage->text() : "";
   if (shown == localization::GetTextWithKey("MINTIMELIMIT")) return localization::GetTextWithKeyOnly("MINTIMELIMIT");
-  if (shown.find(localization::GetTextWithKey("OTHERLIMIT")) != std::string::npos ||
-      shown.find(std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices)) != std::string::npos) {
+  if (Contains(shown, localization::GetTextWithKey("OTHERLIMIT")) ||
+      Contains(shown, std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices))) {
     return std::to_string(c._productnrservices) + "/" + std::to_string(c._productmaxservices) + " " +
            localization::GetTextWithKeyOnly("OTHERLIMIT");
   }

@@ -22,7 +22,7 @@ const std::map<std::string, Arg>& Verbs() {
       {"wait-shown", Arg::NameNumber}, {"wait-hidden", Arg::NameNumber}, {"expect-shown", Arg::Name}, {"expect-hidden", Arg::Name},
       {"expect-text", Arg::NameText}, {"dump", Arg::None},          {"screenshot", Arg::Text},
       {"tap", Arg::Name},             {"keys", Arg::Text},          {"account", Arg::None},
-      {"type-received", Arg::NameNumber}, {"enter", Arg::None}};
+      {"type-received", Arg::NameNumber}, {"enter", Arg::None},   {"wait-text", Arg::NameText}};
   return verbs;
 }
 
@@ -36,6 +36,8 @@ bool ParseNumber(std::string_view text, double& out) {
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 constexpr std::string_view kReceivedFile = "received.txt";
+// How long "wait-text" waits for its text.
+constexpr double kWaitTextSeconds = 60;
 
 std::string HeldText(const SceneObject& o) {
   switch (o.kind()) {
@@ -272,6 +274,18 @@ bool ScriptRunner::RunOne(const ScriptCommand& c, std::ostream& out, std::string
     const bool want = c.verb == "expect-shown";
     if (o->ShownInTree() == want) return true;
     failure = want ? (o->shown() ? "shown itself but a parent is hidden" : "hidden") : "shown";
+    return false;
+  }
+  if (c.verb == "wait-text") {
+    const double until = now_() + kWaitTextSeconds;
+    for (;;) {
+      o = Lookup(c.name);
+      if (o && HeldText(*o) == c.rest) return true;
+      if (now_() >= until) break;
+      frame_();
+    }
+    failure = o ? "expected " + Quote(c.rest) + " within a minute but it held " + Quote(HeldText(*o))
+                : "no object named " + Quote(c.name);
     return false;
   }
   if (c.verb == "expect-text") {

@@ -12,6 +12,8 @@
 //   expect-shown NAME       NAME is shown together with all its parents
 //   expect-hidden NAME
 //   expect-text NAME TEXT   the label's text, the field's text or the drop-down's entry is TEXT
+//   wait-text NAME TEXT     runs frames until NAME holds TEXT as expect-text reads it,
+//                           failing after a minute
 //   dump                    prints the scene tree with shown states and texts
 //   account                 prints a short account in logical order: who is logged in, the plate
 //                           read, the verdict and the washes left, a line each

@@ -11,10 +11,10 @@
 #include "foundation/flipfont.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 
 namespace zw {
@@ -59,10 +59,10 @@ void cameracode::ChangeLogin() {
 }
 
 void cameracode::CleanLoginPassword() {
-  bufferme::SetString(keys::kLogin, Helper::Trim(bufferme::GetString(keys::kLogin)));
-  bufferme::SetString(keys::kPassword, Helper::Trim(bufferme::GetString(keys::kPassword)));
-  ui.loginusername->SetFieldTextQuiet(Helper::Trim(ui.loginusername->FieldText()));
-  ui.loginpassword->SetFieldTextQuiet(Helper::Trim(ui.loginpassword->FieldText()));
+  bufferme::SetString(keys::kLogin, std::string(TrimSpace(bufferme::GetString(keys::kLogin))));
+  bufferme::SetString(keys::kPassword, std::string(TrimSpace(bufferme::GetString(keys::kPassword))));
+  ui.loginusername->SetFieldTextQuiet(std::string(TrimSpace(ui.loginusername->FieldText())));
+  ui.loginpassword->SetFieldTextQuiet(std::string(TrimSpace(ui.loginpassword->FieldText())));
 }
 
 void cameracode::FindPassword() {
@@ -87,11 +87,13 @@ Task<> cameracode::SetLoginError(std::string txt) {
   ui.loginerror->SetText("");
 }
 
-FormFields cameracode::LoginForm() {
+ServerForm cameracode::LoginForm() {
   CleanLoginPassword();
   if (bufferme::GetString(keys::kPassword).empty()) FindPassword();
-  return {{"username", bufferme::GetString(keys::kLogin)},
-          {"password", bufferme::GetString(keys::kPassword)}};
+  ServerForm form;
+  form.Add("username", bufferme::GetString(keys::kLogin));
+  form.Add("password", bufferme::GetString(keys::kPassword));
+  return form;
 }
 
 void cameracode::RefillLoginFields() {
@@ -125,7 +127,7 @@ Task<> cameracode::ForcedLogin() {
   // Over everything until the company record is in; every way out of the login hides it.
   Show(ui.bigmask);
 
-  FormFields form = LoginForm();
+  ServerForm form = LoginForm();
   ui.personaltext->SetShown(false);
   const ServerReply login = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (login.network_failed()) {
@@ -137,16 +139,14 @@ Task<> cameracode::ForcedLogin() {
   }
   ui.returntext->SetText(login.text);
   const std::string& said = ui.returntext->text();
-  if (Contains(said, "ERROR Session destroyed")) {
+  if (Contains(said, status::kSessionDestroyed)) {
     // Once, the logout and the reset's new login mend a lapsed session. A
     // second time in a row the remembered login cannot open one: logging out
     // and in again would loop for ever, so it is forgotten and the reason said.
     if (++sessiondestroyedreplies >= 2) {
       sessiondestroyedreplies = 0;
       devicelog::Log("ForcedLogin ERROR Session destroyed twice: the remembered login is forgotten");
-      for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-        bufferme::DeleteKey(key);
-      }
+      ForgetRememberedLogin();
       StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey("SESSION_DESTROYED")));
       BackToLoginScreen();
       co_return;
@@ -157,8 +157,8 @@ Task<> cameracode::ForcedLogin() {
     co_return;
   }
   sessiondestroyedreplies = 0;
-  if (Contains(said, "ERROR incorrect password") || Contains(said, "ERROR incorrect usename")) {
-    const bool password = Contains(said, "ERROR incorrect password");
+  if (Contains(said, status::kIncorrectPassword) || Contains(said, status::kIncorrectUsername)) {
+    const bool password = Contains(said, status::kIncorrectPassword);
     devicelog::Log(password ? "ForcedLogin Incorrect Password" : "ForcedLogin Incorrect Username");
     StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey(password ? "WRONG_PASSWORD" : "WRONG_LOGIN")));
     bufferme::DeleteKey(keys::kLogin);
@@ -167,7 +167,7 @@ Task<> cameracode::ForcedLogin() {
     co_return;
   }
   const nlohmann::json reply = login.json;
-  if (Contains(said, "FAIL") || Contains(said, "ERROR")) {
+  if (StatusIsRefusal(said)) {
     devicelog::Log("ForcedLogin FAIL or ERROR");
     const std::string code = TextOf(reply, "code");
     StartTask("SetLoginError", SetLoginError(code.empty() ? localization::GetTextWithKey("FAIL_UNKNOW") : code));
@@ -196,7 +196,7 @@ Task<> cameracode::ForcedLogin() {
   ReadHourLimits(reply);
   AddPassword();
 
-  FormFields company_form;
+  ServerForm company_form;
   const ServerReply company = co_await Post(endpoint::kGetCompany, std::move(company_form));
   if (company.network_failed()) {
     RefillLoginFields();
@@ -281,19 +281,7 @@ void cameracode::ApplyAdministratorRecord(const nlohmann::json& record) {
   ApplyCompanyNaming(record);
   AllowStats = false;
   if (IsFleet()) StartTask("GetCarWashes", GetCarWashes());
-  if (IsCarwash()) {
-    stats.washes_today = Helper::GetDictionaryInt(record, "washes_today");
-    stats.washes_yesterday = Helper::GetDictionaryInt(record, "washes_yesterday");
-    stats.washes_thismonth = Helper::GetDictionaryInt(record, "washes_thismonth");
-    stats.washes_lastmonth = Helper::GetDictionaryInt(record, "washes_lastmonth");
-    if (TextOf(record, "canseestats") != "0") {
-      AllowStats = true;
-      stats.income_today = Helper::GetDictionaryFloat(record, "income_today");
-      stats.income_yesterday = Helper::GetDictionaryFloat(record, "income_yesterday");
-      stats.income_thismonth = Helper::GetDictionaryFloat(record, "income_thismonth");
-      stats.income_lastmonth = Helper::GetDictionaryFloat(record, "income_lastmonth");
-    }
-  }
+  if (IsCarwash()) ReadCompanyStatistics(record);
   ApplyGiftsAndPeriods(record);
 }
 
@@ -328,8 +316,8 @@ Task<> cameracode::ExtraLogin() {
   }
   ui.returntext->SetText(login.text);
   const std::string& said = ui.returntext->text();
-  if (Contains(said, "ERROR incorrect password") || Contains(said, "ERROR incorrect usename")) {
-    const bool password = Contains(said, "ERROR incorrect password");
+  if (Contains(said, status::kIncorrectPassword) || Contains(said, status::kIncorrectUsername)) {
+    const bool password = Contains(said, status::kIncorrectPassword);
     devicelog::Log(std::string(password ? "ExtraLogin() wrong password for:" : "ExtraLogin() wrong username for:") +
                    bufferme::GetString(keys::kLogin));
     StartTask("SetLoginError", SetLoginError(localization::GetTextWithKey(password ? "WRONG_PASSWORD" : "WRONG_LOGIN")));
@@ -366,14 +354,20 @@ Task<> cameracode::ExtraLogin() {
   extraloginnothingelse = false;
 }
 
+void cameracode::ForgetRememberedLogin() {
+  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
+    bufferme::DeleteKey(key);
+  }
+}
+
 void cameracode::LogOut() { StartTask("_LogOut", _LogOut()); }
 
 Task<> cameracode::_LogOut() {
   devicelog::Log("LogOut requested");
   ui.blackmask->SetShown(true);
-  FormFields form;
-  form.emplace_back("username", "logout");
-  form.emplace_back("password", "");
+  ServerForm form;
+  form.Add("username", "logout");
+  form.Add("password", "");
   const ServerReply reply = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (reply.network_failed()) {
     ui.loginscreen->SetShown(true);
@@ -400,9 +394,7 @@ void cameracode::ClosePleaseContactButton() {
 void cameracode::ClosePleaseContact() {
   devicelog::Log("ClosePleaseContact() Login delete:" + bufferme::GetString(keys::kLogin));
   ui.pleasecontact->SetShown(false);
-  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-    bufferme::DeleteKey(key);
-  }
+  ForgetRememberedLogin();
   devicelog::Log("LogOut Requested from Popup");
   CompleteResetScene();
 }

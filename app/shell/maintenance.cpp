@@ -6,16 +6,17 @@
 #include "foundation/bufferme.h"
 #include "foundation/dates.h"
 #include "foundation/devicelog.h"
+#include "foundation/server_api.h"
+#include "foundation/text_readers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 
 namespace zw {
 
 namespace {
-bool SaysMaintenance(const ServerReply& reply) { return reply.text.find("maintenance") != std::string::npos; }
+bool SaysMaintenance(const ServerReply& reply) { return Contains(reply.text, "maintenance"); }
 }  // namespace
 
 void cameracode::StartGetMaintenance() {
@@ -72,8 +73,8 @@ Task<> cameracode::_RetryNetwork() {
 
 Task<> cameracode::GetDateTime() {
   currenttime = platform().clock->LocalNow();
-  FormFields form;
-  form.emplace_back("command", "gettime");
+  ServerForm form;
+  form.Add("command", "gettime");
   const ServerReply reply = co_await Post(endpoint::kDateTime, std::move(form));
   if (reply.network_failed()) {
     OnFailConnect();
@@ -93,11 +94,11 @@ void cameracode::ResetDateTime() { StartTask("_ResetDateTime", _ResetDateTime())
 void cameracode::ChangeDate() {}
 
 Task<> cameracode::_SetDateTime() {
-  FormFields form;
-  form.emplace_back("command", "set");
-  form.emplace_back("day", ui.day->FieldText());
-  form.emplace_back("month", ui.month->FieldText());
-  form.emplace_back("year", ui.year->FieldText());
+  ServerForm form;
+  form.Add("command", "set");
+  form.Add("day", ui.day->FieldText());
+  form.Add("month", ui.month->FieldText());
+  form.Add("year", ui.year->FieldText());
   const ServerReply reply = co_await Post(endpoint::kDateTime, std::move(form));
   if (reply.network_failed()) {
     OnFailConnect();
@@ -107,8 +108,8 @@ Task<> cameracode::_SetDateTime() {
 }
 
 Task<> cameracode::_ResetDateTime() {
-  FormFields form;
-  form.emplace_back("command", "reset");
+  ServerForm form;
+  form.Add("command", "reset");
   const ServerReply reply = co_await Post(endpoint::kDateTime, std::move(form));
   if (reply.network_failed()) {
     OnFailConnect();

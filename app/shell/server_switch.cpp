@@ -21,9 +21,7 @@ void cameracode::ServerToggle() {
   PlatformSettings& plain = *platform().settings;
   plain.SetString(keys::kNextServerUrl, ToggledServerUrl(server_url, build));
   if (!plain.Save()) devicelog::Log("ServerToggle: the server choice could not be saved");
-  for (const char* key : {keys::kLogin, keys::kPassword, keys::kLastValidLogin, keys::kLastValidPassword}) {
-    bufferme::DeleteKey(key);
-  }
+  ForgetRememberedLogin();
   devicelog::Log("LogOut From Server Toggle");
   LogOut();
 }

@@ -20,12 +20,12 @@
 #include "foundation/flipfont.h"
 #include "foundation/helper.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 #include "wash/plate_lookup.h"
 #include "wash/wash_line.h"
@@ -109,16 +109,16 @@ Task<> cameracode::_GiveServiceButton() {
   // What this recording sends, taken now: the display of an earlier one may
   // still run, and it clears the plate field before it ends.
   const Recording rec{PlateNumber->FieldText(), plateinputtype, producttype, productservice, productperiod};
-  FormFields form;
-  form.emplace_back("productid", productid);
-  form.emplace_back("companyid", companyid);
-  form.emplace_back("companyname", productcompanyname);
-  form.emplace_back("servicetype", rec.productservice);
-  form.emplace_back("producttype", rec.producttype);
-  form.emplace_back("serviceprovider", serviceprovider);
-  form.emplace_back("serviceprovidername", serviceprovidername);
-  form.emplace_back("licenseplate", rec.plate);
-  form.emplace_back("inputtype", rec.inputtype);
+  ServerForm form;
+  form.Add("productid", productid);
+  form.Add("companyid", companyid);
+  form.Add("companyname", productcompanyname);
+  form.Add("servicetype", rec.productservice);
+  form.Add("producttype", rec.producttype);
+  form.Add("serviceprovider", serviceprovider);
+  form.Add("serviceprovidername", serviceprovidername);
+  form.Add("licenseplate", rec.plate);
+  form.Add("inputtype", rec.inputtype);
   if (rec.plate.empty()) co_return;  // no request names an empty plate
   if (_GiveServiceButton_working) {
     // An eligible car is never dropped: it is recorded once the display of the
@@ -249,13 +249,7 @@ Task<> cameracode::FailReset() {
 
 std::string cameracode::Check5Min() {
   if (bufferme::GetString(keys::k5MinPlate) != PlateNumber->FieldText()) return "";
-  double when = 0;
-  try {
-    when = std::stod(bufferme::GetString(keys::k5MinTime));
-  } catch (...) {
-    when = 0;
-  }
-  if (!std::isfinite(when)) when = 0;
+  const double when = TryParseDouble(bufferme::GetString(keys::k5MinTime)).value_or(0);
   const double minutes = LocalNow(*this).SecondsSince(DateTime::FromOADate(when)) / 60.0;
   if (minutes >= 10) return "";
   devicelog::Log("Check5Min valid");
@@ -263,8 +257,8 @@ std::string cameracode::Check5Min() {
 }
 
 Task<> cameracode::GetCarWashes() {
-  FormFields form;
-  form.emplace_back("command", "stats");
+  ServerForm form;
+  form.Add("command", "stats");
   const ServerReply reply = co_await Post(endpoint::kStats, std::move(form));
   if (reply.network_failed()) co_return;
   devicelog::Log("GetCarWashes() stats received");

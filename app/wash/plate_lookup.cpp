@@ -19,11 +19,11 @@
 #include "foundation/dates.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "shell/cameracode.h"
-#include "shell/exchange.h"
 #include "shell/persistent_keys.h"
 #include "wash/plate_lookup.h"
 
@@ -182,10 +182,10 @@ Task<> cameracode::GetVehiculeInformation() {
   Show(ui.blackmask);
 
   const bool fleet = IsFleet();
-  FormFields form;
-  if (fleet) form.emplace_back("companyid", serviceprovider);
-  form.emplace_back("command", fleet ? "findplatefleet" : "findplate");
-  form.emplace_back("licenseplate", PlateNumber->FieldText());
+  ServerForm form;
+  if (fleet) form.Add("companyid", serviceprovider);
+  form.Add("command", fleet ? "findplatefleet" : "findplate");
+  form.Add("licenseplate", PlateNumber->FieldText());
   if (fleet) {
     connection::Log("GetVehiculeInformation ISFLEET");
     connection::Log("fleet manager");

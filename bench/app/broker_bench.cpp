@@ -106,7 +106,7 @@ struct Outcome {
 
 zw::Task<> PostGettime(std::string url, Outcome* out) {
   zw::ServerForm form;
-  form.Add(zw::kFieldCommand, "gettime");
+  form.Add("command", "gettime");
   out->reply = co_await zw::PostForm(std::move(url), std::move(form));
   out->finished = true;
 }

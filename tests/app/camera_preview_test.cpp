@@ -161,12 +161,12 @@ TEST_F(CameraPreviewTest, TheWorkingScreenBringsTheCaptureToPlayingOnThePreview)
   SceneObject* preview = Find("Preview3");
   ASSERT_NE(preview->picture, nullptr);
   EXPECT_EQ(preview->picture, &controller->webcampicture);
-  ASSERT_GT(preview->picture->PixelCount(), 0u);
-  EXPECT_EQ(preview->picture->Bytes()[0], 200);
+  ASSERT_GT(preview->picture->PictureWidth() * preview->picture->PictureHeight(), 0);
+  EXPECT_EQ(preview->picture->PictureBytes()[0], 200);
   // A new frame reaches the preview in the next frame.
   tp.camera.SetFrame(8, 8, 10, 20, 30);
   Frame();
-  EXPECT_EQ(preview->picture->Bytes()[0], 10);
+  EXPECT_EQ(preview->picture->PictureBytes()[0], 10);
 }
 
 TEST_F(CameraPreviewTest, ACaptureThatWillNotPlayIsAskedAgainEveryFrame) {

@@ -249,6 +249,53 @@ TEST_F(CarStockTest, AFailedReloadRebuildsTheKeptListUnderTheEmptiedFilter) {
   }
 }
 
+// A load that fails says so on the list itself, which covers the main
+// canvas and its error screens: first with nothing to show (neither rows nor
+// the empty-list notice), then over the rows kept from an earlier load. The
+// next load takes the banner away.
+TEST_F(CarStockTest, AFailedLoadSaysSoOnTheListOverTheKeptRows) {
+  struct Case {
+    ScriptedReply reply;
+    const char* key;
+  };
+  const Case cases[] = {
+      {ScriptedReply::Refused(), "FAIL_UNREACH"},
+      {ScriptedReply::Ok("not json"), "FAIL_UNKNOW"},
+      {ScriptedReply::Ok(R"({"code":"OK","products":{"a":1}})"), "FAIL_UNKNOW"},
+      {ScriptedReply::Ok(R"({"code":"FAIL_0003","message":"not this session's company"})"), "FAIL_UNKNOW"},
+  };
+  SceneObject* label = Find("carstock/listerror/Text");
+  ASSERT_NE(label, nullptr);
+  const auto open_failing = [&](const Case& c) {
+    tp.http.Always("getproducts.php", c.reply);
+    convasswitcher::myself->ShowMyCars();
+    // A refused connection: every attempt of the broker, then the banner.
+    EXPECT_TRUE(RunUntilShown("carstock/listerror", 400));
+    // The key's text in display order, as the label keeps it (without the last line break).
+    std::string text = localization::GetTextWithKeyMultiLines(c.key, label);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(label->text(), text);
+    EXPECT_FALSE(Shown("errorscreennetwork"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.body);
+    open_failing(c);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(Shown("carstock/emptylist"));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.body);
+    tp.http.Always("getproducts.php", ScriptedReply::Ok(Stock({DefaultRecord(), Car("1111111")})));
+    convasswitcher::myself->ShowMyCars();
+    RunFor(0.3);
+    EXPECT_FALSE(Shown("carstock/listerror"));
+    ASSERT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+    open_failing(c);
+    EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+  }
+}
+
 TEST_F(CarStockTest, TheRowButtonsPutTheRowsPlateIntoThePlateInputAndReturnToTheMainCanvas) {
   for (const char* button : {"iconedit", "icondelete"}) {
     SCOPED_TRACE(button);

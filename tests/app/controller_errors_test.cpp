@@ -24,7 +24,7 @@ class ControllerErrorsTest : public testing::ControllerTest {
 
 TEST_F(ControllerErrorsTest, TheBannerShowsFromTheFirstToTheSixthSecond) {
   controller->pictureunderpressure = true;
-  controller->ShowError("boom", "5_");
+  controller->ShowError("boom", tag::kLookupNetwork);
   RunFor(0.9);
   EXPECT_FALSE(BannerShown());
   RunFor(0.2);
@@ -38,12 +38,12 @@ TEST_F(ControllerErrorsTest, TheBannerShowsFromTheFirstToTheSixthSecond) {
   RunFor(0.2);
   EXPECT_FALSE(BannerShown());
   EXPECT_EQ(Banner(), "");
-  EXPECT_NE(DeviceLog().find("DisplayError:boom5_"), std::string::npos);
+  EXPECT_NE(DeviceLog().find("DisplayError:boom" + std::string(tag::kLookupNetwork.tag)), std::string::npos);
 }
 
 TEST_F(ControllerErrorsTest, AnEmptyMessageStillShowsTheBackgroundAndClearsThePhotoGuard) {
   controller->pictureunderpressure = true;
-  controller->ShowError("", "1_");
+  controller->ShowError("", tag::kPhotoWaitEmpty);
   RunFor(1.1);
   EXPECT_TRUE(BannerShown());
   RunFor(1.0);
@@ -51,9 +51,9 @@ TEST_F(ControllerErrorsTest, AnEmptyMessageStillShowsTheBackgroundAndClearsThePh
 }
 
 TEST_F(ControllerErrorsTest, OverlappingMessagesShareTheLabelAndTheFirstToEndClearsIt) {
-  controller->ShowError("first", "8_");
+  controller->ShowError("first", tag::kDeleteRefused);
   RunFor(2.0);
-  controller->ShowError("second", "9_");
+  controller->ShowError("second", tag::kPlateCheckNetwork);
   RunFor(1.1);
   EXPECT_EQ(Banner(), "second");
   RunFor(3.0);  // the first display reaches its end at 6 s
@@ -62,7 +62,7 @@ TEST_F(ControllerErrorsTest, OverlappingMessagesShareTheLabelAndTheFirstToEndCle
 }
 
 TEST_F(ControllerErrorsTest, HidingInTheFirstSecondKeepsTheMessageFromAppearing) {
-  controller->ShowError("never", "3_");
+  controller->ShowError("never", tag::kNoPlateRead);
   RunFor(0.5);
   controller->HideError();
   RunFor(3.0);

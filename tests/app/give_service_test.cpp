@@ -367,12 +367,15 @@ TEST_F(GiveServiceTest, AStoredReplayOfTheLastTenMinutesIsUsedInsteadOfARequest)
     double minutes_ago;
     const char* plate;
     bool replayed;
+    const char* time_text = nullptr;  // the stored time when it is not `minutes_ago` written out
   };
   for (const Case& c : {Case{"5 minutes ago", 5, "1234567", true}, Case{"11 minutes ago", 11, "1234567", false},
-                        Case{"another plate", 5, "9999999", false}}) {
+                        Case{"another plate", 5, "9999999", false}, Case{"an unreadable time", 0, "1234567", false, "soon"},
+                        Case{"an infinite time", 0, "1234567", false, "inf"}}) {
     SCOPED_TRACE(c.name);
     Remember("5minplate", c.plate);
-    Remember("5mintime", std::to_string(tp.clock.LocalNow().AddSeconds(-60 * c.minutes_ago).ToOADate()));
+    Remember("5mintime", c.time_text ? std::string(c.time_text)
+                                     : std::to_string(tp.clock.LocalNow().AddSeconds(-60 * c.minutes_ago).ToOADate()));
     Remember("5mintext", R"({"code":"OK","currentservices":4,"date":"2026-03-15 09:58:00"})");
     const std::size_t before = tp.http.CountSent("setservice.php");
     EligibleLookup("1234567", ScriptedReply::Ok(kRecorded));

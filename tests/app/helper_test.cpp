@@ -1,9 +1,8 @@
-// Helper: the scene lookup and switches, the tolerant JSON number readers,
-// and the small text, time, maths and file utilities.
+// Helper: the scene lookup, the tolerant JSON number readers, and the small
+// text utility.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -51,83 +50,6 @@ TEST_F(HelperSceneTest, FindInChildrenSearchesInPreOrderIncludingHiddenAndItself
   EXPECT_EQ(Helper::FindInChildren(parent, "other"), nullptr) << "only the subtree";
   EXPECT_EQ(Helper::FindInChildren(nullptr, "target"), nullptr);
   EXPECT_NE(shown_child, nullptr);
-}
-
-TEST_F(HelperSceneTest, SetStateShowsAndHides) {
-  SceneObject* panel = Add(scene.root(), "panel", ObjectKind::Panel);
-  Helper::SetState(panel, false);
-  EXPECT_FALSE(panel->shown());
-  Helper::SetState(panel, false);
-  EXPECT_FALSE(panel->shown());
-  Helper::SetState(panel, true);
-  EXPECT_TRUE(panel->shown());
-  Helper::SetState(nullptr, true);
-}
-
-TEST_F(HelperSceneTest, SetVisibleReachesShownDescendantsAndAlwaysTheObjectItself) {
-  SceneObject* go = Add(scene.root(), "go", ObjectKind::Panel);
-  SceneObject* shown_child = Add(*go, "a", ObjectKind::Image);
-  SceneObject* shown_grandchild = Add(*shown_child, "b", ObjectKind::Label);
-  SceneObject* hidden_child = Add(*go, "c", ObjectKind::Image, false);
-  SceneObject* under_hidden = Add(*hidden_child, "d", ObjectKind::Label);
-
-  Helper::SetVisible(go, false);
-  EXPECT_FALSE(go->visible);
-  EXPECT_FALSE(shown_child->visible);
-  EXPECT_FALSE(shown_grandchild->visible);
-  EXPECT_TRUE(hidden_child->visible);
-  EXPECT_TRUE(under_hidden->visible);
-
-  // While go is hidden only its own drawing follows.
-  go->SetShown(false);
-  Helper::SetVisible(go, true);
-  EXPECT_TRUE(go->visible);
-  EXPECT_FALSE(shown_child->visible);
-  Helper::SetVisible(nullptr, true);
-}
-
-TEST_F(HelperSceneTest, ForceOpaqueSetsTheAlphaOfPanelsAndImagesOnly) {
-  struct Case {
-    ObjectKind kind;
-    std::uint8_t expected_alpha;
-  };
-  const Case cases[] = {
-      {ObjectKind::Panel, 255}, {ObjectKind::Image, 255}, {ObjectKind::Label, 10}, {ObjectKind::Object, 10},
-  };
-  for (const Case& c : cases) {
-    SceneObject* go = Add(scene.root(), "x", c.kind);
-    go->color = Rgba{1, 2, 3, 10};
-    Helper::ForceOpaque(go);
-    EXPECT_EQ(go->color, (Rgba{1, 2, 3, c.expected_alpha})) << KindName(c.kind);
-  }
-  Helper::ForceOpaque(nullptr);
-}
-
-// Destroys its target during the frame walk, while the object still exists.
-class Destroyer : public Component {
-  ZW_COMPONENT("destroyer")
- public:
-  SceneObject* target = nullptr;
-  bool seen_destroyed = false;
-  void Update() override {
-    if (!target) return;
-    scene().Destroy(target);
-    seen_destroyed = Helper::IsDestroyed(target);
-    target = nullptr;
-  }
-};
-
-TEST_F(HelperSceneTest, IsDestroyedTellsADestroyedObjectFromALiveOneAndNull) {
-  SceneObject* host = Add(scene.root(), "host");
-  SceneObject* victim = Add(scene.root(), "victim");
-  auto* destroyer = static_cast<Destroyer*>(host->AddComponent(std::make_unique<Destroyer>()));
-  scene.Awaken(scene.root());
-  EXPECT_FALSE(Helper::IsDestroyed(nullptr));
-  EXPECT_FALSE(Helper::IsDestroyed(victim));
-  destroyer->target = victim;
-  scene.Frame(0.1);
-  EXPECT_TRUE(destroyer->seen_destroyed);
-  EXPECT_EQ(scene.Find("victim"), nullptr);
 }
 
 struct ReadCase {
@@ -225,113 +147,8 @@ TEST(HelperTextTest, ReplaceFirstChangesOnlyTheFirstOccurrence) {
   }
 }
 
-TEST(HelperTimeTest, GetMyTimeIsThePlatformClockInUtc) {
-  testing::TestPlatform tp;  // local 2026-03-15 10:00, UTC two hours behind
-  tp.clock.Advance(90);
-  const DateTime utc = Helper::GetMyTime();
-  EXPECT_EQ(utc, *DateTime::FromParts(2026, 3, 15, 8, 1, 30));
-}
-
-TEST(HelperMathTest, ColorLerpUnclampedExtrapolates) {
-  const Color a{0, 0.5f, 1, 1}, b{1, 0.5f, 0, 0};
-  EXPECT_EQ(Helper::ColorLerpUnclamped(a, b, 0.5f), (Color{0.5f, 0.5f, 0.5f, 0.5f}));
-  EXPECT_EQ(Helper::ColorLerpUnclamped(a, b, 2), (Color{2, 0.5f, -1, -1}));
-  EXPECT_EQ(Helper::ColorLerpUnclamped(a, b, -1), (Color{-1, 0.5f, 2, 2}));
-}
-
-Helper::Matrix4x4 Rotation(float m00, float m01, float m02, float m10, float m11, float m12, float m20,
-                           float m21, float m22) {
-  Helper::Matrix4x4 r;
-  const float rows[3][3] = {{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r.m[i][j] = rows[i][j];
-  return r;
-}
-
-TEST(HelperMathTest, QuaternionFromRotationMatrices) {
-  const float h = std::sqrt(0.5f);
-  struct Case {
-    const char* name;
-    Helper::Matrix4x4 m;
-    Helper::Quaternion q;
-  };
-  const Case cases[] = {
-      {"identity", Helper::Matrix4x4{}, {0, 0, 0, 1}},
-      {"90 about z", Rotation(0, -1, 0, 1, 0, 0, 0, 0, 1), {0, 0, h, h}},
-      {"-90 about z", Rotation(0, 1, 0, -1, 0, 0, 0, 0, 1), {0, 0, -h, h}},
-      {"90 about y", Rotation(0, 0, 1, 0, 1, 0, -1, 0, 0), {0, h, 0, h}},
-      {"-90 about x", Rotation(1, 0, 0, 0, 0, 1, 0, -1, 0), {-h, 0, 0, h}},
-      {"180 about x", Rotation(1, 0, 0, 0, -1, 0, 0, 0, -1), {1, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    const Helper::Quaternion q = Helper::QuaternionFromMatrix(c.m);
-    EXPECT_NEAR(q.x, c.q.x, 1e-6) << c.name;
-    EXPECT_NEAR(q.y, c.q.y, 1e-6) << c.name;
-    EXPECT_NEAR(q.z, c.q.z, 1e-6) << c.name;
-    EXPECT_NEAR(q.w, c.q.w, 1e-6) << c.name;
-  }
-}
-
-TEST(HelperMathTest, ElasticEaseOutStartsAndEndsExactly) {
-  for (float b : {0.0f, -3.0f, 10.5f}) {
-    for (float c : {1.0f, -2.0f, 100.0f}) {
-      for (float d : {1.0f, 0.7f, 3.0f}) {
-        EXPECT_EQ(Helper::ElasticeaseOut(0, b, c, d, 0, 0), b);
-        EXPECT_EQ(Helper::ElasticeaseOut(d, b, c, d, 0, 0), b + c);
-        EXPECT_EQ(Helper::ElasticeaseOut(d, b, c, d, 5, 0.4f), b + c);
-      }
-    }
-  }
-}
-
-TEST(HelperMathTest, ElasticEaseOutOscillatesAroundTheEndWithADecayingAmplitude) {
-  // Default period 0.3 d and shift p / 4: the sine is 0 at t = 0.075 and 1 at t = 0.15.
-  EXPECT_NEAR(Helper::ElasticeaseOut(0.075f, 0, 1, 1, 0, 0), 1.0f, 1e-5);
-  EXPECT_NEAR(Helper::ElasticeaseOut(0.15f, 0, 1, 1, 0, 0), 1.0f + std::pow(2.0f, -1.5f), 1e-5);
-  // An amplitude of at least |c| shifts the phase by p / 2pi * asin(c / a): 0.025 here.
-  EXPECT_NEAR(Helper::ElasticeaseOut(0.025f, 0, 1, 1, 2, 0.3f), 1.0f, 1e-5);
-  EXPECT_NEAR(Helper::ElasticeaseOut(0.1f, 0, 1, 1, 2, 0.3f), 1.0f + 2 * std::pow(2.0f, -1.0f), 1e-5);
-}
-
-class CamelHubMeTest : public ::testing::Test {
- protected:
-  CamelHubMeTest() { std::ofstream(folder + "/ChallengeMapButtonUnLocked.png") << "png"; }
-  ~CamelHubMeTest() override { Helper::challengemapbuttonunlocked = {"ChallengeMapButtonUnLocked"}; }
-  testing::TestPlatform tp;
-  std::string folder = tp.folder.string();
-};
-
-TEST_F(CamelHubMeTest, ResolvesTheKnownFileInAnotherLetterCase) {
-  EXPECT_EQ(Helper::CamelHubMe(folder + "/challengemapbuttonunlocked.png"),
-            folder + "/ChallengeMapButtonUnLocked.png");
-  EXPECT_EQ(Helper::CamelHubMe(folder + "/CHALLENGEMAPBUTTONUNLOCKED.png"),
-            folder + "/ChallengeMapButtonUnLocked.png");
-  EXPECT_EQ(Helper::CamelHubMe(folder + "/ChallengeMapButtonUnLocked.png"),
-            folder + "/ChallengeMapButtonUnLocked.png");
-  EXPECT_EQ(Helper::CamelHubMe(folder + "/challengemapbuttonunlocked.jpg"), "") << "no alternative exists";
-
-  Helper::challengemapbuttonunlocked = {"Missing", "ChallengeMapButtonUnLocked"};
-  EXPECT_EQ(Helper::CamelHubMe(folder + "/challengemapbuttonunlocked.png"),
-            folder + "/ChallengeMapButtonUnLocked.png");
-  Helper::challengemapbuttonunlocked.clear();
-  EXPECT_EQ(Helper::CamelHubMe(folder + "/challengemapbuttonunlocked.png"),
-            folder + "/challengemapbuttonunlocked.png");
-}
-
-TEST_F(CamelHubMeTest, OtherPathsComeBackUnchanged) {
-  for (const std::string& path : {folder + "/other.png", std::string("challengemapbuttonunlocked.png"),
-                                 folder + "/challengemapbuttonunlocked", folder + ".d/challengemapbuttonunlocked",
-                                 std::string("")}) {
-    EXPECT_EQ(Helper::CamelHubMe(path), path);
-  }
-}
-
-TEST(HelperTest, DefaultsHooksAndTheScalingBase) {
+TEST(HelperTest, TheScalingOperationsComeWithTheBase) {
   static_assert(std::is_base_of_v<TextureScaling, Helper>);
-  EXPECT_FALSE(Helper::DEBUG);
-  EXPECT_EQ(Helper::challengemapbuttonunlocked, std::vector<std::string>{"ChallengeMapButtonUnLocked"});
-  Helper::DebugAwake("name", nullptr);
-  Helper::DebugTrace("text");
   Texture tex(2, 2);
   ASSERT_TRUE(Helper::Point(tex, 4, 3));
   EXPECT_EQ(tex.Width(), 4);

@@ -140,6 +140,34 @@ TEST_F(PricesTest, ANetworkFailureKeepsTheLastPrices) {
   EXPECT_EQ(controller->DisplayPrices.size(), 16u);
 }
 
+// The price list is asked for when personal mode starts; one that never came
+// is asked for again when the personal screen next shows, so that the buy
+// buttons are not left without prices for the rest of the run.
+TEST_F(PricesTest, APriceListThatNeverCameIsAskedForAgainWhenThePersonalScreenShows) {
+  for (const ScriptedReply& failed : {ScriptedReply::Refused(), ScriptedReply::Ok("<html>busy</html>")}) {
+    SCOPED_TRACE(failed.body);
+    tp.http.Always("buyservice.php", failed);
+    StartApp();
+    const std::string unpriced = BuyButton(1);
+    controller->SelectPersonalUser();
+    if (failed.body.empty()) {
+      EXPECT_TRUE(RunUntilShown("errorscreennetwork", 200));
+    } else {
+      EXPECT_EQ(BannerSoon(), Text("FAIL_UNKNOW"));
+    }
+    tp.http.Always("buyservice.php", ScriptedReply::Ok(testing::kPriceList));
+    LookUp("5550001");
+    RunFor(0.5);
+    EXPECT_NE(BuyButton(1), unpriced);
+    EXPECT_EQ(BuyButton(1), Buy("20"));
+    // Once the list is in, showing the screen asks for nothing more.
+    const std::size_t asked = tp.http.CountSent("buyservice.php");
+    LookUp("5550001");
+    EXPECT_EQ(tp.http.CountSent("buyservice.php"), asked);
+    app.reset();
+  }
+}
+
 TEST_F(PricesTest, APriceListReplacesTheEarlierOne) {
   StartPersonal();
   LookUp("5550001");

@@ -108,11 +108,19 @@ TEST_F(LineBreaking, FillsLinesFromTheLogicalEndAndStacksThemInReverse) {
       {"one long word", 30, "aaaaaaa", "aaaaaaa\n"},
       {"empty: the lone line feed is dropped", 100, "", ""},
       {"Hebrew, measured by characters", 100, "הההה דדדד גגגג בבבב אאאא", "אאאא\nגגגג בבבב\nהההה דדדד"},
+      {"markup measured as drawn, not as glyphs", 100, "<b>eeee</b> dddd", "<b>eeee</b> dddd\n"},
   };
   for (const BreakCase& c : cases) {
     flipfont::forcedwidth = c.width;
     EXPECT_EQ(flipfont::InverseFindLineBreaks(c.display, label), c.broken) << c.what;
   }
+}
+
+// The test measurer measures what the window draws, as the window's own does.
+TEST_F(LineBreaking, TheTestMeasurerLeavesTheMarkupOut) {
+  EXPECT_EQ(measurer.PreferredWidth("<b>ab</b>c\nde", 20, false), 30);
+  EXPECT_EQ(measurer.PreferredWidth("אב</b>\r", 20, true), 20);
+  EXPECT_EQ(measurer.PreferredWidth("", 20, false), 0);
 }
 
 TEST_F(LineBreaking, WithoutAMeasurerNothingBreaks) {

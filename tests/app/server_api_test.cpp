@@ -68,37 +68,51 @@ TEST(ReplyEnvelope, ANetworkFailureIsNoRefusal) {
   EXPECT_TRUE(reply.refused());
 }
 
-TEST(ErrorTags, EveryTagIsANumberAndAnUnderscoreOnce) {
+// Every tag of the table, each with its tag and message as the device log
+// and the screen show them.
+struct TagCase {
+  const ErrorTag& entry;
+  std::string_view tag, message_key, raised_by;
+};
+const TagCase kEveryTag[] = {
+    {tag::kPhotoWaitEmpty, "1_", "FAIL_UNKNOW", "EndlessSpinResolver"},
+    {tag::kUploadRefused, "2_", "FAIL_UNKNOW", "SendPicture"},
+    {tag::kNoPlateRead, "3_", "FAIL_UNKNOW", "SendPicture"},
+    {tag::kPlateEmptyAfterCleanup, "4_", "FAIL_UNKNOW", "SendPicture"},
+    {tag::kLookupNetwork, "5_", "FAIL_UNREACH", "GetVehiculeInformation"},
+    {tag::kLookupRefused, "6_", "FAIL_UNKNOW", "GetVehiculeInformation"},
+    {tag::kLookupNotValid, "7_", "FAIL_UNKNOW", "GetVehiculeInformation"},
+    {tag::kDeleteRefused, "8_", "FAIL_NOTFOUND", "_TryDelete"},
+    {tag::kPlateCheckNetwork, "9_", "FAIL_ERRORREAD", "_CheckFleetProduct"},
+    {tag::kPlateCheckExists, "10_", "FAIL_ALREADYEXISTS", "_CheckFleetProduct"},
+    {tag::kPlateCheckRefused, "11_", "FAIL_UNKNOW", "_CheckFleetProduct"},
+    {tag::kPlateCheckNotValid, "12_", "FAIL_UNKNOW", "_CheckFleetProduct"},
+    {tag::kGiftRefused, "13_", "FAIL_UNKNOW", "Sendgift"},
+    {tag::kAddCheckNetwork, "14_", "FAIL_ERRORREAD", "_TryAddProduct"},
+    {tag::kAddCheckRefused, "15_", "FAIL_ERRORREAD", "_TryAddProduct"},
+    {tag::kAddExists, "16_", "FAIL_ALREADYEXISTS", "_TryAddProduct"},
+    {tag::kSaveExists, "17_", "FAIL_ALREADYEXISTS", "_SaveProduct"},
+    {tag::kRelinkNetwork, "20_", "FAIL_ERRORREAD", "_ChangeProductLink"},
+    {tag::kRelinkRefused, "21_", "FAIL_ERRORREAD", "_ChangeProductLink"},
+    {tag::kGiftRemovalRefused, "22_", "FAIL_UNKNOW", "_ClickDeleteGift"},
+    {tag::kValidationCodeRefused, "41_", "CODE_REFUSED", "PersonalUseServiceWithCode"},
+    {tag::kPhoneInvalid, "42_", "PHONE_INVALID", "_Phonenumberchanged"},
+    {tag::kEmailInvalid, "43_", "EMAIL_INVALID", "_Emailchanged"},
+    {tag::kContactNotSaved, "44_", "CONTACT_NOT_SAVED", "ReportContactUpdate"},
+    {tag::kPricesUnreadable, "45_", "FAIL_UNKNOW", "GetPrices"},
+    {tag::kValidationCodeEmpty, "46_", "TYPECODE", "SendValidationCode"},
+};
+
+TEST(ErrorTags, EachTagIsANumberAndAnUnderscoreUsedOnceWithItsMessage) {
   std::set<std::string_view> seen;
   const std::regex shape("[0-9]+_");
-  for (const ErrorTag& t : tag::kAll) {
-    EXPECT_TRUE(std::regex_match(std::string(t.tag), shape)) << t.tag;
-    EXPECT_TRUE(seen.insert(t.tag).second) << "twice: " << t.tag;
-    EXPECT_FALSE(t.message_key.empty());
-    EXPECT_FALSE(t.raised_by.empty());
+  for (const TagCase& c : kEveryTag) {
+    EXPECT_EQ(c.entry.tag, c.tag);
+    EXPECT_TRUE(std::regex_match(std::string(c.entry.tag), shape)) << c.tag;
+    EXPECT_TRUE(seen.insert(c.entry.tag).second) << "twice: " << c.tag;
+    EXPECT_EQ(c.entry.message_key, c.message_key) << c.tag;
+    EXPECT_EQ(c.entry.raised_by, c.raised_by) << c.tag;
   }
-  EXPECT_EQ(seen.size(), 26u);
-  EXPECT_EQ(FindErrorTag("18_"), nullptr);
-  EXPECT_EQ(FindErrorTag("40_"), nullptr);
-  EXPECT_EQ(FindErrorTag("19_"), nullptr);
-  ASSERT_NE(FindErrorTag("5_"), nullptr);
-  EXPECT_EQ(FindErrorTag("5_")->message_key, "FAIL_UNREACH");
-  EXPECT_EQ(FindErrorTag("22_")->raised_by, "_ClickDeleteGift");
-}
-
-// The personal customer's tags and the price list's, each with the text the
-// flow shows.
-TEST(ErrorTags, TheFortiesCarryTheirMessages) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"41_", "CODE_REFUSED"},  {"42_", "PHONE_INVALID"}, {"43_", "EMAIL_INVALID"},
-      {"44_", "CONTACT_NOT_SAVED"}, {"45_", "FAIL_UNKNOW"}, {"46_", "TYPECODE"},
-  };
-  for (const auto& [tag, key] : cases) {
-    const ErrorTag* found = FindErrorTag(tag);
-    ASSERT_NE(found, nullptr) << tag;
-    EXPECT_EQ(found->message_key, key) << tag;
-  }
-  EXPECT_EQ(FindErrorTag("46_")->raised_by, "SendValidationCode");
 }
 
 class ServerChoiceTest : public ::testing::Test {
@@ -139,21 +153,20 @@ TEST_F(ServerChoiceTest, TheSwitchGoesToTestOnlyFromExactlyProduction) {
 
 TEST(ServerForms, FingerComesFirstWhereTheEndpointTakesIt) {
   ServerForm lookup = FormFor(endpoint::kGetProducts, "device-7");
-  lookup.Add(kFieldCommand, "findplate").AddNumber("limit", -12);
+  lookup.Add("command", "findplate").Add("limit", "-12");
   ASSERT_EQ(lookup.fields().size(), 3u);
   EXPECT_EQ(lookup.fields()[0].name, "finger");
   EXPECT_EQ(lookup.fields()[0].value, "device-7");
-  EXPECT_EQ(lookup.Value("limit"), "-12");
-  EXPECT_FALSE(lookup.HasFile());
+  EXPECT_EQ(lookup.fields()[2].value, "-12");
+  EXPECT_FALSE(FormHoldsFile(lookup.fields()));
 
   EXPECT_TRUE(FormFor(endpoint::kCustomProduct, "device-7").fields().empty());
   EXPECT_TRUE(FormFor(endpoint::kDateTime, "device-7").fields().empty());
 
-  const std::vector<std::pair<std::string, std::string>> pairs = {{"b", "2"}, {"a", "1"}};
-  ServerForm upload(pairs);
-  upload.AddFile("photo", "JPEG");
+  ServerForm upload;
+  upload.Add("b", "2").Add("a", "1").AddFile("photo", "JPEG");
   EXPECT_EQ(upload.fields()[0].name, "b");
-  EXPECT_TRUE(upload.HasFile());
+  EXPECT_TRUE(FormHoldsFile(upload.fields()));
   EXPECT_TRUE(upload.fields()[2].is_file);
 }
 
@@ -183,13 +196,6 @@ TEST(ServerForms, EachEndpointStartsItsFormAsItsRuleSays) {
     }
   }
   EXPECT_EQ(std::size(kEndpointRules), std::size(expected));
-  // The two GETs send no form at all.
-  for (const EndpointRule& rule : kEndpointRules) {
-    if (rule.get) EXPECT_FALSE(rule.takes_finger) << rule.endpoint;
-  }
-  EXPECT_TRUE(FindEndpointRule(endpoint::kMaint)->get);
-  EXPECT_TRUE(FindEndpointRule(endpoint::kBuyServiceGet)->get);
-  EXPECT_FALSE(FindEndpointRule(endpoint::kDateTime)->get);
   EXPECT_EQ(FindEndpointRule("unknown.php"), nullptr);
 }
 
@@ -203,7 +209,7 @@ TEST(ServerForms, AppendedFieldsFollowInTheirOrderFilesIncluded) {
   EXPECT_EQ(form.fields()[1].name, "username");
   EXPECT_EQ(form.fields()[2].name, "bindata");
   EXPECT_TRUE(form.fields()[2].is_file);
-  EXPECT_TRUE(form.HasFile());
+  EXPECT_TRUE(FormHoldsFile(form.fields()));
 }
 
 // ---- The awaitable exchange ----
@@ -268,7 +274,7 @@ class ExchangeTest : public ::testing::Test {
 TEST_F(ExchangeTest, ReplyIsParsedAndTheSlotFreed) {
   tp.http.Queue("getproducts", ScriptedReply::Ok(R"({"code":"OK","products":[{"licenseplate":"1234567"}]})"));
   ServerForm form = FormFor(endpoint::kGetProducts, "device-7");
-  form.Add(kFieldCommand, "findplate");
+  form.Add("command", "findplate");
   Outcome out;
   Post(out, form);
   EXPECT_FALSE(out.finished);

@@ -112,6 +112,9 @@ TEST_F(SmsAllCarsTest, ARefusalOrAFailureIsSaidWithItsReason) {
       {"another refusal", ScriptedReply::Ok(R"({"code":"FAIL_0031","message":"this login may not send SMS"})"),
        "SMS_REFUSED"},
       {"unreadable", ScriptedReply::Ok("<html>"), "SMS_REFUSED"},
+      // A count in a text is read only as plain digits.
+      {"a signed count", ScriptedReply::Ok(R"({"code":"OK","queued":"+5"})"), "SMS_REFUSED"},
+      {"a count with spaces", ScriptedReply::Ok(R"({"code":"OK","queued":" 5"})"), "SMS_REFUSED"},
       {"no connection", ScriptedReply::Refused(), "FAIL_CONNECT"},
   };
   for (const auto& c : cases) {

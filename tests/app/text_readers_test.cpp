@@ -1,5 +1,6 @@
 #include "foundation/text_readers.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,68 @@ TEST(TextReaders, TryParseInt32IsStrict) {
   }
   EXPECT_EQ(ParseInt32("12a"), 0);
   EXPECT_EQ(ParseInt32(" 12 "), 12);
+}
+
+TEST(TextReaders, TrimSpaceTakesTheSixWhiteSpacesAtBothEnds) {
+  EXPECT_EQ(TrimSpace(" \t\n\v\f\rab c\r\n"), "ab c");
+  EXPECT_EQ(TrimSpace("   "), "");
+  EXPECT_EQ(TrimSpace("\xc2\xa0x"), "\xc2\xa0x");  // a no-break space is no white space here
+}
+
+// A value beyond the range is held at its end, where the strict reader gives none.
+TEST(TextReaders, TryParseClampedInt32HoldsLargeNumbersAtTheRangeEnds) {
+  struct Case {
+    std::string_view text;
+    std::optional<int> want;
+  };
+  const Case cases[] = {
+      {" 7 ", 7},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"+123456789012", 2147483647},
+      {"99999999999999999999999999", 2147483647},
+      {"-2147483649", -2147483647 - 1},
+      {"-123456789012", -2147483647 - 1},
+      {"", std::nullopt},
+      {"12a", std::nullopt},
+      {"1e3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TryParseClampedInt32(c.text), c.want) << "'" << c.text << "'";
+  }
+}
+
+TEST(TextReaders, TryParseDoubleIsStrictAndFinite) {
+  struct Case {
+    std::string_view text;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {"46000.25", 46000.25},
+      {" -1.5e2 ", -150.0},
+      {"+3", 3.0},
+      {".5", 0.5},
+      {"12abc", std::nullopt},  // a number with more after it is no number
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++1", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1,5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TryParseDouble(c.text), c.want) << "'" << c.text << "'";
+  }
+}
+
+TEST(TextReaders, TruncateToInt32GoesTowardZeroWithinTheRange) {
+  EXPECT_EQ(TruncateToInt32(2.9), 2);
+  EXPECT_EQ(TruncateToInt32(-2.9), -2);
+  EXPECT_EQ(TruncateToInt32(1e12), 2147483647);
+  EXPECT_EQ(TruncateToInt32(-1e12), -2147483647 - 1);
+  EXPECT_EQ(TruncateToInt32(std::nan("")), 0);
 }
 
 }  // namespace

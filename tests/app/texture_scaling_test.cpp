@@ -131,7 +131,8 @@ TEST(TextureTest, PixelsMoveInAndOutWithTheirSize) {
     EXPECT_EQ(texture.Format(), format);
     EXPECT_EQ(texture.GetPixels(), six);
 
-    EXPECT_EQ(texture.TakePixels(), six);
+    const Texture::FloatPixels taken = texture.TakeFloatPixels();
+    EXPECT_EQ(std::vector<Color>(taken.begin(), taken.end()), six);
     EXPECT_EQ(texture.PixelCount(), 0u);
     EXPECT_EQ(texture.Format(), format);
   }

@@ -219,6 +219,56 @@ TEST_F(WashHistoryTest, UnreadableRepliesKeepTheRowsAsTheyWere) {
   EXPECT_EQ(Cell(Rows()[0], "HistoryDate"), "09/11/2023 ");
 }
 
+// A load that fails says so on the list itself, which covers the main
+// canvas and its error screens: first with nothing to show (neither rows nor
+// the empty-list notice), then over the rows kept from an earlier load. The
+// next load takes the banner away.
+TEST_F(WashHistoryTest, AFailedLoadSaysSoOnTheListOverTheKeptRows) {
+  struct Case {
+    ScriptedReply reply;
+    const char* key;
+  };
+  const Case cases[] = {
+      {ScriptedReply::Refused(), "FAIL_UNREACH"},
+      {ScriptedReply::Ok("<html>"), "FAIL_UNKNOW"},
+      {ScriptedReply::Ok(R"({"code":"OK","services":{"a":1}})"), "FAIL_UNKNOW"},
+      {ScriptedReply::Ok(R"({"code":"FAIL_0003","message":"only a fleet has a wash history"})"), "FAIL_UNKNOW"},
+  };
+  SceneObject* label = Find("washhistory/listerror/Text");
+  ASSERT_NE(label, nullptr);
+  const auto open_failing = [&](const Case& c) {
+    tp.http.Always("getservices.php", c.reply);
+    convasswitcher::myself->ShowWashes();
+    // A refused connection: every attempt of the broker, then the banner.
+    EXPECT_TRUE(RunUntilShown("washhistory/listerror", 400));
+    // The key's text in display order, as the label keeps it (without the last line break).
+    std::string text = localization::GetTextWithKeyMultiLines(c.key, label);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(label->text(), text);
+    EXPECT_FALSE(Shown("washhistory/historywait"));
+    EXPECT_FALSE(Shown("errorscreennetwork"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.body);
+    open_failing(c);
+    RunFor(0.2);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(Shown("washhistory/emptylist"));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.body);
+    tp.http.Always("getservices.php", ScriptedReply::Ok(History({Wash("1111111")})));
+    convasswitcher::myself->ShowWashes();
+    RunFor(0.5);
+    EXPECT_FALSE(Shown("washhistory/listerror"));
+    ASSERT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+    open_failing(c);
+    RunFor(0.2);
+    EXPECT_EQ(Plates(), (std::vector<std::string>{"1111111"}));
+  }
+}
+
 TEST(WashHistoryDateTest, DataInversedPutsTheDayFirst) {
   EXPECT_EQ(washhistory::DataInversed("2023-11-09 08:05:00"), "09/11/2023 08:05:00");
   EXPECT_EQ(washhistory::DataInversed("2023-1 x"), "/1/2023 x");

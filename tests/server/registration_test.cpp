@@ -132,6 +132,29 @@ TEST_F(RegistrationTest, CompanyNeedsASessionAndIsMadeOnce) {
   EXPECT_EQ(Post("createcompany.php", {{"finger", "dev"}}).code(), "FAIL_0034");
 }
 
+// The application repeats a request whose answer it did not get: an account
+// asked for again by the device that made it, with its password and before it
+// has a company, is the same account; anyone else still finds the name taken.
+TEST_F(RegistrationTest, AnAccountAskedForAgainByItsDeviceBeforeItHasACompanyIsTheSameAccount) {
+  HttpResult first = CreateAccount("dev", "again.user", "password123");
+  ASSERT_EQ(first.code(), "OK") << first.body;
+  HttpResult repeat = CreateAccount("dev", "again.user", "password123");
+  ASSERT_EQ(repeat.code(), "OK") << repeat.body;
+  EXPECT_EQ(repeat.json["userid"], first.json["userid"]);
+  EXPECT_EQ(CreateAccount("dev", "again.user", "password124").code(), "FAIL_0038");
+  EXPECT_EQ(CreateAccount("other-dev", "again.user", "password123").code(), "FAIL_0038");
+  // The registration goes on from the repeat: one login, one company.
+  ASSERT_EQ(Post("createcompany.php", {{"finger", "dev"}}).code(), "OK");
+  EXPECT_EQ(CreateAccount("dev", "again.user", "password123").code(), "FAIL_0038");
+  WithStore([&](Store& store) {
+    auto user = store.FindUserByName("again.user");
+    ASSERT_TRUE(user.ok());
+    ASSERT_TRUE(user.value().has_value());
+    EXPECT_EQ(std::to_string(user.value()->id), first.json["userid"].get<std::string>());
+    EXPECT_TRUE(user.value()->company_id.has_value());
+  });
+}
+
 TEST_F(RegistrationTest, ModifyTouchesOnlyTheUsersOwnCompany) {
   SeedFleetAndWash();
   ASSERT_EQ(CreateAccount("dev", "intruder", "password123").code(), "OK");

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/texture.h"
+#include "platform/picture_source.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 
@@ -59,26 +59,26 @@ SDL_Texture* SdlScenePainter::Sprite(const std::string& file) {
   return texture;
 }
 
-SDL_Texture* SdlScenePainter::PictureOf(const Texture& picture) {
-  const std::uint8_t* bytes = picture.Bytes();
-  if (!bytes || picture.Width() <= 0 || picture.Height() <= 0) return nullptr;
+SDL_Texture* SdlScenePainter::PictureOf(const PictureSource& picture) {
+  const std::uint8_t* bytes = picture.PictureBytes();
+  if (!bytes || picture.PictureWidth() <= 0 || picture.PictureHeight() <= 0) return nullptr;
   PictureTexture& entry = pictures_[&picture];
   entry.drawn = true;
-  if (entry.texture && (entry.w != picture.Width() || entry.h != picture.Height())) {
+  if (entry.texture && (entry.w != picture.PictureWidth() || entry.h != picture.PictureHeight())) {
     SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
   }
   if (!entry.texture) {
-    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, picture.Width(),
-                                      picture.Height());
+    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                      picture.PictureWidth(), picture.PictureHeight());
     if (!entry.texture) return nullptr;
-    entry.w = picture.Width();
-    entry.h = picture.Height();
+    entry.w = picture.PictureWidth();
+    entry.h = picture.PictureHeight();
     entry.version = ~std::uint64_t(0);
   }
-  if (entry.version != picture.AppliedVersion()) {
-    SDL_UpdateTexture(entry.texture, nullptr, bytes, picture.Width() * 4);
-    entry.version = picture.AppliedVersion();
+  if (entry.version != picture.PictureVersion()) {
+    SDL_UpdateTexture(entry.texture, nullptr, bytes, picture.PictureWidth() * 4);
+    entry.version = picture.PictureVersion();
   }
   return entry.texture;
 }

@@ -18,7 +18,7 @@ namespace zw {
 class Resources;
 class Scene;
 class SceneObject;
-class Texture;
+class PictureSource;
 
 // The colours the painter adds on its own (the screen description gives the rest).
 struct SdlTheme {
@@ -62,13 +62,13 @@ class SdlScenePainter {
   void DrawDropdownArrow(SceneObject& o, const ScreenRect& rect, const Affine& world, const SdlCanvas& canvas);
   void DrawOpenList(Scene& scene, const SdlView& view, const SdlCanvas& canvas);
   SDL_Texture* Sprite(const std::string& file);
-  SDL_Texture* PictureOf(const Texture& picture);
+  SDL_Texture* PictureOf(const PictureSource& picture);
 
   SDL_Renderer* renderer_;
   SdlText& text_;
   const Resources* resources_;
   std::map<std::string, SDL_Texture*> sprites_;
-  std::map<const Texture*, PictureTexture> pictures_;
+  std::map<const PictureSource*, PictureTexture> pictures_;
   std::vector<std::string> problems_;
 
   // The caret of the focused field, found while its text label draws.

@@ -87,7 +87,4 @@ class SdlText {
   long frame_ = 0;
 };
 
-// "<b>" and "</b>" split into pieces, line feeds into lines.
-std::vector<std::vector<std::pair<std::string, bool>>> ParseMarkup(std::string_view text);
-
 }  // namespace zw

@@ -11,6 +11,7 @@
 #include "platform/desktop/sdl_text.h"
 #include "platform/desktop/ttf_faces.h"
 #include "platform/desktop/ttf_runs.h"
+#include "platform/text_markup.h"
 
 namespace zw {
 

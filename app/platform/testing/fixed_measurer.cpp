@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/text_markup.h"
+
 namespace zw {
 
 float FixedMeasurer::PreferredWidth(std::string_view text, int, bool) const {
-  int widest = 0, current = 0;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      widest = std::max(widest, current);
-      current = 0;
-    } else if ((c & 0xC0) != 0x80) {
-      ++current;
+  int widest = 0;
+  for (const auto& line : ParseMarkup(text)) {
+    int characters = 0;
+    for (const auto& piece : line) {
+      for (unsigned char c : piece.first) characters += (c & 0xC0) != 0x80;
     }
+    widest = std::max(widest, characters);
   }
-  return float(std::max(widest, current)) * advance_;
+  return float(widest) * advance_;
 }
 
 }  // namespace zw

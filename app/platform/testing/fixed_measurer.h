@@ -8,7 +8,8 @@ namespace zw {
 class FixedMeasurer : public TextMeasurer {
  public:
   explicit FixedMeasurer(float advance = 10) : advance_(advance) {}
-  // UTF-8 characters of the widest line times the advance; the font size is ignored.
+  // UTF-8 characters drawn on the widest line (markup left out, as the
+  // window draws it) times the advance; the font size is ignored.
   float PreferredWidth(std::string_view text, int font_size, bool bold) const override;
   float advance() const { return advance_; }
 

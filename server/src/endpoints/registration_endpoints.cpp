@@ -1,5 +1,8 @@
 #include "endpoints/registration_endpoints.h"
 
+#include <optional>
+
+#include "auth/password_hash.h"
 #include "endpoints/common.h"
 #include "endpoints/product_view.h"
 #include "util/text.h"
@@ -38,12 +41,30 @@ Reply CreateAccount(Dataset& dataset, const Form& form) {
   if (std::string problem = PasswordProblem(password); !problem.empty())
     return Reply::Refusal(status::kInvalidAccount, problem, "password");
   bool taken = false;
+  std::optional<UserRecord> own_repeat;
   Reply failed = InTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_TRY(existing, store.FindUserByName(username));
     taken = existing.has_value();
+    if (existing && !existing->company_id) {
+      ZS_TRY(session, store.FindSession(finger));
+      if (session && session->user_id == existing->id) own_repeat = *existing;
+    }
     return Rollback(Reply::Ok());
   });
   if (failed.code != status::kOk) return failed;
+  // The same request again from the device that made the account, before any
+  // company: its first answer was lost on the way (the application repeats a
+  // request it got no answer to), so it gets that answer again, not a refusal
+  // that would end the registration with a login nobody can finish.
+  if (own_repeat && VerifyPassword(own_repeat->password_hash, password)) {
+    return InTransaction(dataset, [&](Store& store) -> TxReply {
+      ZS_TRY(still, store.FindUser(own_repeat->id));
+      if (!still || still->company_id)
+        return Rollback(Reply::Refusal(status::kUserNameTaken, "the user name is taken", "username"));
+      ZS_CHECK(OpenSession(store, finger, own_repeat->id, dataset.clock.RealNow()));
+      return Commit(Reply::Ok({{"userid", std::to_string(own_repeat->id)}}));
+    });
+  }
   if (taken) return Reply::Refusal(status::kUserNameTaken, "the user name is taken", "username");
   // Hashing is slow on purpose: done before the write transaction.
   auto hash = HashPassword(password, dataset.hash_cost);
