@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include <opencv2/imgproc.hpp>
@@ -133,8 +134,12 @@ LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation
 // A doubtful digit decided by votes: the two line reads and two reads of
 // the glyph alone (from the ink at one scale, thresholded anew from the grey
 // plate at another). A digit needs two votes and none against it.
+// When both line reads gave the digit and one glyph read alone dissents
+// (a glyph alone is the weakest read), a line read at a third size and
+// spacing decides: its agreement settles the digit, anything else leaves it
+// doubtful.
 std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
-                           char first, char second) {
+                           char first, char second, const std::function<char()>& thirdLine) {
   const cv::Rect& box = segmentation.glyphs[index];
   const char ink = DigitOf(ocr.ReadGlyph(FromInk(segmentation, box)), kSettlingDigit);
   const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
@@ -158,10 +163,12 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   }
   if (votes[best] < 2) return std::nullopt;
   // The glyph reads are not independent of each other: any dissent means doubt.
-  for (int d = 0; d < 10; ++d) {
-    if (d != best && votes[d] > 0) return std::nullopt;
-  }
-  return static_cast<char>('0' + best);
+  const int dissent = cast - votes[best];
+  if (dissent == 0) return static_cast<char>('0' + best);
+  const char settled = static_cast<char>('0' + best);
+  if (dissent == 1 && votes[best] == 3 && first == settled && second == settled && thirdLine() == settled)
+    return settled;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -188,9 +195,13 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   // read is the same line but the extra digit. A line read short of a digit
   // is left to miss: its glyphs may be no plate's digits.
   LineDigits& split = first.matched ? second : first;
+  bool thirdUsed = false;
   if (first.matched != second.matched && split.digits.size() == count + 1) {
     LineDigits third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
-    if (third.matched && HasOneExtra(split.digits, third.digits)) split = std::move(third);
+    if (third.matched && HasOneExtra(split.digits, third.digits)) {
+      split = std::move(third);
+      thirdUsed = true;
+    }
   }
   const bool allSure = false;
 
@@ -205,6 +216,7 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
 
   std::string settled;
   std::vector<double> confidences;
+  std::optional<LineDigits> third;
   for (std::size_t i = 0; i < count; ++i) {
     const char a = first.matched ? first.digits[i] : '\0';
     const char b = second.matched ? second.digits[i] : '\0';
@@ -213,7 +225,12 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
       confidences.push_back(std::max(first.confidences[i], second.matched ? second.confidences[i] : 0.0));
       continue;
     }
-    const std::optional<char> decided = Settle(ocr, straight, segmentation, i, a, b);
+    const auto thirdDigit = [&]() {
+      if (thirdUsed) return '\0';  // already one of the two line reads
+      if (!third) third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
+      return third->matched ? third->digits[i] : '\0';
+    };
+    const std::optional<char> decided = Settle(ocr, straight, segmentation, i, a, b, thirdDigit);
     if (!decided) return std::nullopt;
     settled += *decided;
     confidences.push_back(kSureDigit);
