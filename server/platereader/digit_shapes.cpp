@@ -70,6 +70,21 @@ double InkWidth(const cv::Mat& rows) {
   return double(widest) / std::max(1, rows.cols);
 }
 
+// The leftmost column holding ink in `rows`, or their width when none does.
+int LeftmostInk(const cv::Mat& rows) {
+  int leftmost = rows.cols;
+  for (int y = 0; y < rows.rows; ++y) {
+    const auto* row = rows.ptr<std::uint8_t>(y);
+    for (int x = 0; x < leftmost; ++x) {
+      if (row[x] != 0) {
+        leftmost = x;
+        break;
+      }
+    }
+  }
+  return leftmost;
+}
+
 // Rows with ink in the outer quarter of the width on the left and on the right.
 std::pair<int, int> SideRows(const cv::Mat& ink) {
   const int side = std::max(1, ink.cols / 4);
@@ -104,6 +119,13 @@ bool ShowsUpright(const cv::Mat& ink, char digit) {
     const double top = InkWidth(ink.rowRange(0, std::max(1, ink.rows / 10)));
     const double bottom = InkWidth(ink.rowRange(ink.rows - std::max(1, ink.rows / 10), ink.rows));
     return bottom >= 0.9 && top >= 0.45 && top <= 0.8;
+  }
+  // A 1 is its stem alone below its upper third, and its flag reaches out
+  // to the left at the top; turned, the flag is at the bottom right.
+  if (digit == '1') {
+    const int upper = std::max(1, ink.rows / 5);
+    return InkWidth(ink.rowRange(ink.rows * 35 / 100, ink.rows)) <= 0.45 && InkWidth(ink.rowRange(0, upper)) >= 0.6 &&
+           LeftmostInk(ink.rowRange(0, upper)) < LeftmostInk(ink.rowRange(ink.rows / 2, ink.rows)) - ink.cols / 4;
   }
   // A 3's bowls reach the right side down most of its height, the left only
   // at their ends.

@@ -20,7 +20,8 @@ namespace platereader {
 // read it as one (an upside-down 4 as a 4 or a 7), and a 2 turned reads as a
 // 2; so a digit read proves the plate right way up only when its outline
 // does: a 4's crossbar below the middle, a 7's bar at the top, a 3's bowls
-// open to the left, a 2's full-width bar at the bottom.
+// open to the left, a 2's full-width bar at the bottom, a 1's flag at the
+// top left (a 1 turned still reads as a 1).
 // REQUIRES: `ink` as above, the glyph read as `digit`. False for any other
 // digit and whenever the outline is not plain.
 [[nodiscard]] bool ShowsUpright(const cv::Mat& ink, char digit);

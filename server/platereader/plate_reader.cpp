@@ -89,6 +89,10 @@ class TesseractPlateReader final : public PlateReader {
       auto outlined = ReadRegions(bgr, FindPlateOutlines(bgr));
       found.insert(found.end(), outlined.begin(), outlined.end());
     }
+    if (found.empty()) {
+      auto cut = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrictCutByEdges));
+      found.insert(found.end(), cut.begin(), cut.end());
+    }
     return DecideCandidates(std::move(found));
   }
 
@@ -103,11 +107,12 @@ class TesseractPlateReader final : public PlateReader {
   // Reads a region both ways up. A plate can read upside down too (a turned
   // 4 may still read as a 4), and blue paint beside a plate can fake the
   // blue strip, so two readings that disagree are both kept unless the
-  // outline of a 2, 3, 4 or 7 proves one of them right way up: the decision
+  // outline of a 1, 2, 3, 4 or 7 proves one of them right way up: the decision
   // at the end sees their dispute, also when another region reads only one
   // of them. A lone reading is taken the way the strip says; without a strip
   // unless it is made of digits that read the same turned (0, 1, 8, and 6
-  // for 9); against the strip only when an outline proves it right way up.
+  // for 9) and no outline proves it right way up; against the strip only
+  // when an outline does.
   std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
@@ -122,15 +127,16 @@ class TesseractPlateReader final : public PlateReader {
       if (!best->upright && strip.found) return {best->candidate};
       return {best->candidate, other->candidate};
     }
-    if (best && (strip.found || !ReadsUpsideDown(best->candidate.plate, kTurnProof))) return {best->candidate};
+    if (best && (strip.found || best->upright || !ReadsUpsideDown(best->candidate.plate, kTurnProof)))
+      return {best->candidate};
     // Against the strip: only a reading proved right way up; without one, any
-    // that cannot be the plate upside down.
-    if (other && (strip.found ? other->upright : !ReadsUpsideDown(other->candidate.plate, kTurnProof)))
+    // that cannot be the plate upside down or that an outline proves upright.
+    if (other && (other->upright || (!strip.found && !ReadsUpsideDown(other->candidate.plate, kTurnProof))))
       return {other->candidate};
     return {};
   }
 
-  // A reading of one way up, and whether one of its digits (a 3, 4 or 7)
+  // A reading of one way up, and whether one of its digits (a 1, 2, 3, 4 or 7)
   // shows by its outline that this way is up.
   struct OrientedReading {
     PlateCandidate candidate;

@@ -47,20 +47,27 @@ TEST(ThreeOrFive, NothingFromNoGlyph) {
   EXPECT_FALSE(ThreeOrFive(cv::Mat(40, 24, CV_8UC1, cv::Scalar(255))));
 }
 
-// A 2, 3, 4 or 7 shows the plate right way up; the same turned by a half
-// turn (which Tesseract may still read as a digit) never does.
-TEST(ShowsUpright, OnlyTheUprightTwoThreeFourAndSevenInEveryFontAndStroke) {
+// A 1, 2, 3, 4 or 7 shows the plate right way up; the same turned by a half
+// turn (which Tesseract may still read as a digit) never does, nor does any
+// digit turned that Tesseract takes for a 1.
+TEST(ShowsUpright, OnlyTheUprightOneTwoThreeFourAndSevenInEveryFontAndStroke) {
   for (const plategen::PlateFont font : plategen::kAllFonts) {
     for (const double stroke : {0.12, 0.18, 0.25}) {
       for (const cv::Size cell : {cv::Size(24, 40), cv::Size(36, 60)}) {
-        for (const char digit : std::string("2347")) {
+        for (const char digit : std::string("12347")) {
           const std::string where = std::string(1, digit) + " in " + std::string(plategen::FontName(font)) +
                                     " stroke " + std::to_string(stroke) + " height " + std::to_string(cell.height);
           const cv::Mat upright = GlyphInk(digit, font, stroke, cell);
           cv::Mat turned;
           cv::rotate(upright, turned, cv::ROTATE_180);
           EXPECT_TRUE(ShowsUpright(upright, digit)) << where;
-          for (const char readAs : std::string("2347")) EXPECT_FALSE(ShowsUpright(turned, readAs)) << where << " turned, read as " << readAs;
+          for (const char readAs : std::string("12347")) EXPECT_FALSE(ShowsUpright(turned, readAs)) << where << " turned, read as " << readAs;
+        }
+        for (const char digit : std::string("0123456789")) {
+          cv::Mat turned;
+          cv::rotate(GlyphInk(digit, font, stroke, cell), turned, cv::ROTATE_180);
+          EXPECT_FALSE(ShowsUpright(turned, '1')) << digit << " in " << plategen::FontName(font) << " stroke " << stroke
+                                                  << " height " << cell.height << " turned, read as 1";
         }
       }
     }
