@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace platereader {
 
@@ -85,6 +86,33 @@ int LeftmostInk(const cv::Mat& rows) {
   return leftmost;
 }
 
+// Whether every row of `rows` holds one run of ink whose two ends stay
+// within `drift` columns of where they are in the first row: a straight
+// upright stroke.
+bool IsUprightStem(const cv::Mat& rows, int drift) {
+  int firstLeft = -1;
+  int firstRight = -1;
+  for (int y = 0; y < rows.rows; ++y) {
+    const auto* row = rows.ptr<std::uint8_t>(y);
+    int left = -1;
+    int right = -1;
+    int runs = 0;
+    for (int x = 0; x < rows.cols; ++x) {
+      if (row[x] == 0) continue;
+      if (x == 0 || row[x - 1] == 0) ++runs;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (runs != 1) return false;
+    if (firstLeft < 0) {
+      firstLeft = left;
+      firstRight = right;
+    }
+    if (std::abs(left - firstLeft) > drift || std::abs(right - firstRight) > drift) return false;
+  }
+  return rows.rows > 0;
+}
+
 // Rows with ink in the outer quarter of the width on the left and on the right.
 std::pair<int, int> SideRows(const cv::Mat& ink) {
   const int side = std::max(1, ink.cols / 4);
@@ -103,9 +131,11 @@ bool ShowsUpright(const cv::Mat& ink, char digit) {
   if (ink.empty() || ink.type() != CV_8UC1 || ink.rows < 10 || ink.cols < 4) return false;
   // A 4's crossbar stands below the middle with the stem under it; a 7
   // turned has its bar at the very bottom.
+  // A 1 turned has its stem at the bottom left.
   if (digit == '4') {
     const auto [at, width] = WidestRow(ink);
-    return at > 0.55 && at < 0.85 && width > 0.7;
+    return at > 0.55 && at < 0.85 && width > 0.7 &&
+           LeftmostInk(ink.rowRange(ink.rows * 88 / 100, ink.rows)) >= ink.cols * 35 / 100;
   }
   // A 7's bar is at the top and its stem narrow below; a 3 turned is as
   // wide at the bottom as at the top.
@@ -120,12 +150,15 @@ bool ShowsUpright(const cv::Mat& ink, char digit) {
     const double bottom = InkWidth(ink.rowRange(ink.rows - std::max(1, ink.rows / 10), ink.rows));
     return bottom >= 0.9 && top >= 0.45 && top <= 0.8;
   }
-  // A 1 is its stem alone below its upper third, and its flag reaches out
-  // to the left at the top; turned, the flag is at the bottom right.
+  // A 1 is its straight stem alone in its lower half (a thick stroke may
+  // take half the glyph's width, a foot may end it), and its flag reaches
+  // out to the left at the top; turned, the flag is at the bottom right, and
+  // the lower half of any other digit turned curves or slants.
   if (digit == '1') {
     const int upper = std::max(1, ink.rows / 5);
-    return InkWidth(ink.rowRange(ink.rows * 35 / 100, ink.rows)) <= 0.45 && InkWidth(ink.rowRange(0, upper)) >= 0.6 &&
-           LeftmostInk(ink.rowRange(0, upper)) < LeftmostInk(ink.rowRange(ink.rows / 2, ink.rows)) - ink.cols / 4;
+    const cv::Mat stem = ink.rowRange(ink.rows * 45 / 100, ink.rows * 90 / 100);
+    return InkWidth(ink.rowRange(0, upper)) >= 0.6 && IsUprightStem(stem, std::max(1, ink.cols / 8)) &&
+           LeftmostInk(stem) >= ink.cols / 3 && LeftmostInk(ink.rowRange(0, upper)) < LeftmostInk(stem) - ink.cols / 4;
   }
   // A 3's bowls reach the right side down most of its height, the left only
   // at their ends.
