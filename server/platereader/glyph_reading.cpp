@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include <opencv2/imgproc.hpp>
+
+#include "digit_shapes.h"
 
 namespace platereader {
 
@@ -42,6 +45,7 @@ struct LineStyle {
 };
 constexpr LineStyle kFirstLine{kLineDigitHeight, kLineGap, false};
 constexpr LineStyle kSecondLine{30, 14, true};
+constexpr LineStyle kThirdLine{34, 16, false};
 
 cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height);
 
@@ -94,6 +98,16 @@ cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
 
 cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
 
+// Whether `longer` is `digits` with one character more somewhere.
+bool HasOneExtra(const std::string& longer, const std::string& digits) {
+  if (longer.size() != digits.size() + 1) return false;
+  for (std::size_t skip = 0; skip < longer.size(); ++skip) {
+    if (longer.compare(0, skip, digits, 0, skip) == 0 && longer.compare(skip + 1, std::string::npos, digits, skip) == 0)
+      return true;
+  }
+  return false;
+}
+
 char DigitOf(const OcrReading& r, double least) {
   return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= least ? r.text[0] : '\0';
 }
@@ -120,8 +134,12 @@ LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation
 // A doubtful digit decided by votes: the two line reads and two reads of
 // the glyph alone (from the ink at one scale, thresholded anew from the grey
 // plate at another). A digit needs two votes and none against it.
+// When both line reads gave the digit and one glyph read alone dissents
+// (a glyph alone is the weakest read), a line read at a third size and
+// spacing decides: its agreement settles the digit, anything else leaves it
+// doubtful.
 std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
-                           char first, char second) {
+                           char first, char second, const std::function<char()>& thirdLine) {
   const cv::Rect& box = segmentation.glyphs[index];
   const char ink = DigitOf(ocr.ReadGlyph(FromInk(segmentation, box)), kSettlingDigit);
   const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
@@ -133,12 +151,24 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   for (int d = 1; d < 10; ++d) {
     if (votes[d] > votes[best]) best = d;
   }
+  // Between a 3 and a 5 only, the outline decides for the one that at least
+  // two reads gave.
+  int cast = 0;
+  for (const int v : votes) cast += v;
+  if (votes[3] > 0 && votes[5] > 0 && votes[3] + votes[5] == cast) {
+    const cv::Rect inside = box & cv::Rect(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+    const std::optional<char> shape = ThreeOrFive(segmentation.ink(inside));
+    if (shape && votes[*shape - '0'] >= 2) return *shape;
+    return std::nullopt;
+  }
   if (votes[best] < 2) return std::nullopt;
   // The glyph reads are not independent of each other: any dissent means doubt.
-  for (int d = 0; d < 10; ++d) {
-    if (d != best && votes[d] > 0) return std::nullopt;
-  }
-  return static_cast<char>('0' + best);
+  const int dissent = cast - votes[best];
+  if (dissent == 0) return static_cast<char>('0' + best);
+  const char settled = static_cast<char>('0' + best);
+  if (dissent == 1 && votes[best] == 3 && first == settled && second == settled && thirdLine() == settled)
+    return settled;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -146,7 +176,7 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
 std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation) {
   const std::size_t count = segmentation.glyphs.size();
   if (count == 0 || segmentation.dashAfter.size() != count) return std::nullopt;
-  const LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
+  LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
   const auto sure = [&](const LineDigits& line, std::size_t i) {
     return line.matched && line.confidences[i] >= kSureDigit;
   };
@@ -158,7 +188,21 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   if (lengthMiss > 1 || unsure > kMostDoubtfulDigits) return std::nullopt;
   // Even a line read with full confidence now and then holds one wrong
   // digit; a second read at another size and threshold rarely repeats it.
-  const LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  LineDigits second = ReadAsLine(ocr, straight, segmentation, kSecondLine);
+  // Now and then Tesseract makes two characters of one glyph: a line read
+  // with one digit more than the glyphs is replaced by one at a third size
+  // and spacing, so that two reads still vote on every digit, when that
+  // read is the same line but the extra digit. A line read short of a digit
+  // is left to miss: its glyphs may be no plate's digits.
+  LineDigits& split = first.matched ? second : first;
+  bool thirdUsed = false;
+  if (first.matched != second.matched && split.digits.size() == count + 1) {
+    LineDigits third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
+    if (third.matched && HasOneExtra(split.digits, third.digits)) {
+      split = std::move(third);
+      thirdUsed = true;
+    }
+  }
   const bool allSure = false;
 
   // More doubtful digits than a plate's dirt or glare explains: not a plate,
@@ -172,6 +216,7 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
 
   std::string settled;
   std::vector<double> confidences;
+  std::optional<LineDigits> third;
   for (std::size_t i = 0; i < count; ++i) {
     const char a = first.matched ? first.digits[i] : '\0';
     const char b = second.matched ? second.digits[i] : '\0';
@@ -180,10 +225,25 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
       confidences.push_back(std::max(first.confidences[i], second.matched ? second.confidences[i] : 0.0));
       continue;
     }
-    const std::optional<char> decided = Settle(ocr, straight, segmentation, i, a, b);
+    const auto thirdDigit = [&]() {
+      if (thirdUsed) return '\0';  // already one of the two line reads
+      if (!third) third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
+      return third->matched ? third->digits[i] : '\0';
+    };
+    const std::optional<char> decided = Settle(ocr, straight, segmentation, i, a, b, thirdDigit);
     if (!decided) return std::nullopt;
     settled += *decided;
     confidences.push_back(kSureDigit);
+  }
+  // Both line reads may take a flat-topped 3 for a 5 with full confidence:
+  // a 3 or 5 whose outline shows the other is not read.
+  const cv::Rect inkArea(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (settled[i] != '3' && settled[i] != '5') continue;
+    const std::optional<char> shape = ThreeOrFive(segmentation.ink(segmentation.glyphs[i] & inkArea));
+    if (shape && *shape != settled[i]) {
+      return std::nullopt;
+    }
   }
   // The end digits stand against the strip and the border, where what is
   // left of them after the border's removal reads most easily as another

@@ -9,6 +9,13 @@ namespace platereader {
 
 namespace {
 
+// A too-tall blob this many digit heights wide holds a stretch of the
+// border's top or bottom line, which fills at least this share of its rows.
+constexpr double kBorderPieceWidth = 1.5;
+constexpr double kBorderRowShare = 0.6;
+// The digits' line slopes no more than this in a straightened plate.
+constexpr double kSteepestLine = 0.12;
+
 struct Blob {
   cv::Rect box;
   int area = 0;
@@ -189,20 +196,37 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
   for (const Blob& b : tall) {
     if (std::abs(b.box.height - bestHeight) <= 0.15 * bestHeight) row.push_back(b);
   }
-  std::vector<double> middles;
-  for (const Blob& b : row) middles.push_back(b.box.y + b.box.height / 2.0);
-  const double middle = Median(middles);
-  row.erase(std::remove_if(row.begin(), row.end(),
-                           [&](const Blob& b) { return std::abs(b.box.y + b.box.height / 2.0 - middle) > 0.15 * bestHeight; }),
+  // The line the digits stand on may slope a little where the region's
+  // outline missed the plate's perspective: the median of the slopes
+  // between digit centres, through the median of what is left.
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    for (std::size_t j = i + 1; j < row.size(); ++j) {
+      const double dx = (row[j].box.x + row[j].box.width / 2.0) - (row[i].box.x + row[i].box.width / 2.0);
+      const double dy = (row[j].box.y + row[j].box.height / 2.0) - (row[i].box.y + row[i].box.height / 2.0);
+      if (std::abs(dx) >= bestHeight / 2) slopes.push_back(dy / dx);
+    }
+  }
+  const double slope = std::clamp(Median(slopes), -kSteepestLine, kSteepestLine);
+  std::vector<double> offsets;
+  for (const Blob& b : row) offsets.push_back(b.box.y + b.box.height / 2.0 - slope * (b.box.x + b.box.width / 2.0));
+  const double offset = Median(offsets);
+  const auto middleAt = [&](double x) { return offset + slope * x; };
+  const auto offLine = [&](const cv::Rect& box) {
+    return std::abs(box.y + box.height / 2.0 - middleAt(box.x + box.width / 2.0));
+  };
+  row.erase(std::remove_if(row.begin(), row.end(), [&](const Blob& b) { return offLine(b.box) > 0.15 * bestHeight; }),
             row.end());
   // A digit against the border can stay joined to it (a stub of its corner,
   // the line itself, the dark beyond it) and stand too tall: cut to the
   // row's band, without the columns that the line fills, its largest part
   // is a digit again.
-  const int bandTop = std::max(0, static_cast<int>(middle - 0.6 * bestHeight));
-  const int bandBottom = std::min(result.ink.rows, static_cast<int>(middle + 0.6 * bestHeight));
   for (const Blob& b : blobs) {
     if (b.box.height <= 1.1 * bestHeight) continue;
+    const double middle = middleAt(b.box.x + b.box.width / 2.0);
+    const int bandTop = std::max(0, static_cast<int>(middle - 0.6 * bestHeight));
+    const int bandBottom = std::min(result.ink.rows, static_cast<int>(middle + 0.6 * bestHeight));
+    if (bandBottom <= bandTop) continue;
     const cv::Rect band = b.box & cv::Rect(0, bandTop, result.ink.cols, bandBottom - bandTop);
     if (band.empty()) continue;
     cv::Mat part = result.ink(band).clone();
@@ -210,6 +234,15 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
     cv::reduce(part / 255, filled, 0, cv::REDUCE_SUM, CV_32S);
     for (int x = 0; x < part.cols; ++x) {
       if (filled.at<int>(0, x) >= 0.9 * part.rows) part.col(x).setTo(0);
+    }
+    // A piece of the border much wider than a digit joins the digit at its
+    // end through the top or bottom line: rows that the line fills go too.
+    if (part.cols > kBorderPieceWidth * bestHeight) {
+      cv::Mat across;
+      cv::reduce(part / 255, across, 1, cv::REDUCE_SUM, CV_32S);
+      for (int y = 0; y < part.rows; ++y) {
+        if (across.at<int>(y, 0) >= kBorderRowShare * part.cols) part.row(y).setTo(0);
+      }
     }
     // Keep off the digits already in the row.
     for (const Blob& r : row) {
@@ -226,7 +259,7 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
     const cv::Rect cut(band.x + stats.at<int>(largest, cv::CC_STAT_LEFT), band.y + stats.at<int>(largest, cv::CC_STAT_TOP),
                        stats.at<int>(largest, cv::CC_STAT_WIDTH), stats.at<int>(largest, cv::CC_STAT_HEIGHT));
     if (std::abs(cut.height - bestHeight) > 0.15 * bestHeight || cut.width > 0.9 * bestHeight ||
-        std::abs(cut.y + cut.height / 2.0 - middle) > 0.15 * bestHeight) {
+        offLine(cut) > 0.15 * bestHeight) {
       continue;
     }
     row.push_back({cut, stats.at<int>(largest, cv::CC_STAT_AREA)});
@@ -288,7 +321,7 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
       const double centreX = blob.box.x + blob.box.width / 2.0;
       const double centreY = blob.box.y + blob.box.height / 2.0;
       if (centreX > a.br().x && centreX < b.x && blob.box.height < 0.35 * bestHeight &&
-          blob.box.width > 0.2 * digitWidth && std::abs(centreY - middle) < 0.2 * bestHeight) {
+          blob.box.width > 0.2 * digitWidth && std::abs(centreY - middleAt(centreX)) < 0.2 * bestHeight) {
         dash = true;
       }
     }

@@ -7,6 +7,7 @@
 
 #include "candidate_scoring.h"
 #include "digit_ocr.h"
+#include "digit_shapes.h"
 #include "glyph_reading.h"
 #include "glyph_segmentation.h"
 #include "plate_regions.h"
@@ -25,13 +26,24 @@ constexpr double kGoodScore = 0.75;
 // and height), so that digits the region's outline cut off are still seen.
 constexpr double kMarginAlong = 0.07;
 constexpr double kMarginAcross = 0.12;
+// When the digits found run to an end of the picture (within this share of
+// their height) and at least this many were found, the region fell short
+// of the plate: it is read again with this much of its length around it.
+constexpr double kNearEndShare = 0.6;
+constexpr std::size_t kFewestGlyphsToWiden = 4;
+constexpr double kWideMarginAlong = 0.3;
+// A glyph beside the run of digits that together with the run's end glyph
+// spans no more than this many digit widths may be a piece of that digit,
+// when it is at least this share of a digit wide and its top and bottom are
+// the digits' within this share of their height.
+constexpr double kOneDigitSpan = 1.2;
+constexpr double kPieceWidthShare = 0.2;
+constexpr double kPieceLineShare = 0.08;
 // Wider than this many digit widths, a glyph is not a digit alone.
 constexpr double kWidestGlyph = 1.25;
 
-// Digits that are digits turned by a half turn: exactly so, and also
-// nearly so (a 2 and a 5 look much like themselves); a 3, 4 or 7 never is.
+// Digits that are digits turned by a half turn (6 for 9); a 3, 4 or 7 never is.
 constexpr const char* kTurnProof = "01689";
-constexpr const char* kTurnLookalikes = "0125689";
 
 bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
   return digits.find_first_not_of(turnable) == std::string::npos;
@@ -77,6 +89,10 @@ class TesseractPlateReader final : public PlateReader {
       auto outlined = ReadRegions(bgr, FindPlateOutlines(bgr));
       found.insert(found.end(), outlined.begin(), outlined.end());
     }
+    if (found.empty()) {
+      auto cut = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrictCutByEdges));
+      found.insert(found.end(), cut.begin(), cut.end());
+    }
     return DecideCandidates(std::move(found));
   }
 
@@ -88,39 +104,67 @@ class TesseractPlateReader final : public PlateReader {
     return MergeCandidates(std::move(found));
   }
 
-  // Reads a region both ways up. A plate of 0, 1, 2, 5, 6, 8 and 9 can read
-  // upside down too, and blue paint beside a plate can fake the blue strip,
-  // so two readings that disagree are both kept: the decision at the end
-  // sees their dispute, also when another region reads only one of them.
-  // A lone reading is taken the way the strip says; without a strip unless
-  // it is made of digits that read the same turned (0, 1, 8, and 6 for 9);
-  // against the strip only when a 3, 4 or 7 shows it is the right way up.
+  // Reads a region both ways up. A plate can read upside down too (a turned
+  // 4 may still read as a 4), and blue paint beside a plate can fake the
+  // blue strip, so two readings that disagree are both kept unless the
+  // outline of a 1, 2, 3, 4 or 7 proves one of them right way up: the decision
+  // at the end sees their dispute, also when another region reads only one
+  // of them. A lone reading is taken the way the strip says; without a strip
+  // unless it is made of digits that read the same turned (0, 1, 8, and 6
+  // for 9) and no outline proves it right way up; against the strip only
+  // when an outline does.
   std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
-    const std::optional<PlateCandidate> best = ReadOriented(bgr, region, first);
-    const std::optional<PlateCandidate> other = ReadOriented(bgr, region, second);
+    const std::optional<OrientedReading> best = ReadOriented(bgr, region, first);
+    const std::optional<OrientedReading> other = ReadOriented(bgr, region, second);
     if (best && other) {
-      // A reading that a 3, 4 or 7 proves right way up, against one that
-      // can be it upside down: the first. With the strip, the strip's side
-      // unless the other is proved too.
-      const bool bestProved = !ReadsUpsideDown(best->plate, kTurnLookalikes);
-      const bool otherProved = !ReadsUpsideDown(other->plate, kTurnLookalikes);
-      if (!otherProved && (strip.found || bestProved)) return {*best};
-      if (otherProved && !bestProved && !strip.found) return {*other};
-      return {*best, *other};
+      // A reading whose digits' outlines prove it right way up, against one
+      // that none does: the first, even against the strip (blue paint beside
+      // a plate fakes one). Neither proved: the strip's side.
+      if (best->upright != other->upright) return {best->upright ? best->candidate : other->candidate};
+      if (!best->upright && strip.found) return {best->candidate};
+      return {best->candidate, other->candidate};
     }
-    if (best && (strip.found || !ReadsUpsideDown(best->plate, kTurnProof))) return {*best};
-    // Against the strip: only a reading that cannot be the plate upside down.
-    if (other && !ReadsUpsideDown(other->plate, strip.found ? kTurnLookalikes : kTurnProof)) return {*other};
+    if (best && (strip.found || best->upright || !ReadsUpsideDown(best->candidate.plate, kTurnProof)))
+      return {best->candidate};
+    // Against the strip: only a reading proved right way up; without one, any
+    // that cannot be the plate upside down or that an outline proves upright.
+    if (other && (other->upright || (!strip.found && !ReadsUpsideDown(other->candidate.plate, kTurnProof))))
+      return {other->candidate};
     return {};
   }
 
-  std::optional<PlateCandidate> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
-    const cv::Mat straight =
-        StraightenWithMargin(bgr, region, orientation, kStraightHeight, kMarginAlong, kMarginAcross);
-    Segmentation segmentation = SegmentGlyphs(straight, kStraightHeight);
+  // A reading of one way up, and whether one of its digits (a 1, 2, 3, 4 or 7)
+  // shows by its outline that this way is up.
+  struct OrientedReading {
+    PlateCandidate candidate;
+    bool upright = false;
+  };
+
+  // The straightened plate and its digits, laid out as plates print them.
+  struct Glyphs {
+    cv::Mat straight;
+    Segmentation segmentation;
+  };
+
+  // Segments the region with `along` of its length around it. Nothing when
+  // no run of digits is printed there, or one is cut or joined to more.
+  // `reachesEnd` tells whether the glyphs found run to an end of the picture
+  // (glare or shade cut the region short of the plate's end).
+  static std::optional<Glyphs> SegmentRegion(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
+                                             double along, bool& reachesEnd) {
+    Glyphs found;
+    found.straight = StraightenWithMargin(bgr, region, orientation, kStraightHeight, along, kMarginAcross);
+    found.segmentation = SegmentGlyphs(found.straight, kStraightHeight);
+    Segmentation& segmentation = found.segmentation;
+    const cv::Mat& straight = found.straight;
+    reachesEnd = false;
+    if (segmentation.glyphs.size() >= kFewestGlyphsToWiden) {
+      const double nearEnd = kNearEndShare * segmentation.glyphHeight;
+      reachesEnd = segmentation.glyphs.front().x < nearEnd || segmentation.glyphs.back().br().x > straight.cols - nearEnd;
+    }
     if (!KeepPrintedRun(segmentation)) return std::nullopt;
     // A digit cut by the picture's edge may be another digit's part (a 9
     // cut on the left reads as a 3): such a plate is not read from here.
@@ -134,9 +178,29 @@ class TesseractPlateReader final : public PlateReader {
     std::sort(widths.begin(), widths.end());
     const double digitWidth = widths[widths.size() * 3 / 4];
     if (widths.back() > kWidestGlyph * digitWidth) return std::nullopt;
+    return found;
+  }
+
+  std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
+    bool reachesEnd = false;
+    std::optional<Glyphs> glyphs = SegmentRegion(bgr, region, orientation, kMarginAlong, reachesEnd);
+    if (!glyphs && reachesEnd) {
+      glyphs = SegmentRegion(bgr, region, orientation, kWideMarginAlong, reachesEnd);
+    }
+    if (!glyphs) return std::nullopt;
+    const cv::Mat& straight = glyphs->straight;
+    const Segmentation& segmentation = glyphs->segmentation;
     const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
     if (!reading) return std::nullopt;
-    return ScoreCandidate(region, *reading);
+    const std::optional<PlateCandidate> candidate = ScoreCandidate(region, *reading);
+    if (!candidate) return std::nullopt;
+    OrientedReading oriented{*candidate, false};
+    const std::string digits = DigitsOf(reading->text);
+    const cv::Rect inkArea(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+    for (std::size_t i = 0; i < digits.size() && i < segmentation.glyphs.size(); ++i) {
+      oriented.upright = oriented.upright || ShowsUpright(segmentation.ink(segmentation.glyphs[i] & inkArea), digits[i]);
+    }
+    return oriented;
   }
 
   // More glyphs than a plate holds come from the margin around it (clutter
@@ -157,6 +221,15 @@ class TesseractPlateReader final : public PlateReader {
         run.dashAfter.back() = false;
         if (!HasPrintedGrouping(run)) continue;
         if (found) return false;  // two runs fit: which one is the plate is not clear
+        // A glyph left out that spans no more than one digit together with
+        // the run's end glyph may be a piece of the end digit (the strip's or
+        // the border's removal cut a stroke off), the end glyph only its
+        // other piece: the plate is not read from here.
+        if (start > 0 && MayBeOneDigit(run, segmentation.glyphs[start - 1], segmentation.glyphs[start])) return false;
+        if (start + length < count &&
+            MayBeOneDigit(run, segmentation.glyphs[start + length], segmentation.glyphs[start + length - 1])) {
+          return false;
+        }
         found = start;
       }
       if (found) {
@@ -170,6 +243,29 @@ class TesseractPlateReader final : public PlateReader {
       }
     }
     return false;
+  }
+
+  // Whether a glyph left out beside the run's end glyph may be a piece of
+  // the same digit: a stroke, not a sliver of the border, standing on the
+  // digits' line from their top to their bottom, and the two together no
+  // wider than a digit of `run` (the width most of its glyphs reach).
+  static bool MayBeOneDigit(const Segmentation& run, const cv::Rect& outside, const cv::Rect& end) {
+    std::vector<int> widths;
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    for (const cv::Rect& glyph : run.glyphs) {
+      widths.push_back(glyph.width);
+      tops.push_back(glyph.y);
+      bottoms.push_back(glyph.br().y);
+    }
+    std::sort(widths.begin(), widths.end());
+    std::sort(tops.begin(), tops.end());
+    std::sort(bottoms.begin(), bottoms.end());
+    const double digitWidth = widths[widths.size() * 3 / 4];
+    const double reach = kPieceLineShare * run.glyphHeight;
+    return outside.width >= kPieceWidthShare * digitWidth && (outside | end).width <= kOneDigitSpan * digitWidth &&
+           std::abs(outside.y - tops[tops.size() / 2]) <= reach &&
+           std::abs(outside.br().y - bottoms[bottoms.size() / 2]) <= reach;
   }
 
   std::unique_ptr<DigitOcr> ocr_;

@@ -27,8 +27,12 @@ struct YellowRange {
   cv::Scalar high;
 };
 
+// Faint edges too: a blurred plate border against yellow paint is one.
+constexpr double kCutEdgeLow = 20;
+constexpr double kCutEdgeHigh = 60;
+
 YellowRange RangeFor(ColourTolerance tolerance) {
-  if (tolerance == ColourTolerance::kStrict) return {{14, 90, 70}, {38, 255, 255}};
+  if (tolerance != ColourTolerance::kRelaxed) return {{14, 90, 70}, {38, 255, 255}};
   return {{8, 45, 35}, {45, 255, 255}};
 }
 
@@ -126,6 +130,14 @@ std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance to
   cv::cvtColor(small, hsv, cv::COLOR_BGR2HSV);
   const YellowRange range = RangeFor(tolerance);
   cv::inRange(hsv, range.low, range.high, mask);
+  if (tolerance == ColourTolerance::kStrictCutByEdges) {
+    cv::Mat gray, edges;
+    cv::cvtColor(small, gray, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(gray, gray, cv::Size(3, 3), 0);
+    cv::Canny(gray, edges, kCutEdgeLow, kCutEdgeHigh);
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    mask &= ~edges;
+  }
   const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
   cv::morphologyEx(mask, mask, cv::MORPH_OPEN, kernel);
 

@@ -9,8 +9,10 @@
 namespace platereader {
 
 // How strict the yellow colour test is. The relaxed one serves a second
-// pass over dim, washed-out or colour-shifted photos.
-enum class ColourTolerance { kStrict, kRelaxed };
+// pass over dim, washed-out or colour-shifted photos. The strict one cut by
+// the photo's edges finds a plate whose yellow runs into yellow paint around
+// it (blur fades its border, but the border's edge still parts the two).
+enum class ColourTolerance { kStrict, kRelaxed, kStrictCutByEdges };
 
 struct PlateRegion {
   // Corners in photo pixels, clockwise, the long sides first: corners[0] to
