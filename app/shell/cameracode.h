@@ -440,7 +440,11 @@ class cameracode : public Component {
   bool awaitsnetworkretry = false;
   bool networkresend = false;  // the retry asks the waiting request to be sent again
   std::string handledplate;                     // the plate of the lookup or recording under way
-  // The washes left and their maximum that the last recorded wash's reply gives.
+  // The last recording's end, for the product looked up when it started
+  // (`recordedproduct`, emptied by each lookup): the washes left and their
+  // maximum that its reply gives, or that its reply was lost and given up.
+  std::string recordedproduct;
+  bool recordinglost = false;
   int recordedwashesleft = 0, recordedwashesmax = 0;
 
   // Photo.

@@ -64,14 +64,18 @@ void WriteAccount(const Scene& /*scene*/, std::ostream& out) {
     out << "Verdict: none yet.\n";
   }
   // A recorded wash is counted as the screen counts it, from the recording's
-  // reply; otherwise from the lookup (a gift: its one wash).
+  // reply, until the next lookup; otherwise from the lookup (a gift: its one
+  // wash). A recording given up with its reply lost leaves the count unknown.
+  if (c->platetype == "gift" && recorded) out << "It is a gift: the wash is the gift's.\n";
+  const bool after_recording = !c->recordedproduct.empty() && c->recordedproduct == c->productidentifier;
+  if (after_recording && c->recordinglost) {
+    out << "Washes left: unknown, the recording's reply was lost.\n";
+    return;
+  }
   int max = c->_productmaxservices;
   int left = std::max(0, max - c->_productnrservices);
-  if (c->platetype == "gift") {
-    if (recorded) out << "It is a gift: the wash is the gift's.\n";
-    max = left = 1;
-  }
-  if (recorded) {
+  if (c->platetype == "gift") max = left = 1;
+  if (after_recording) {
     max = c->recordedwashesmax;
     left = std::max(0, c->recordedwashesleft);
   }

@@ -112,6 +112,7 @@ Task<> cameracode::_GiveServiceButton() {
   Show(ui.extrablackmask);
   _GiveServiceButton_working = true;
   handledplate = rec.plate;
+  const std::string product = productidentifier;  // the lookup this recording follows
   devicelog::Log("_GiveServiceButton:" + rec.plate);
   CheatOff();
   _SkipDisplayScreen = false;
@@ -134,6 +135,10 @@ Task<> cameracode::_GiveServiceButton() {
     CheatOn();
     if (!co_await AwaitRetryOrSkip()) {
       Hide(ui.errorscreennetwork);
+      if (productidentifier == product) {
+        recordedproduct = product;
+        recordinglost = true;
+      }
       _GiveServiceButton_working = false;
       QuitButton();
       WritePlate(rec.plate);  // kept, and offered to go again
@@ -176,8 +181,12 @@ Task<> cameracode::_GiveServiceButton() {
     int max = ParseInt32(productmaxservices);
     int left = max - ParseInt32(productnrservices);
     if (has_gift && gift) left = max = std::max(max - 1, 0);
-    recordedwashesleft = left;
-    recordedwashesmax = max;
+    if (productidentifier == product) {
+      recordedproduct = product;
+      recordinglost = false;
+      recordedwashesleft = left;
+      recordedwashesmax = max;
+    }
     Show(ui.info_Number);
     Show(ui.thumbsup);
     co_await Seconds(2);

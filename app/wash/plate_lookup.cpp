@@ -121,6 +121,7 @@ void StoreProduct(cameracode& c, const json& product) {
   c.productid = TextOrEmpty(product, "productid");
   cameracode::companyid = TextOrEmpty(product, "companyid");
   c.productidentifier = TextOrEmpty(product, "productidentifier");
+  c.recordedproduct.clear();  // the lookup's count is the server's now
   c.productinputtype = c.plateinputtype;
   devicelog::Log("GetVehiculeInformation() pid:" + c.productid + " cid:" + cameracode::companyid +
                  " plate:" + c.productidentifier);
@@ -139,6 +140,7 @@ namespace lookup {
 void ClearProductRecord(cameracode& c) {
   for (const ProductKey& k : kProductKeys) (c.*k.field).clear();
   cameracode::companyid.clear();
+  c.recordedproduct.clear();
   c._productnrservices = c._productmaxservices = c._producttotalservices = 0;
 }
 

@@ -62,33 +62,47 @@ TEST_F(HeadlessAccountTest, APhotographedPlateThatMayBeWashedIsToldInFourLines) 
   EXPECT_EQ(Account(), told);
 }
 
-// After a recording whose reply was lost or unreadable and whose retry the
-// server answered, the washes left are the server's count, not the lookup's.
-TEST_F(HeadlessAccountTest, AfterARecordingRetriedTheWashesLeftAreTheServers) {
+// After a recording whose reply was lost or unreadable, the washes left are
+// the server's count once its retry is answered, also after the screen has
+// returned to the camera picture; a recording given up on skip leaves them
+// unknown rather than the lookup's count from before the wash.
+TEST_F(HeadlessAccountTest, AfterAFaultedRecordingTheWashesLeftAreTheServersOrUnknown) {
   const struct {
     const char* what;
     ScriptedReply first;
-  } cases[] = {
+  } faults[] = {
       {"lost", ScriptedReply::Refused()},
       {"unreadable", ScriptedReply::Ok("<html>")},
   };
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply({testing::Product()})));
-    tp.http.Always("setservice.php", c.first);
-    tp.http.Always("maint.txt", ScriptedReply::Refused());  // no automatic recovery meanwhile
-    PhotographedPlate("1234567");
-    RunFor(3);
-    ASSERT_TRUE(Shown("errorscreennetwork"));
-    tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":"4"})"));
-    tp.http.Always("maint.txt", ScriptedReply::Ok("ok"));
-    ASSERT_TRUE(app->scene().Click(*Find("errorscreennetwork/retrynetwork")));
-    RunFor(1);
-    const std::string said = Account();
-    EXPECT_NE(said.find("Verdict: the wash is allowed and recorded.\nWashes left: 1 of 5.\n"), std::string::npos)
-        << said;
-    RunFor(30);
+  int n = 0;
+  for (const auto& f : faults) {
+    for (const bool retry : {true, false}) {
+      SCOPED_TRACE(std::string(f.what) + (retry ? ", retry" : ", skip"));
+      const std::string plate = "12345" + std::to_string(10 + n++);
+      tp.http.Always("getproducts.php",
+                     ScriptedReply::Ok(testing::LookupReply({testing::Product({{"productidentifier", plate}})})));
+      tp.http.Always("setservice.php", f.first);
+      tp.http.Always("maint.txt", ScriptedReply::Refused());  // no automatic recovery meanwhile
+      PhotographedPlate(plate);
+      RunFor(3);
+      ASSERT_TRUE(Shown("errorscreennetwork"));
+      tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":"4"})"));
+      tp.http.Always("maint.txt", ScriptedReply::Ok("ok"));
+      const std::string left = retry ? "Washes left: 1 of 5.\n" : "Washes left: unknown, the recording's reply was lost.\n";
+      if (retry) {
+        ASSERT_TRUE(app->scene().Click(*Find("errorscreennetwork/retrynetwork")));
+        RunFor(1);
+        const std::string said = Account();
+        EXPECT_NE(said.find("Verdict: the wash is allowed and recorded.\n" + left), std::string::npos) << said;
+      } else {
+        ASSERT_TRUE(app->scene().Click(*Find("errorscreennetwork/skipnetwork")));
+        RunFor(1);
+      }
+      RunFor(30);  // back at the camera picture
+      const std::string said = Account();
+      EXPECT_NE(said.find(left), std::string::npos) << said;
+    }
   }
 }
 
