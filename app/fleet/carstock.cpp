@@ -4,7 +4,6 @@
 
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
-#include "foundation/devicelog.h"
 #include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
@@ -78,8 +77,8 @@ void carstock::ClickAddNewPlate() {
   if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
 }
 
-std::string carstock::GetTypeString(const std::string& pp) { return listrows::TypeText(pp); }
-std::string carstock::GetServiceString(const std::string& pp) { return listrows::ServiceText(pp); }
+std::string carstock::GetTypeString(const std::string& pp) { return cameracode::GetTypeStringLogical(pp); }
+std::string carstock::GetServiceString(const std::string& pp) { return cameracode::GetServiceStringLogical(pp); }
 
 void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
 
@@ -88,23 +87,7 @@ Task<> carstock::_GetLastCars() {
   form.Add("companyid", cameracode::serviceprovider);
   listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
-  // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field;
-  // the banner says that it is not the server's current list.
-  if (reply.network_failed()) {
-    devicelog::Log("_GetLastCars() network failure, the list is kept");
-    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
-    Display();
-    co_return;
-  }
-  if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
-      !reply.json["products"].is_array()) {
-    devicelog::Log("_GetLastCars() unreadable reply, the list is kept");
-    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
-    Display();
-    co_return;
-  }
-  injson = reply.json;
+  if (listrows::AcceptListReply(object(), reply, "products", "_GetLastCars()")) injson = reply.json;
   Display();
 }
 
@@ -113,8 +96,8 @@ void carstock::Display() {
   CarPlateTitleField = object().FindInChildren("CarPlateTitleField");
   listrows::DestroyRows(object(), "HistoryBar");
   static const nlohmann::json kNone = nlohmann::json::array();
-  const nlohmann::json& products =
-      injson.contains("products") && injson["products"].is_array() ? injson["products"] : kNone;
+  const nlohmann::json* listed = ListOf(injson, "products");
+  const nlohmann::json& products = listed ? *listed : kNone;
   const nlohmann::json def = FindDefault(injson, products);
   SceneObject* empty = object().FindInChildren("emptylist");
   SceneObject* content = object().FindInChildren("CarbarContent");

@@ -32,9 +32,9 @@ bool OwnerIsOne(const json& reply) {
 }
 
 bool ProductsReadable(const json& reply) {
-  const auto it = reply.find("products");
-  if (it == reply.end() || !it->is_array()) return false;
-  for (const json& p : *it) {
+  const json* products = ListOf(reply, "products");
+  if (!products) return false;
+  for (const json& p : *products) {
     if (!p.is_object()) return false;
   }
   return true;

@@ -86,12 +86,13 @@ Task<> cameracode::_CountSMSDrivers() {
     SayOutcomeOfSMS(Sentence("FAIL_CONNECT", 0));
     co_return;
   }
-  if (!reply.is_object() || reply.refused() || !reply.json.contains("products") || !reply.json["products"].is_array()) {
+  const nlohmann::json* products = ListOf(reply.json, "products");
+  if (reply.refused() || !products) {
     devicelog::Log("_CountSMSDrivers() unreadable reply");
     SayOutcomeOfSMS(Sentence("FAIL_UNKNOW", 0));
     co_return;
   }
-  const int drivers = CountDrivers(reply.json["products"]);
+  const int drivers = CountDrivers(*products);
   if (drivers == 0) {
     SayOutcomeOfSMS(Sentence("SMS_NODRIVERS", 0));
     co_return;

@@ -79,8 +79,8 @@ Task<> cameracode::_TryAddProduct() {
     co_return;
   }
   devicelog::Log("_TryAddProduct() succeed");
-  const auto products = reply.json.find("products");
-  if (products == reply.json.end() || !products->is_array()) {
+  const json* products = ListOf(reply.json, "products");
+  if (!products) {
     // A success without a list says nothing about the plate: nothing is opened.
     ShowTagged(tag::kAddCheckRefused);
     co_return;

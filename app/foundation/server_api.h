@@ -140,6 +140,9 @@ bool ServiceStatusIsRefusal(std::string_view status);
 // The reply's "code" as a text: a string as it is, a number in decimal; ""
 // when the reply is no object or has no readable "code".
 std::string ReplyStatus(const nlohmann::json& reply);
+// The reply's "code" when it is a text; nothing when the reply is no object or
+// its "code" is absent or no text (the strict readers' rule).
+std::optional<std::string> StatusText(const nlohmann::json& reply);
 
 // ---- The exchange ----
 
@@ -169,6 +172,12 @@ bool Readable(const ServerReply& reply);
 std::string TextOf(const nlohmann::json& object, std::string_view key);
 // Whether `object` is a JSON object holding `key`.
 bool HasField(const nlohmann::json& object, std::string_view key);
+// The list under `key` of a JSON object; null when `object` is no object or
+// the value is absent or no list.
+const nlohmann::json* ListOf(const nlohmann::json& object, std::string_view key);
+// A value that should be a text or nothing: its text, "" when absent or null;
+// no value at all for a number, a list or an object.
+std::optional<std::string> TextOrNothing(const nlohmann::json& object, std::string_view key);
 
 // Posts `form` to `url` through the request broker (`connection::myself`)
 // and waits one frame at a time for the outcome; a full table is asked again

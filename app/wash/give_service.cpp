@@ -61,8 +61,9 @@ enum class Outcome { Empty, Unreadable, Refused, Recorded };
 
 Outcome OutcomeOf(const std::string& text, const json& reply) {
   if (text.empty()) return Outcome::Empty;
-  if (!reply.is_object() || !reply.contains("code") || !reply["code"].is_string()) return Outcome::Unreadable;
-  return ServiceStatusIsRefusal(reply["code"].get<std::string>()) ? Outcome::Refused : Outcome::Recorded;
+  const std::optional<std::string> status = StatusText(reply);
+  if (!status) return Outcome::Unreadable;
+  return ServiceStatusIsRefusal(*status) ? Outcome::Refused : Outcome::Recorded;
 }
 
 // Waits `tenths` times 0.1 seconds, looking at the skip button before each

@@ -28,7 +28,7 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width) {
   return {std::move(image), brightness};
 }
 
-Texture CropColumns(const Texture& source, int endwidth) {
+Texture CropTexture(const Texture& source, int endwidth) {
   if (endwidth < 0) endwidth = 0;
   Texture out(endwidth, source.Height(), source.Format());
   const int copied = std::min(endwidth, source.Width());

@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -55,6 +56,30 @@ TEST(ReplyEnvelope, StatusIsReadTolerantly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplyStatus(nlohmann::json::parse(c.body, nullptr, false)), c.status) << c.body;
+  }
+}
+
+TEST(ReplyEnvelope, StrictReadersTakeOnlyTheShapeTheyName) {
+  struct Case {
+    const char* body;
+    std::optional<std::string> status;  // StatusText
+    bool list;                          // ListOf(.., "items")
+    std::optional<std::string> text;    // TextOrNothing(.., "name")
+  };
+  const Case cases[] = {
+      {R"({"code":"OK","items":[],"name":"A"})", "OK", true, "A"},
+      {R"({"code":16,"items":{},"name":7})", std::nullopt, false, std::nullopt},
+      {R"({"code":null,"items":null,"name":null})", std::nullopt, false, ""},
+      {R"({"code":["FAIL"],"items":"[]","name":["A"]})", std::nullopt, false, std::nullopt},
+      {R"({"code":"","items":[1,2]})", "", true, ""},
+      {R"(["FAIL"])", std::nullopt, false, ""},
+      {"ERROR incorrect password", std::nullopt, false, ""},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json reply = nlohmann::json::parse(c.body, nullptr, false);
+    EXPECT_EQ(StatusText(reply), c.status) << c.body;
+    EXPECT_EQ(ListOf(reply, "items") != nullptr, c.list) << c.body;
+    EXPECT_EQ(TextOrNothing(reply, "name"), c.text) << c.body;
   }
 }
 
