@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
+#include "foundation/connection.h"
 #include "platform/testing/scripted_http.h"
 
 namespace zw::fuzz {
@@ -23,6 +23,12 @@ constexpr const char* kFlowTasks[] = {
     "_TryDelete",
 };
 
+// What a flow may leave shown over the working screen.
+constexpr const char* kOverlays[] = {
+    "popup", "blackmask", "validationsceen", "GiftPopup", "CarTypePopup", "errorscreennetwork",
+    "carstock", "washhistory", "topmenu_fleet", "topmenu_wash", "subscribescreen",
+};
+
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "fuzz harness: %s\n", why.c_str());
   std::abort();
@@ -31,9 +37,13 @@ constexpr const char* kFlowTasks[] = {
 }  // namespace
 
 FlowHarness::FlowHarness(const char* company_type, bool camera) : check_(std::getenv("ZW_FUZZ_CHECK") != nullptr) {
+  tp_.platform.files = &files_;
+  tp_.platform.settings = &settings_;
   if (camera) {
+    // Small, so that the photo's turning and coding cost little; its
+    // brightness is within what the photo accepts.
     tp_.camera.devices = {{"back", false}};
-    tp_.camera.SetFrame(320, 180, 120, 110, 100);
+    tp_.camera.SetFrame(32, 18, 120, 110, 100);
   }
   ScriptedHttp& http = tp_.http;
   http.Always("maint.txt", ScriptedReply::Ok("open"));
@@ -60,6 +70,11 @@ FlowHarness::FlowHarness(const char* company_type, bool camera) : check_(std::ge
   if (!problems.empty()) Fail("the application did not start: " + problems.front());
   controller_ = cameracode::myself;
   if (!controller_) Fail("no controller");
+  for (const char* name : kOverlays) {
+    SceneObject* o = app_->scene().Find(name);
+    if (!o) Fail(std::string("no object ") + name);
+    overlays_.push_back(o);
+  }
   if (company_type) {
     Type("loginusername", "station");
     Type("loginpassword", "pw");
@@ -79,21 +94,30 @@ bool FlowHarness::OnLoginScreen() {
   return login && login->ShownInTree();
 }
 
+void FlowHarness::Step(double seconds) {
+  tp_.clock.Advance(seconds);
+  app_->Frame();
+  ++frames_;
+}
+
 void FlowHarness::RunFor(double seconds) {
-  for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
-    tp_.clock.Advance(1.0 / 60);
-    app_->Frame();
-  }
+  for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) Step();
+}
+
+void FlowHarness::Pass(double seconds) { Step(seconds); }
+
+bool FlowHarness::Quiet() {
+  const connection* broker = connection::myself;
+  return tp_.http.InFlight() == 0 && (!broker || broker->TakenSlots() == 0);
 }
 
 void FlowHarness::RunUntilAnswered(double seconds) {
-  for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
-    tp_.clock.Advance(1.0 / 60);
-    app_->Frame();
-    if (tp_.http.InFlight() == 0) break;
+  int quiet_frames = 0;
+  for (double t = 0; t < seconds - 1e-9 && quiet_frames < 2; t += 1.0 / 60) {
+    Step();
+    quiet_frames = Quiet() ? quiet_frames + 1 : 0;
   }
-  // The frames in which the flow reads the reply and shows its outcome.
-  RunFor(0.1);
+  if (check_ && quiet_frames < 2) std::fprintf(stderr, "fuzz harness: still waiting after %g s\n", seconds);
 }
 
 void FlowHarness::BackToWorkingScreen() {
@@ -101,10 +125,7 @@ void FlowHarness::BackToWorkingScreen() {
   controller_->HideError();
   controller_->QuitButton();
   controller_->QuitButton();
-  for (const char* name : {"popup", "blackmask", "validationsceen", "GiftPopup", "CarTypePopup", "errorscreennetwork",
-                           "carstock", "washhistory", "topmenu_fleet", "topmenu_wash", "subscribescreen"}) {
-    if (SceneObject* o = Find(name)) o->SetShown(false);
-  }
+  for (SceneObject* o : overlays_) o->SetShown(false);
   controller_->_GiveServiceButton_working = false;
   controller_->GoButtonPress = false;
   controller_->avoiddoubleclick = false;
@@ -113,18 +134,20 @@ void FlowHarness::BackToWorkingScreen() {
     std::string asked;
     for (const SentRequest& r : tp_.http.sent()) asked += " " + r.params.url.substr(r.params.url.rfind('/') + 1);
     std::fprintf(stderr, "fuzz harness: asked%s\n", asked.c_str());
+    std::fprintf(stderr, "fuzz harness: %ld frames\n", frames_);
   }
-  // The requests sent and the device log would grow without end over
-  // millions of inputs.
+  frames_ = 0;
+  // The requests sent would grow without end over millions of inputs.
   tp_.http.ForgetSent();
-  if (++inputs_ % 1000 == 0) ForgetDeviceLog();
 }
 
-void FlowHarness::ForgetDeviceLog() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(tp_.folder, ec)) {
-    if (entry.path().extension() == ".log") std::filesystem::remove(entry.path(), ec);
+SceneObject* FlowHarness::Find(const char* path) {
+  for (const auto& [name, object] : found_) {
+    if (name == path) return object;
   }
+  SceneObject* o = app_->scene().FindPath(path);
+  if (o) found_.emplace_back(path, o);
+  return o;
 }
 
 bool FlowHarness::Click(const char* path) {
@@ -135,7 +158,9 @@ bool FlowHarness::Click(const char* path) {
 void FlowHarness::Type(const char* path, const std::string& text) {
   SceneObject* o = Find(path);
   if (!o) Fail(std::string("no object ") + path);
-  app_->scene().TypeInto(*o, text);
+  // A field that already holds the text is left alone: typing it again
+  // changes nothing but costs a search of the screen for its handler.
+  if (o->FieldText() != text) app_->scene().TypeInto(*o, text);
 }
 
 }  // namespace zw::fuzz

@@ -11,9 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!harness.OnLoginScreen()) harness.Find("loginscreen")->SetShown(true);
   harness.Type("loginusername", "station");
   harness.Type("loginpassword", "pw");
-  harness.Click("loginbutton");
-  harness.RunUntilAnswered();
-  harness.RunUntilAnswered();  // the company record that follows an accepted login
+  harness.controller().LoginCLick();  // the login button's handler
+  harness.RunUntilAnswered();  // the login, and the company record that follows an accepted one
   if (!harness.OnLoginScreen()) {
     harness.controller().LogOut();
     harness.RunUntilAnswered();

@@ -1,5 +1,8 @@
-// The service record ("setservice.php"): after a lookup that finds a product
-// with washes left, the recording of the wash gets the input as its reply.
+// The service record ("setservice.php"): once a lookup has found a product
+// with washes left, each input is the reply to the recording of a wash, as
+// the lookup starts it for an eligible vehicle; every input records a new
+// plate of that product (the same plate again within minutes is refused
+// before any recording).
 #include <string>
 
 #include "flow_harness.h"
@@ -15,24 +18,42 @@ constexpr const char* kEligibleLookup =
     R"("service1":"0","service2":"0","service3":"0","service4":"0","platetype":"","lastdate":"","valid":"1"}],)"
     R"("default":{"servicetype":"1","producttype":"1","period":"4","maxservices":"4"}})";
 
+// The station logged in, and the product found by a lookup through the go
+// button's flow (which records its first wash, answered as accepted).
+FlowHarness& Station() {
+  static FlowHarness harness("type1");
+  static const bool looked_up = [] {
+    harness.platform().http.Always("getproducts.php", zw::ScriptedReply::Ok(kEligibleLookup));
+    harness.Find("PlateNumber")->SetFieldTextQuiet("1234567");
+    harness.controller().ReadPlateAndRequest();
+    harness.RunUntilAnswered();
+    harness.Pass(2.0);
+    harness.controller().SkipDisplayScreen();
+    harness.Pass(0.2);
+    harness.BackToWorkingScreen();
+    return true;
+  }();
+  (void)looked_up;
+  return harness;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static FlowHarness harness("type1");
+  static FlowHarness& harness = Station();
   static long plate = 1000000;
-  static const bool scripted = [] {
-    harness.platform().http.Always("getproducts.php", zw::ScriptedReply::Ok(kEligibleLookup));
-    return true;
-  }();
-  (void)scripted;
   harness.Answer("setservice.php", zw::fuzz::AsText(data, size));
-  // A new plate each time: the same plate again within minutes is refused before any recording.
-  harness.Find("PlateNumber")->SetFieldTextQuiet(std::to_string(++plate % 9000000 + 1000000));
-  harness.controller().ReadPlateAndRequest();
+  const std::string number = std::to_string(++plate % 9000000 + 1000000);
+  harness.Find("PlateNumber")->SetFieldTextQuiet(number);
+  zw::cameracode& c = harness.controller();
+  c.handledplate = number;
+  c.StartTask("_GiveServiceButton", c._GiveServiceButton());
   harness.RunUntilAnswered();
-  harness.RunUntilAnswered();
-  harness.controller().SkipDisplayScreen();
-  harness.RunFor(0.2);
+  // A recorded wash shows its thumb for two seconds before the reply's
+  // counts and gift are read; the skip button then ends the display.
+  harness.Pass(2.0);
+  c.SkipDisplayScreen();
+  harness.Pass(0.2);
   harness.BackToWorkingScreen();
   return 0;
 }

@@ -10,8 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness.Answer("licenseupload.php", zw::fuzz::AsText(data, size));
   harness.Click("picturebutton");
   harness.RunUntilAnswered();
-  harness.RunUntilAnswered();
-  harness.RunFor(0.5);
   harness.BackToWorkingScreen();
   harness.controller().pictureunderpressure = false;
   return 0;

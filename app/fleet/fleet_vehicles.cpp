@@ -62,6 +62,14 @@ bool cameracode::CheckMyCompanyPresence(const std::string& gft) const {
   return false;
 }
 
+// A check that failed is not remembered as done, so that the plate typed
+// again is checked again. The re-check waits for that edit rather than the
+// next tick, which would ask a failing server every second.
+static void ForgetFailedCheck(cameracode& c, const std::string& plate) {
+  if (c.lastCheckAValueChanged == plate) c.lastCheckAValueChanged.clear();
+  if (c.PlateNumber->FieldText() == plate) c.foursecondscheck = 0;
+}
+
 Task<> cameracode::_CheckFleetProduct() {
   connection::Log("_CheckFleetProduct");
   ++_CheckFleetProductadder;
@@ -95,6 +103,7 @@ Task<> cameracode::_CheckFleetProduct() {
   if (reply.network_failed()) {
     ShowTagged(tag::kPlateCheckNetwork);
     _CheckFleetProductadder = 0;
+    ForgetFailedCheck(*this, plate);
     co_return;
   }
   connection::Log("CHECK:" + reply.text);
@@ -106,6 +115,7 @@ Task<> cameracode::_CheckFleetProduct() {
     devicelog::Log("_CheckFleetProduct() unreadable reply");
     ShowTagged(tag::kPlateCheckRefused);
     _CheckFleetProductadder = 0;
+    ForgetFailedCheck(*this, plate);
     co_return;
   }
 

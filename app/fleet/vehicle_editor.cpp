@@ -3,9 +3,13 @@
 // saving the editor's product to the server.
 //
 // A reply that is no JSON object (or has no readable "code") is no answer:
-// the add lookup shows its "15_" message and opens nothing; the save shows
-// "FAIL_UNKNOW" (tag 17_) and keeps the editor open, as a refusal other than
+// the add lookup shows its "15_" message and opens nothing. Such an answer to
+// adding a vehicle is settled by the plate's fleet check: a vehicle the
+// fleet now owns is shown saved. Otherwise the save shows "FAIL_UNKNOW"
+// (tag 17_) and keeps the editor open, as a refusal other than
 // "already exists" does: what the manager typed is never lost to a refused save.
+// A save lost to the network keeps the editor open as well, under the network
+// screen.
 #include <string>
 #include <string_view>
 
@@ -140,6 +144,20 @@ std::string RefusalText(const ServerReply& reply) {
   return localization::IsHebrew() ? reason + " :" + said : said + ": " + reason;
 }
 
+// Whether the fleet check of `plate` finds it among the fleet's own
+// vehicles: how an added vehicle whose save answer could not be read is
+// known to be saved. A check that fails or cannot be read finds nothing.
+Task<bool> FleetOwnsPlate(std::string companyid, std::string plate) {
+  ServerForm form;
+  form.Add("companyid", std::move(companyid));
+  form.Add("command", "findplatefleet");
+  form.Add("licenseplate", std::move(plate));
+  const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
+  if (reply.network_failed() || !Readable(reply) || reply.refused()) co_return false;
+  const auto products = reply.json.find("products");
+  co_return products != reply.json.end() && products->is_array() && !products->empty();
+}
+
 }  // namespace
 
 Task<> cameracode::_SaveProduct() {
@@ -163,10 +181,22 @@ Task<> cameracode::_SaveProduct() {
   bool saved = false;
   if (reply.network_failed()) {
     OnFailConnect();
+    co_return;  // the editor stays open with what was typed, to be saved again
   } else if (!Readable(reply)) {
     devicelog::Log("_SaveProduct() unreadable reply");
-    ShowTagged(tag::kSaveExists, "FAIL_UNKNOW");
-    co_return;  // the editor stays open with what was typed
+    // The outcome is unknown. An added vehicle may be saved, which the
+    // plate's check tells; an edit saved again does no harm.
+    Show(ui.blackmask);
+    const bool found = !editpressed && co_await FleetOwnsPlate(serviceprovider, ui.EditPlate->FieldText());
+    Hide(ui.blackmask);
+    if (!found) {
+      ShowTagged(tag::kSaveExists, "FAIL_UNKNOW");
+      co_return;  // the editor stays open with what was typed
+    }
+    devicelog::Log("_SaveProduct() saved, as the plate's check finds");
+    CheatOff();
+    Show(ui.validationsceen);
+    saved = true;
   } else if (StatusIsRefusal(reply.status())) {
     const std::string code = reply.status();
     devicelog::Log("_SaveProduct() fail:" + code);

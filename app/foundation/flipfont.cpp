@@ -1,9 +1,11 @@
 // flipfont as a component on an input field: the typed text in display
 // order, fitted into the field, with a blinking cursor of its own.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "foundation/flipfont.h"
+
 #include "foundation/rtl_text_utf8.h"
 #include "platform/platform.h"
 #include "platform/scene.h"
@@ -82,9 +84,19 @@ void flipfont::MirrorFieldText() {
 
 void flipfont::DrawCursor() {
   if (!myText) return;
-  std::string text = myText->text();
+  // Most frames the label already shows the cursor as it should be: nothing
+  // is copied then.
+  const std::string& shown = myText->text();
+  const bool cursor_on = ipf && ipf->input.focused && blinkTimer < kCursorShownFor;
+  const auto bars = std::count(shown.begin(), shown.end(), '|');
+  if (!cursor_on && bars == 0) return;
+  if (cursor_on && bars == 1) {
+    const bool at_end = CountHebrew(shown) == 0 && shown.size() > 1;
+    if (at_end ? shown.back() == '|' : shown.front() == '|') return;
+  }
+  std::string text = shown;
   std::erase(text, '|');
-  if (ipf && ipf->input.focused && blinkTimer < kCursorShownFor) {
+  if (cursor_on) {
     if (CountHebrew(text) == 0 && !text.empty()) {
       text.push_back('|');
     } else {

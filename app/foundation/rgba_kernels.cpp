@@ -4,6 +4,11 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ZW_RGBA_AVX2 1
 #endif
 
 namespace zw::rgba {
@@ -48,9 +53,10 @@ std::uint64_t SumRgb(const std::uint8_t* rgba, std::size_t pixels) {
 #endif
 }
 
-std::uint64_t TurnLeftColumns(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
-                              int out_width) {
-  if (kept <= 0 || height <= 0) return 0;
+namespace {
+
+std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
+                                  int out_width) {
   const std::size_t in_stride = static_cast<std::size_t>(width) * 4;
   const std::size_t out_stride = static_cast<std::size_t>(out_width) * 4;
   std::uint64_t total = 0;
@@ -66,10 +72,21 @@ std::uint64_t TurnLeftColumns(const std::uint8_t* frame, int width, int height, 
   // in registers and writes 16 consecutive bytes into each of 4 output rows,
   // so every output row receives one whole cache line per strip.
   constexpr int kStrip = 16;
+  constexpr int kPrefetchPixels = 128;  // 512 bytes
   __m128i sum = _mm_setzero_si128();
   for (; i + kStrip <= out_width; i += kStrip) {
     int k = 0;
     for (; k + 4 <= kept; k += 4) {
+      // Sixteen rows read side by side are more streams than the processor
+      // fetches ahead by itself: each row's line 512 bytes on is asked for
+      // once per line (a frame fresh from the camera is not in the cache).
+      if ((k & 15) == 0 && k + kPrefetchPixels < kept) {
+        for (int r = 0; r < kStrip; ++r) {
+          _mm_prefetch(reinterpret_cast<const char*>(frame + static_cast<std::size_t>(i + r) * in_stride +
+                                                     static_cast<std::size_t>(k + kPrefetchPixels) * 4),
+                       _MM_HINT_T0);
+        }
+      }
       for (int r = 0; r < kStrip; r += 4) {
         const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -103,6 +120,97 @@ std::uint64_t TurnLeftColumns(const std::uint8_t* frame, int width, int height, 
   }
   for (; i < height; ++i) total += SumRgb(frame + i * in_stride, static_cast<std::size_t>(kept));
   return total;
+}
+
+#if defined(ZW_RGBA_AVX2)
+// The same turn with 8 x 8 pixel blocks in 256-bit registers: each step reads
+// 8 pixels of 8 source rows and writes 32 consecutive bytes into each of 8
+// output rows; two blocks a strip of 16 source rows give every output row a
+// whole cache line.
+__attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uint8_t* frame, int width, int height,
+                                                                   int kept, std::uint8_t* out, int out_width) {
+  const std::size_t in_stride = static_cast<std::size_t>(width) * 4;
+  const std::size_t out_stride = static_cast<std::size_t>(out_width) * 4;
+  std::uint64_t total = 0;
+  auto move_pixel = [&](int i, int k) {
+    const std::uint8_t* s = frame + i * in_stride + static_cast<std::size_t>(k) * 4;
+    std::memcpy(out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i) * 4, s, 4);
+    return std::uint32_t(s[0]) + s[1] + s[2];
+  };
+  constexpr int kStrip = 16;
+  constexpr int kPrefetchPixels = 128;  // 512 bytes
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sum = zero;
+  int i = 0;
+  for (; i + kStrip <= out_width; i += kStrip) {
+    int k = 0;
+    for (; k + 8 <= kept; k += 8) {
+      if ((k & 15) == 0 && k + kPrefetchPixels < kept) {
+        for (int r = 0; r < kStrip; ++r) {
+          _mm_prefetch(reinterpret_cast<const char*>(frame + static_cast<std::size_t>(i + r) * in_stride +
+                                                     static_cast<std::size_t>(k + kPrefetchPixels) * 4),
+                       _MM_HINT_T0);
+        }
+      }
+      for (int r = 0; r < kStrip; r += 8) {
+        const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
+        __m256i row[8];
+        for (int j = 0; j < 8; ++j) {
+          row[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j * in_stride));
+          sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_and_si256(row[j], rgb), zero));
+        }
+        // Pairs of rows, then quads, then the two halves: column c of the
+        // eight rows ends in one register.
+        const __m256i t0 = _mm256_unpacklo_epi32(row[0], row[1]), t1 = _mm256_unpackhi_epi32(row[0], row[1]);
+        const __m256i t2 = _mm256_unpacklo_epi32(row[2], row[3]), t3 = _mm256_unpackhi_epi32(row[2], row[3]);
+        const __m256i t4 = _mm256_unpacklo_epi32(row[4], row[5]), t5 = _mm256_unpackhi_epi32(row[4], row[5]);
+        const __m256i t6 = _mm256_unpacklo_epi32(row[6], row[7]), t7 = _mm256_unpackhi_epi32(row[6], row[7]);
+        const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+        const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+        const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+        const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+        const __m256i column[8] = {
+            _mm256_permute2x128_si256(u0, u4, 0x20), _mm256_permute2x128_si256(u1, u5, 0x20),
+            _mm256_permute2x128_si256(u2, u6, 0x20), _mm256_permute2x128_si256(u3, u7, 0x20),
+            _mm256_permute2x128_si256(u0, u4, 0x31), _mm256_permute2x128_si256(u1, u5, 0x31),
+            _mm256_permute2x128_si256(u2, u6, 0x31), _mm256_permute2x128_si256(u3, u7, 0x31),
+        };
+        std::uint8_t* o = out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4;
+        for (int c = 0; c < 8; ++c) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(o - static_cast<std::size_t>(c) * out_stride), column[c]);
+        }
+      }
+    }
+    for (int r = 0; r < kStrip; ++r) {
+      for (int kk = k; kk < kept; ++kk) total += move_pixel(i + r, kk);
+    }
+  }
+  std::uint64_t lanes[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
+  total += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  for (; i < out_width && i < height; ++i) {
+    for (int k = 0; k < kept; ++k) total += move_pixel(i, k);
+  }
+  for (; i < height; ++i) total += SumRgb(frame + i * in_stride, static_cast<std::size_t>(kept));
+  return total;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+std::uint64_t TurnLeftColumns(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
+                              int out_width) {
+  if (kept <= 0 || height <= 0) return 0;
+#if defined(ZW_RGBA_AVX2)
+  if (HasAvx2()) return TurnLeftColumnsAvx2(frame, width, height, kept, out, out_width);
+#endif
+  return TurnLeftColumnsBaseline(frame, width, height, kept, out, out_width);
 }
 
 }  // namespace zw::rgba

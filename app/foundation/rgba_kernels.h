@@ -1,7 +1,8 @@
 // The inner loops over RGBA camera pixels that run on every frame or photo:
 // the sum of red, green and blue, and the quarter turn of a frame's left part.
 // Both use SSE2 where the processor has it (every x86-64 does) and a plain
-// loop elsewhere; both give exactly the same result either way.
+// loop elsewhere, and the turn uses AVX2 where the processor it runs on has
+// it; every way gives exactly the same result.
 #pragma once
 
 #include <cstddef>

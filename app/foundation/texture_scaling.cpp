@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -72,20 +76,10 @@ class WorkerPool {
       jobs_ = handed;
       posted_.store(++generation_, std::memory_order_release);
     }
-    posted_.notify_all();
+    // One worker is woken here; each woken worker wakes two more (see Work),
+    // so the caller does not spend its time waking every one of them.
+    posted_.notify_one();
     return handed;
-  }
-
-  // Gives `pixels` back to the system on worker 0 after its slice of the
-  // next job, off the caller's time (at once when there are no workers).
-  void Release(Texture::FloatPixels&& pixels) {
-    if (pixels.capacity() == 0) return;
-    if (workers_.empty()) {
-      Texture::FloatPixels().swap(pixels);
-      return;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    released_.push_back(std::move(pixels));
   }
 
  private:
@@ -95,18 +89,17 @@ class WorkerPool {
       // worker watches for the next job a moment before it goes to sleep.
       for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
       while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
+      posted_.notify_one();
+      posted_.notify_one();
       std::function<void(int)> job;
-      std::vector<Texture::FloatPixels> released;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         seen = generation_;
         if (index >= jobs_) continue;
         job = job_;
-        if (index == 0) released.swap(released_);
       }
       job(index);
-      released.clear();  // after the slice, so the caller does not wait for it
     }
   }
 
@@ -125,7 +118,6 @@ class WorkerPool {
   int jobs_ = 0;                          // workers taking part in the current job
   bool stopping_ = false;
   std::function<void(int)> job_;
-  std::vector<Texture::FloatPixels> released_;  // storage to give back, by worker 0
   std::vector<std::thread> workers_;            // the caller's only
 };
 
@@ -134,12 +126,156 @@ WorkerPool& Workers() {
   return pool;
 }
 
+// Gives pixel storage back to the system on a thread of its own, as soon as
+// it is handed over: unmapping many megabytes takes long and stops every
+// thread of the process that touches memory meanwhile, so it is done neither
+// on the caller's time nor during the next call's slices.
+class StorageReleaser {
+ public:
+  ~StorageReleaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    handed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Release(Texture::FloatPixels&& pixels) {
+    if (pixels.capacity() == 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        lock.unlock();
+        Texture::FloatPixels().swap(pixels);  // no thread to be had: here and now
+        return;
+      }
+    }
+    pending_.push_back(std::move(pixels));
+    lock.unlock();
+    handed_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      handed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;  // stopping, and nothing left
+      std::vector<Texture::FloatPixels> taken;
+      taken.swap(pending_);
+      lock.unlock();
+      taken.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable handed_;
+  bool stopping_ = false;
+  std::vector<Texture::FloatPixels> pending_;
+  std::thread thread_;
+};
+
+StorageReleaser& Releaser() {
+  static StorageReleaser releaser;
+  return releaser;
+}
+
 // The storage of the last call's source, kept to hold the next destination.
 Texture::FloatPixels spare_pixels;
 constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
 
+// Per destination column, computed once per call before any row: the source
+// column (point), or the two source columns around it and the weight of the
+// right one (bilinear; the right neighbour of the last column is itself).
+std::vector<int> left_column;
+std::vector<int> right_column;
+std::vector<float> column_weight;
+
+// The slices of one call. A slice is taken by its worker, or by the caller
+// once its own is done; whoever takes it reports it to the observer and opens
+// it, and from then on any thread with nothing left of its own may compute
+// some of its rows, a few at a time. A thread that ends a slice's last rows
+// counts the slice as finished. A worker late from an earlier call finds that
+// call's slices taken and without rows left.
+class CallSlices {
+ public:
+  CallSlices(int slices, int height, int width, void (*scale)(TextureScaling::ThreadData), void (*finished)())
+      : slices_(slices), height_(height), slice_(height / slices), chunk_(std::max(1, 4096 / std::max(width, 1))),
+        scale_(scale), finished_(finished), progress_(static_cast<std::size_t>(slices)) {}
+
+  // Takes slice k when no one has, else helps with it once it is open. Returns
+  // whether there was anything to do.
+  bool Take(int k, const std::function<void(const TextureScaling::ThreadData&)>& observer) {
+    Progress& p = progress_[static_cast<std::size_t>(k)];
+    if (!p.taken.exchange(true, std::memory_order_acq_rel)) {
+      if (observer) observer(Bounds(k));
+      p.open.store(true, std::memory_order_release);
+      ComputeRows(k);
+      return true;
+    }
+    if (!p.open.load(std::memory_order_acquire)) return false;
+    return ComputeRows(k);
+  }
+
+ private:
+  struct Progress {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> open{false};
+    std::atomic<int> next{0};  // first row not handed out, from the slice's start
+    std::atomic<int> done{0};  // rows computed
+  };
+
+  TextureScaling::ThreadData Bounds(int k) const {
+    return TextureScaling::ThreadData(slice_ * k, k == slices_ - 1 ? height_ : slice_ * (k + 1));
+  }
+
+  bool ComputeRows(int k) {
+    Progress& p = progress_[static_cast<std::size_t>(k)];
+    const TextureScaling::ThreadData bounds = Bounds(k);
+    const int rows = bounds.end - bounds.start;
+    bool any = false;
+    for (;;) {
+      const int first = p.next.fetch_add(chunk_, std::memory_order_relaxed);
+      if (first >= rows) return any;
+      const int count = std::min(chunk_, rows - first);
+      scale_(TextureScaling::ThreadData(bounds.start + first, bounds.start + first + count));
+      any = true;
+      if (p.done.fetch_add(count, std::memory_order_acq_rel) + count == rows) finished_();
+    }
+  }
+
+  const int slices_;
+  const int height_;
+  const int slice_;
+  const int chunk_;
+  void (*const scale_)(TextureScaling::ThreadData);  // computes rows
+  void (*const finished_)();                         // counts a slice as finished
+  std::vector<Progress> progress_;
+};
+
 Color Blend(Color c1, Color c2, float weight) {
   return ColorLerpUnclamped(c1, c2, std::clamp(weight, 0.0f, 1.0f));
+}
+
+// A fresh destination of many megabytes (an upscale to 2048 x 2048 is
+// 64 MB) would take one page fault per 4 KB page as its rows are first
+// written; asked for large pages, the system faults it in 2 MB at a time
+// where it can. Only a hint: nothing changes where it is not taken.
+void AdviseLargePages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+  if (bytes < 4 * kLargePage) return;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)bytes;
+#endif
 }
 
 // A non-negative float scaled size rounded half to even, or 0 when it is not a
@@ -284,6 +420,10 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
     newColors = std::move(spare_pixels);
     spare_pixels = Texture::FloatPixels();
   }
+  if (newColors.capacity() < destinationPixels) {
+    newColors.reserve(destinationPixels);
+    AdviseLargePages(newColors.data(), destinationPixels * sizeof(Color));
+  }
   newColors.resize(destinationPixels);
   if (useBilinear) {
     // A single source column (row) has no neighbour: every sample reads it.
@@ -300,6 +440,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   w = sourceWidth;
   w2 = newWidth;
 
+  PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
   const int cores = std::min(ProcessorCount(), newHeight);
   {
@@ -307,30 +448,32 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
     finishCount = 0;
   }
 
-  if (cores > 1) {
-    const int slice = newHeight / cores;
-    const int handed =
-        Workers().Run(cores - 1, [scale, slice](int k) { scale(ThreadData(slice * k, slice * (k + 1))); });
-    // No thread to be had for some slices: compute them here rather than wait forever.
-    for (int k = handed; k < cores - 1; ++k) scale(ThreadData(slice * k, slice * (k + 1)));
-    scale(ThreadData(slice * (cores - 1), newHeight));
+  auto slices = std::make_shared<CallSlices>(cores, newHeight, newWidth, scale, &CountSliceFinished);
+  // Worker k only ever takes (or helps with) slice k. The caller takes the
+  // last slice, then every other one that no worker has taken yet, the last
+  // first (workers wake in order), and helps with those that are open.
+  if (cores > 1) Workers().Run(cores - 1, [slices](int k) { slices->Take(k, slice_observer); });
+  (void)slices->Take(cores - 1, slice_observer);
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int k = cores - 2; k >= 0; --k) progress = slices->Take(k, slice_observer) || progress;
+  }
+  {
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [cores] { return finishCount >= cores; });
-  } else {
-    scale(ThreadData(0, newHeight));
   }
 
   (void)tex.ResizeWithPixels(newWidth, newHeight, std::move(newColors));  // sized above
   tex.Apply();
   // The source's storage is kept for a later destination (up to a 2048 x
-  // 2048 image); what is not kept goes back to the system on a worker.
-  Workers().Release(std::move(spare_pixels));
+  // 2048 image); what is not kept goes back to the system off the caller's time.
+  Releaser().Release(std::move(spare_pixels));
   spare_pixels = Texture::FloatPixels();
   if (texColors.capacity() <= kKeptPixels) {
     spare_pixels = std::move(texColors);
     spare_pixels.clear();
   } else {
-    Workers().Release(std::move(texColors));
+    Releaser().Release(std::move(texColors));
   }
   texColors = Texture::FloatPixels();
   newColors = Texture::FloatPixels();
@@ -344,40 +487,42 @@ void TextureScaling::CountSliceFinished() {
   finished.notify_one();
 }
 
-void TextureScaling::PointScale(ThreadData slice) {
-  if (slice_observer) slice_observer(slice);
-  const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
-  // The column is taken apart from the row offset: adding them in a float
-  // first loses the column's fraction on large images and drifts into the
-  // neighbouring column, or the next row.
-  std::vector<int> sourceColumn(static_cast<std::size_t>(w2));
+void TextureScaling::PrepareColumns(bool useBilinear) {
+  left_column.resize(static_cast<std::size_t>(w2));
+  right_column.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
+  column_weight.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
   for (int x = 0; x < w2; ++x) {
-    sourceColumn[x] = ClampedIndex(std::trunc(ratioX * static_cast<float>(x)), w - 1);
+    if (useBilinear) {
+      const float position = static_cast<float>(x) * ratioX;
+      const float xFloor = std::floor(position);
+      left_column[x] = ClampedIndex(xFloor, w - 1);
+      right_column[x] = ClampedIndex(xFloor + 1.0f, w - 1);
+      column_weight[x] = position - xFloor;
+    } else {
+      // The column is taken apart from the row offset: adding them in a float
+      // first loses the column's fraction on large images and drifts into the
+      // neighbouring column, or the next row.
+      left_column[x] = ClampedIndex(std::trunc(ratioX * static_cast<float>(x)), w - 1);
+    }
   }
+}
+
+void TextureScaling::PointScale(ThreadData slice) {
+  const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
+  const int* sourceColumn = left_column.data();
   for (int y = slice.start; y < slice.end; ++y) {
     const int sourceRow = ClampedIndex(std::trunc(ratioY * static_cast<float>(y)), sourceHeight - 1);
     const Color* from = texColors.data() + static_cast<std::size_t>(sourceRow) * w;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
     for (int x = 0; x < w2; ++x) to[x] = from[sourceColumn[x]];
   }
-  CountSliceFinished();
 }
 
 void TextureScaling::BilinearScale(ThreadData slice) {
-  if (slice_observer) slice_observer(slice);
   const int sourceHeight = static_cast<int>(texColors.size() / static_cast<std::size_t>(w));
-  // Per destination column: the two source columns around it and the weight
-  // of the right one. The right neighbour of the last column is itself.
-  std::vector<int> leftColumn(static_cast<std::size_t>(w2));
-  std::vector<int> rightColumn(static_cast<std::size_t>(w2));
-  std::vector<float> columnWeight(static_cast<std::size_t>(w2));
-  for (int x = 0; x < w2; ++x) {
-    const float position = static_cast<float>(x) * ratioX;
-    const float xFloor = std::floor(position);
-    leftColumn[x] = ClampedIndex(xFloor, w - 1);
-    rightColumn[x] = ClampedIndex(xFloor + 1.0f, w - 1);
-    columnWeight[x] = position - xFloor;
-  }
+  const int* leftColumn = left_column.data();
+  const int* rightColumn = right_column.data();
+  const float* columnWeight = column_weight.data();
   for (int y = slice.start; y < slice.end; ++y) {
     const float position = static_cast<float>(y) * ratioY;
     const float yFloor = std::floor(position);
@@ -415,7 +560,6 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     }
 #endif
   }
-  CountSliceFinished();
 }
 
 }  // namespace zw

@@ -3,8 +3,10 @@
 // ResizeTexture builds a new 8-bit texture scaled by a factor with one of
 // three filters, on the calling thread. Point and Bilinear rescale a texture
 // in place to a given size and spread the destination rows over one thread
-// per processor; the calling thread computes the last (largest) slice and
-// returns only when every slice is done. The worker threads are started on
+// per processor; the calling thread computes the last (largest) slice, then
+// takes any worker slice that its worker has not begun yet (a worker can wake
+// late on a busy machine) and helps with the rows of those begun, and returns
+// only when every slice is done. The worker threads are started on
 // first need and kept, asleep, for the next call; the destination is not
 // cleared first (every pixel is written), and the source's storage is kept
 // for the next call's destination instead of being given back each time.
@@ -78,8 +80,10 @@ class TextureScaling {
 
  private:
   static void ThreadedScale(Texture& tex, int newWidth, int newHeight, bool useBilinear);
-  static void PointScale(ThreadData slice);
-  static void BilinearScale(ThreadData slice);
+  // The rows [start, end) of the destination, from the column tables.
+  static void PrepareColumns(bool useBilinear);
+  static void PointScale(ThreadData rows);
+  static void BilinearScale(ThreadData rows);
   static void CountSliceFinished();
   static int ProcessorCount();
 };

@@ -99,6 +99,7 @@ void Scene::Awaken(SceneObject& subtree) {
   for (Component* c : created) {
     if (!c->enabled_ && !c->object().destroyed() && c->object().ShownInTree()) {
       c->enabled_ = true;
+      TreeChanged();
       c->Enabled();
     }
   }
@@ -107,6 +108,7 @@ void Scene::Awaken(SceneObject& subtree) {
 }
 
 void Scene::OnShownInTreeChanged(SceneObject& object, bool now_shown) {
+  TreeChanged();
   // Every descendant whose own switches are on follows the change.
   std::vector<SceneObject*> stack{&object};
   while (!stack.empty()) {
@@ -117,9 +119,11 @@ void Scene::OnShownInTreeChanged(SceneObject& object, bool now_shown) {
       if (!c->created_) continue;
       if (now_shown && !c->enabled_) {
         c->enabled_ = true;
+        TreeChanged();
         c->Enabled();
       } else if (!now_shown && c->enabled_) {
         c->enabled_ = false;
+        TreeChanged();
         c->StopAllTasks();
         c->Disabled();
       }
@@ -139,6 +143,7 @@ void Scene::Destroy(SceneObject* object) {
     SceneObject* o = stack.back();
     stack.pop_back();
     o->destroyed_ = true;
+    TreeChanged();
     if (focused_ == o) focused_ = nullptr;
     for (const auto& c : o->components()) {
       c->StopAllTasks();
@@ -160,6 +165,7 @@ void Scene::FlushDestroyed() {
     auto& siblings = parent->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& p) { return p.get() == o; });
     if (it != siblings.end()) siblings.erase(it);
+    TreeChanged();
   }
 }
 
@@ -198,17 +204,22 @@ void Scene::Frame(double now) {
   first_frame_ = false;
   {
     WalkGuard guard(walk_depth_);
-    // The list's storage is kept from frame to frame (a nested frame finds
-    // it taken and starts its own).
+    // The list is kept from frame to frame and walked again only when the
+    // tree changed (a nested frame finds it taken and collects its own).
     std::vector<Component*> enabled;
     enabled.swap(frame_components_);
-    enabled.clear();
-    CollectEnabled(*root_, enabled);
+    const long version = tree_version_;
+    if (list_version_ != version) {
+      enabled.clear();
+      CollectEnabled(*root_, enabled);
+    }
+    list_version_ = -1;
     for (Component* c : enabled) {
       if (c->enabled_ && !c->object().destroyed()) c->Update();
     }
     tasks_.RunFrame(time_.frame, now);
     enabled.swap(frame_components_);
+    list_version_ = version;
   }
   if (walk_depth_ == 0) FlushDestroyed();
   pointer_down_this_frame = false;

@@ -104,6 +104,9 @@ class Scene {
 
   // Called by SceneObject when its shown-in-tree state changes.
   void OnShownInTreeChanged(SceneObject& object, bool now_shown);
+  // Called by SceneObject whenever what the frame walk would find may have
+  // changed (an object shown or hidden, a child or component added).
+  void TreeChanged() { ++tree_version_; }
 
  private:
   void CollectEnabled(SceneObject& object, std::vector<Component*>& out);
@@ -118,7 +121,11 @@ class Scene {
   std::vector<SceneObject*> pending_destroy_;
   SceneObject* focused_ = nullptr;
   int walk_depth_ = 0;
-  std::vector<Component*> frame_components_;  // storage of Frame's list, reused; read only within Frame
+  // Frame's list of enabled components, kept from frame to frame while the
+  // tree is unchanged (collected at tree_version_ == list_version_).
+  std::vector<Component*> frame_components_;
+  long tree_version_ = 0;
+  long list_version_ = -1;
   bool first_frame_ = true;
 };
 

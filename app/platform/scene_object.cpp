@@ -38,6 +38,7 @@ void SceneObject::SetShown(bool shown) {
   if (shown_ == shown || destroyed_) return;
   const bool was_in_tree = ShownInTree();
   shown_ = shown;
+  scene_.TreeChanged();
   const bool now_in_tree = ShownInTree();
   if (was_in_tree != now_in_tree) scene_.OnShownInTreeChanged(*this, now_in_tree);
 }
@@ -162,12 +163,14 @@ void SceneObject::RefreshShownValue() {
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
+  scene_.TreeChanged();
   return children_.back().get();
 }
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   component->object_ = this;
   components_.push_back(std::move(component));
+  scene_.TreeChanged();
   return components_.back().get();
 }
 

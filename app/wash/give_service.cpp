@@ -4,8 +4,10 @@
 // count of the fleet menu.
 //
 // Only a reply that is a JSON object with a text "code" without "fail" counts
-// as a recorded wash: anything else is shown as a refusal and never reaches
-// the local list of recent washes or the month counter.
+// as a recorded wash. A reply that cannot be read leaves the outcome unknown,
+// so it is handled as a lost one: the network screen, whose retry sends the
+// same recording. Neither reaches the local list of recent washes or the
+// month counter.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -140,13 +142,16 @@ Task<> cameracode::_GiveServiceButton() {
   while (text.empty()) {
     const ServerReply reply = co_await Post(endpoint::kSetService, form);
     Hide(ui.extrablackmask);
-    if (!reply.network_failed()) {
+    const bool unreadable = !reply.network_failed() &&
+                            OutcomeOf(reply.text, json::parse(reply.text, nullptr, false)) == Outcome::Unreadable;
+    if (!reply.network_failed() && !unreadable) {
       text = reply.text;
       break;
     }
-    // The wash may have been recorded and only its reply lost. Retry sends the
-    // same recording again (the server answers a repeat with its first reply);
-    // skip returns to the camera picture with the plate kept.
+    if (unreadable) devicelog::Log("_GiveServiceButton() unreadable reply, outcome unknown");
+    // The wash may have been recorded and only its reply lost or garbled.
+    // Retry sends the same recording again (the server answers a repeat with
+    // its first reply); skip returns to the camera picture with the plate kept.
     OnFailConnect();
     CheatOn();
     if (!co_await AwaitRetryOrSkip(this)) {

@@ -7,7 +7,9 @@
 // that is no object, lacks "code", "products" or "default", or whose first
 // product or default holds a value that is neither a text nor null (or an
 // unreadable "lastdate"), ends the lookup with the overlay hidden, the plate
-// cleared and the "FAIL_UNKNOW" message.
+// cleared and the "FAIL_UNKNOW" message. A reply that comes once its plate
+// is no longer the one looked up (a newer lookup, or the plate changed) is
+// dropped.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -182,7 +184,21 @@ Task<> cameracode::GetVehiculeInformation() {
     connection::Log("GetVehiculeInformation ISFLEET");
     connection::Log("fleet manager");
   }
+  // The lookup this reply belongs to, to know it once the reply comes.
+  const std::string plate = PlateNumber->FieldText();
+  const std::string owner = handledplate;
   const ServerReply reply = co_await Post(endpoint::kGetProducts, std::move(form));
+  if (handledplate != owner) {
+    // A newer lookup took over, and the screen is its own.
+    devicelog::Log("GetVehiculeInformation() reply dropped, a newer lookup runs:" + plate);
+    co_return;
+  }
+  if (PlateNumber->FieldText() != plate) {
+    devicelog::Log("GetVehiculeInformation() reply dropped, the plate changed:" + plate);
+    Hide(ui.blackmask);
+    QuitButton();
+    co_return;
+  }
   _SkipDisplayScreen = false;
 
   if (reply.network_failed()) {

@@ -109,8 +109,14 @@ void PrintRatios(const zw_bench::MedianReporter& times) {
     const std::string ours = Name("Ours", w, h), floor = Name("EncodeOnly", w, h);
     if (!times.Has(ours) || !times.Has(floor)) continue;
     const double mine = times.MedianTime(ours), encode = times.MedianTime(floor);
-    std::printf("ratio photo path %dx%d / encode alone: %.2f (median of %d: ours %.3f ms, encode %.3f ms)\n", w, h,
-                mine / encode, times.Repetitions(ours), mine, encode);
+    // Both sides run on one thread: the processor time is the same work
+    // without the time the machine gave to other programs.
+    const double cpu_encode = times.MedianCpuTime(floor);
+    std::printf(
+        "ratio photo path %dx%d / encode alone: %.2f (median of %d: ours %.3f ms, encode %.3f ms); processor time "
+        "%.2f\n",
+        w, h, mine / encode, times.Repetitions(ours), mine, encode,
+        cpu_encode > 0 ? times.MedianCpuTime(ours) / cpu_encode : 0.0);
   }
 }
 

@@ -37,7 +37,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-devices=64
+# Pairs of device and vehicle are never recorded twice: 256 x 1024 of them
+# last both runs of a set-up even at 20,000 recordings a second.
+devices=256
 products=1024
 threads=16   # of each server process
 
@@ -76,6 +78,7 @@ washes() {
 }
 
 rows=()
+declare -A rps_of
 broken=0
 # Runs both endpoints at both connection counts against port $3; $1 the
 # backend, $2 the processes, $4 the database, $5 the vehicle list.
@@ -92,13 +95,16 @@ measure() {
             wrk -t "$t" -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
             "http://127.0.0.1:$port" | grep '^RESULT')
       read -r _ rps p50 p99 ok replies washes errors <<<"$out"
+      local load
+      load=$(cut -d' ' -f1 /proc/loadavg)
+      rps_of["$backend $procs $endpoint $conns"]=$rps
       if [ "$endpoint" = setservice ]; then
         recorded=$(( recorded + washes ))
         # Past every pair of this run, however unevenly its threads went.
         first_pair=$(( first_pair + t * replies ))
       fi
-      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s' "$backend" "$procs" "$endpoint" \
-                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors")")
+      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s' "$backend" "$procs" "$endpoint" \
+                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors" "$load")")
     done
   done
   local after
@@ -143,7 +149,12 @@ for procs in 1 2 4; do
 done
 
 echo "Load figures, $(date -u +%Y-%m-%d), $(nproc) cores, ${seconds} s a run, wrk -t 4, loopback"
-printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors
+printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors load
 for row in "${rows[@]}"; do echo "$row"; done
+# The load column is the machine's load average over the last minute after each run.
+for conns in 8 64; do
+  awk -v a="${rps_of["PostgreSQL 4 findplate $conns"]}" -v b="${rps_of["PostgreSQL 1 findplate $conns"]}" -v c="$conns" \
+    'BEGIN { if (b > 0) printf "findplate, %s connections: 4 processes / 1 process = %.2f\n", c, a / b }'
+done
 [ "$broken" -eq 0 ] && echo "every acknowledged wash recorded once"
 exit "$broken"

@@ -50,10 +50,14 @@ function request()
     return wrk.format(nil, "/api/vorindel/getproducts.php", nil,
                       "finger=" .. device .. "&command=findplate&licenseplate=" .. plate)
   end
-  -- Pair k of this thread: device k mod D, product k div D (threads interleave).
+  -- Pair k of this thread (threads interleave): with k = q P + r, product r
+  -- and device (q + r) mod D. No pair comes twice for k < P D, and requests
+  -- at once are of different vehicles from different devices.
   local k = start + (n - 1) * thread_count + offset
-  local device = "bench-" .. (k % devices)
-  local p = products[(math.floor(k / devices) % #products) + 1]
+  local r = k % #products
+  local q = math.floor(k / #products)
+  local device = "bench-" .. ((q + r) % devices)
+  local p = products[r + 1]
   return wrk.format(nil, "/api/vorindel/setservice.php", nil,
                     "finger=" .. device .. "&productid=" .. p[1] .. "&companyid=" .. p[2] ..
                     "&companyname=x&servicetype=2&producttype=1&serviceprovider=" .. provider ..

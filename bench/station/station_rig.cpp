@@ -165,9 +165,13 @@ bool Rig::StartApp() {
 }
 
 void Rig::Frame() {
-  pacer_->WaitForNextFrame();
-  app_->Frame();
+  WaitForFrame();
+  RunFrame();
 }
+
+void Rig::WaitForFrame() { pacer_->WaitForNextFrame(); }
+
+void Rig::RunFrame() { app_->Frame(); }
 
 bool Rig::Script(const std::string& text) {
   std::vector<std::string> problems;

@@ -66,8 +66,11 @@ class Rig {
   std::string TypedPlate(int i) const;
   int PhotoFrames() const { return static_cast<int>(photo_plates_.size()); }
 
-  // One real-clock frame of the application, paced as the desktop loop does.
+  // One real-clock frame of the application, paced as the desktop loop does:
+  // the pacer's wait, then the application's frame.
   void Frame();
+  void WaitForFrame();
+  void RunFrame();
   // Runs a script of user actions (the headless script language); false
   // with the failure in error() when an expectation fails.
   bool Script(const std::string& text);

@@ -1,6 +1,7 @@
 // The road of one wash, on the real clock: the headless application (libcurl,
 // the desktop frame pacer, a file camera) against the reference server with
-// its own password cost, both in this process on loopback, logged in as a
+// its own password cost and, as deployed, photos read without OpenMP threads
+// beside each worker, both in this process on loopback, logged in as a
 // station. TypedWash times from the tap on "go" after a typed plate to the
 // recorded wash on screen; PhotoWash from the tap on the photo button (the
 // photo, its upload and the plate read included) to the same. Every wash is
@@ -21,6 +22,7 @@
 
 #include "median_reporter.h"
 #include "station_rig.h"
+#include "util/openmp_limit.h"
 
 namespace {
 
@@ -117,6 +119,8 @@ void PrintRoads() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The server in this process reads photos as the deployed one does.
+  zserver::LimitOpenMpThreads(argv);
   for (const auto& [name, function] :
        std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{{"TypedWash", TypedWash},
                                                                           {"PhotoWash", PhotoWash}}) {

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/desktop/curl_transport.h"
+#include "platform/desktop/frame_pacer.h"
 
 namespace zw {
 namespace {
@@ -222,6 +223,34 @@ TEST_F(CurlTransportTest, DestroyingARequestInFlightCancelsIt) {
   EXPECT_EQ(transport.InFlight(), 0);
   auto next = Run(Params(HttpMethod::Get, Url("/hello")));
   EXPECT_EQ(next->progress().body, "hello world");
+}
+
+// The frame loop of the desktop: the pacer's wait, then the frame's Poll.
+// A Poll after a wait in which no socket stirred steps nothing; what comes
+// later (a reply, or libcurl's own time-out with no socket activity at all)
+// must still end the request.
+TEST_F(CurlTransportTest, RequestsEndThroughThePacedFrameLoop) {
+  struct Case {
+    const char* path;
+    double timeout;
+    const char* body;
+    bool network_error;
+  } cases[] = {{"/hello", 8, "hello world", false}, {"/slow", 0.3, "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FramePacer pacer(&transport);
+    auto request = transport.Start(Params(HttpMethod::Get, Url(c.path), {}, c.timeout));
+    ASSERT_NE(request, nullptr);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!request->progress().done && std::chrono::steady_clock::now() < give_up) {
+      pacer.WaitForNextFrame();
+      transport.Poll();
+    }
+    EXPECT_TRUE(request->progress().done);
+    EXPECT_EQ(request->progress().network_error, c.network_error) << request->progress().error;
+    EXPECT_EQ(request->progress().body, c.body);
+    EXPECT_EQ(transport.InFlight(), 0);
+  }
 }
 
 TEST(CurlTransportAlone, RefusedPortIsANetworkError) {

@@ -102,6 +102,39 @@ TEST_F(FleetVehiclesTest, EachCheckAnswerOffersItsButtons) {
   }
 }
 
+// A check that failed is not remembered as done: the plate typed again is
+// checked again, and its buttons come once the server answers.
+TEST_F(FleetVehiclesTest, AFailedCheckIsNotRememberedSoThePlateTypedAgainIsChecked) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {"network", ScriptedReply::Refused()},
+      {"server error", ScriptedReply::Status(500, "")},
+      {"not JSON", ScriptedReply::Ok(R"({"code":"OK","products":[{"productid":)")},
+      {"wrong shape", ScriptedReply::Ok(R"(["OK",{"code":17},null])")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plate = "70001" + std::to_string(10 + n++);
+    tp.http.Always("getproducts.php", c.reply);
+    CheckPlate(plate, c.reply);
+    RunFor(8);  // the message goes
+    ASSERT_EQ(Buttons(), "");
+    tp.http.Always("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+    const std::size_t sent = tp.http.CountSent("getproducts.php");
+    app->scene().TypeInto(*Find("PlateNumber"), plate.substr(0, plate.size() - 1));
+    RunFor(0.2);
+    app->scene().TypeInto(*Find("PlateNumber"), plate);
+    RunFor(2);
+    EXPECT_EQ(tp.http.CountSent("getproducts.php"), sent + 1);
+    EXPECT_EQ(LastSent("getproducts.php")->Field("licenseplate"), plate);
+    EXPECT_EQ(Buttons(), "AddButton GiftButton");
+  }
+}
+
 TEST_F(FleetVehiclesTest, GiftListsBelongToThisCompanyByTheirSecondField) {
   struct Case {
     const char* list;
@@ -315,11 +348,11 @@ TEST_F(FleetVehiclesTest, EditShowsTheFirstProductFoundAndSavesItsId) {
   EXPECT_FALSE(Shown("fleetscreen"));
 }
 
-// "Already exists" and a network failure end the save: the plate is cleared
-// and the editor left. Any other refusal, or an answer that cannot be read,
-// says so (with the server's reason) and keeps the editor open with what was
-// typed, so that nothing is lost.
-TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExistsOrTheNetworkFailed) {
+// "Already exists" ends the save: the plate is cleared and the editor left.
+// Any other refusal, or an answer that cannot be read, says so (with the
+// server's reason), and a network failure brings the network screen; both
+// keep the editor open with what was typed, so that nothing is lost.
+TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExists) {
   struct Case {
     const char* name;
     ScriptedReply reply;
@@ -328,12 +361,14 @@ TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExi
   };
   const Case cases[] = {
       {"already exists", ScriptedReply::Ok(R"({"code":"FAIL_0020"})"), "FAIL_ALREADYEXISTS", false},
-      {"network", ScriptedReply::Refused(), nullptr, false},
+      {"network", ScriptedReply::Refused(), nullptr, true},
       {"other refusal", ScriptedReply::Ok(R"({"code":"FAIL_0032","message":"phonenumber: digits only"})"),
        "phonenumber: digits only", true},
       {"refusal without a message", ScriptedReply::Ok(R"({"code":"FAIL_0001"})"), "FAIL_0001", true},
       {"not JSON", ScriptedReply::Ok("<html>"), "FAIL_UNKNOW", true},
   };
+  // What the plate's check finds after an unreadable answer: not saved.
+  tp.http.Always("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,6 +419,52 @@ TEST_F(FleetVehiclesTest, AnUnsuccessfulSaveLeavesTheEditorOnlyWhenTheVehicleExi
       EXPECT_FALSE(SaidAnything(mark));
     }
     Find("errorscreennetwork")->SetShown(false);
+    RunFor(6);
+    controller->QuitButton();
+  }
+}
+
+// An answer to adding a vehicle that cannot be read leaves the outcome
+// unknown: the plate is checked, and a vehicle now the fleet's own is shown
+// saved; otherwise the editor stays with what was typed.
+TEST_F(FleetVehiclesTest, AnUnreadableAnswerToAnAddIsSettledByCheckingThePlate) {
+  const json saved = json::array({Product({{"productid", "611"}})});
+  struct Case {
+    const char* name;
+    ScriptedReply check;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"saved", ScriptedReply::Ok(Reply({{"code", "OK"}, {"products", saved}})), true},
+      {"not saved", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"), false},
+      {"check unreadable", ScriptedReply::Ok("<html>"), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plate = "73100" + std::to_string(10 + n++);
+    CheckPlate(plate, ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(R"({"code":"FAIL_0021"})"));
+    ASSERT_TRUE(Click("FleetButtons/AddButton"));
+    RunFor(1);
+    ASSERT_TRUE(Shown("fleetscreen"));
+    app->scene().TypeInto(*Find("EditPhone"), "0541234567");
+    const std::size_t checks = tp.http.CountSent("getproducts.php");
+    tp.http.Queue("setproduct.php", ScriptedReply::Ok(R"({"status":"OK","code":[1,2,)"));
+    tp.http.Queue("getproducts.php", c.check);
+    ASSERT_TRUE(Click("fleetscreen/saveproduct"));
+    RunFor(3);
+    ASSERT_EQ(tp.http.CountSent("getproducts.php"), checks + 1);
+    const SentRequest* check = LastSent("getproducts.php");
+    EXPECT_EQ(check->Field("command"), "findplatefleet");
+    EXPECT_EQ(check->Field("licenseplate"), plate);
+    EXPECT_EQ(Shown("validationsceen"), c.saved);
+    EXPECT_TRUE(Shown("fleetscreen"));
+    if (!c.saved) {
+      EXPECT_EQ(Find("EditPhone")->FieldText(), "0541234567");
+      EXPECT_EQ(Plate(), plate);
+    }
+    if (c.saved) ASSERT_TRUE(Click("validationsceen/closevalidationsceen"));
     RunFor(6);
     controller->QuitButton();
   }

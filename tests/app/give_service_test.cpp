@@ -151,25 +151,39 @@ TEST_F(GiveServiceTest, ARefusalShowsTheLimitAndRecordsNothing) {
   }
 }
 
-TEST_F(GiveServiceTest, AReplyThatCannotBeReadIsARefusalAndNeverCounts) {
-  const char* replies[] = {"<html>bad gateway</html>", R"([{"code":"OK"}])", R"({"currentservices":3})",
-                           R"({"code":7,"currentservices":3})", R"("OK")"};
+// A reply that cannot be read says nothing of whether the wash was recorded:
+// it goes the way of a lost reply, and the retry sends the same recording,
+// which the server answers with its first reply.
+TEST_F(GiveServiceTest, AReplyThatCannotBeReadIsALostReplyAndTheRetrySendsTheSameRecording) {
+  const char* replies[] = {"<html>bad gateway</html>", R"({"status":"OK","code":[1,2,)", R"([{"code":"OK"}])",
+                           R"({"currentservices":3})", R"({"code":7,"currentservices":3})", R"("OK")"};
   for (const char* reply : replies) {
     SCOPED_TRACE(reply);
     const int month = MonthCount();
     Remember("newlastwash_20", "unchanged");
+    tp.http.Always("setservice.php", ScriptedReply::Ok(reply));
     EligibleLookup("1234567", ScriptedReply::Ok(reply));
     RunFor(1);
-    EXPECT_TRUE(Shown("informationscreen/thumbsdown"));
+    ASSERT_TRUE(Shown("errorscreennetwork"));
+    EXPECT_FALSE(Shown("informationscreen/thumbsdown"));
     EXPECT_FALSE(Shown("informationscreen/thumbsup"));
-    EXPECT_FALSE(Shown("informationscreen/Number"));
-    EXPECT_EQ(Find("informationscreen/failmessage")->text(), Text("FAIL_UNKNOW"));
-    RunFor(20);
-    EXPECT_TRUE(OnCameraPicture());
-    EXPECT_FALSE(controller->_GiveServiceButton_working);
-    EXPECT_FALSE(Shown("extrablackmask"));
+    EXPECT_TRUE(controller->_GiveServiceButton_working);
     EXPECT_EQ(MonthCount(), month);
     EXPECT_EQ(WashLine(20), "unchanged");
+    const std::size_t sent = tp.http.CountSent("setservice.php");
+    const SentRequest first = *LastSent("setservice.php");
+    tp.http.Always("setservice.php", ScriptedReply::Ok(kRecorded));
+    ASSERT_TRUE(app->scene().Click(*Find("errorscreennetwork/retrynetwork")));
+    RunFor(3);
+    EXPECT_FALSE(Shown("errorscreennetwork"));
+    ASSERT_EQ(tp.http.CountSent("setservice.php"), sent + 1);
+    EXPECT_EQ(FieldsOf(*LastSent("setservice.php")), FieldsOf(first));
+    EXPECT_TRUE(Shown("informationscreen/thumbsup"));
+    EXPECT_NE(WashLine(20).find("1234567"), std::string::npos) << WashLine(20);
+    EXPECT_EQ(MonthCount(), month + 1);
+    RunFor(13);
+    EXPECT_TRUE(OnCameraPicture());
+    EXPECT_FALSE(controller->_GiveServiceButton_working);
   }
 }
 

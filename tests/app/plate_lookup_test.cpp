@@ -408,6 +408,45 @@ TEST_F(PlateLookupTest, GoIsNotOfferedAgainWhileTheLookupOrRecordingOfItsPlateRu
   EXPECT_EQ(tp.http.CountSent("setservice.php"), 1u);
 }
 
+// A reply that comes once its plate is no longer the one looked up is
+// dropped: a newer lookup keeps the screen, and a plate cleared meanwhile
+// leaves the camera picture.
+TEST_F(PlateLookupTest, AReplyForAPlateNoLongerLookedUpIsDropped) {
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":2,"date":"2026-03-15 10:00:05"})"));
+  {
+    SCOPED_TRACE("a newer lookup");
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply({Product()})).AfterSeconds(6));
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply({Product({{"productid", "777"}})})));
+    TypeAndGo("1234567");
+    RunFor(0.5);
+    ASSERT_TRUE(app->scene().Click(*Find("cleanplate")));
+    TypeAndGo("7654321");
+    RunFor(2);
+    ASSERT_TRUE(Shown("informationscreen/thumbsup"));
+    ASSERT_EQ(tp.http.CountSent("setservice.php"), 1u);
+    const std::string shown = Find("informationscreen/PlateNr")->text();
+    RunFor(4);  // the first plate's reply comes
+    EXPECT_EQ(controller->productid, "777");
+    EXPECT_EQ(Find("informationscreen/PlateNr")->text(), shown);
+    EXPECT_TRUE(Shown("informationscreen/thumbsup"));
+    EXPECT_EQ(tp.http.CountSent("setservice.php"), 1u);
+    RunFor(15);
+  }
+  {
+    SCOPED_TRACE("the plate cleared");
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply({Product({{"productid", "888"}})})).AfterSeconds(3));
+    TypeAndGo("2345678");
+    RunFor(0.5);
+    ASSERT_TRUE(app->scene().Click(*Find("cleanplate")));
+    RunFor(4);
+    EXPECT_NE(controller->productid, "888");
+    EXPECT_FALSE(Shown("informationscreen"));
+    EXPECT_FALSE(Shown("blackmask"));
+    EXPECT_TRUE(Shown("picturebutton"));
+    EXPECT_EQ(tp.http.CountSent("setservice.php"), 1u);
+  }
+}
+
 TEST_F(PlateLookupTest, APersonalCustomerWashedTooRecentlyIsToldWhy) {
   controller->PersonalUser = true;
   tp.http.Queue("getproducts.php", ScriptedReply::Ok(LookupReply(

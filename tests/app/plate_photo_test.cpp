@@ -295,6 +295,7 @@ TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
   } cases[] = {
       {10, 3, -1, 3},     {110, 75, -1, 75},   {110, 75, 56, 56}, {131, 67, 50, 50},
       {131, 67, 1000, 67}, {131, 67, 0, 0},    {64, 32, 16, 16},
+      {300, 40, 24, 24},  // rows long enough to be fetched ahead
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);

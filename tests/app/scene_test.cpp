@@ -133,6 +133,41 @@ TEST_F(SceneTest, ComponentsAreCreatedInPreOrderThenEnabledWhenShownInTree) {
   EXPECT_EQ(events, (std::vector<std::string>{"enabled b", "disabled a", "disabled b"}));
 }
 
+// The walk's list is kept between frames: every change of the tree between
+// two frames must still show in the next one.
+TEST_F(SceneTest, EachFrameUpdatesWhatIsEnabledNowAfterEveryKindOfChange) {
+  ASSERT_TRUE(Load(R"({"objects": [
+    {"name": "a", "kind": "object", "components": [{"class": "probe", "tag": "a"}], "children": [
+      {"name": "b", "kind": "object", "shown": false, "components": [{"class": "probe", "tag": "b"}]}]},
+    {"name": "c", "kind": "object", "components": [{"class": "probe", "tag": "c"}]}],
+    "templates": {"row": {"name": "row", "kind": "object", "components": [{"class": "probe", "tag": "row"}]}}})").empty());
+  auto updates = [this] {
+    events.clear();
+    Frame();
+    std::vector<std::string> out;
+    for (const std::string& e : events) {
+      if (e.rfind("update ", 0) == 0) out.push_back(e.substr(7));
+    }
+    return out;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(updates(), (List{"a", "c"}));
+  EXPECT_EQ(updates(), (List{"a", "c"}));
+  scene->Find("b")->SetShown(true);
+  EXPECT_EQ(updates(), (List{"a", "b", "c"}));
+  scene->Find("a")->SetShown(false);
+  EXPECT_EQ(updates(), (List{"c"}));
+  scene->Find("a")->SetShown(true);
+  EXPECT_EQ(updates(), (List{"a", "b", "c"}));
+  ASSERT_NE(scene->Instantiate("row", *scene->Find("b")), nullptr);
+  EXPECT_EQ(updates(), (List{"a", "b", "row", "c"}));
+  scene->Destroy(scene->Find("b"));
+  EXPECT_EQ(updates(), (List{"a", "c"}));
+  scene->Find("c")->SetShown(false);
+  scene->Find("c")->SetShown(true);  // back as it was, within one frame
+  EXPECT_EQ(updates(), (List{"a", "c"}));
+}
+
 TEST_F(SceneTest, ObjectDestroyedDuringTheWalkIsMarkedAtOnceAndFreedAfter) {
   ASSERT_TRUE(Load(R"({"objects": [
     {"name": "killer", "kind": "object", "components": [

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -148,12 +149,23 @@ struct RecordedSlice {
 
 class SliceRecorder {
  public:
-  explicit SliceRecorder(std::chrono::milliseconds workerDelay = std::chrono::milliseconds(0))
+  // `workerDelay`: how long a worker sleeps before its rows. `callerWaitsFor`:
+  // the caller's first slice waits (up to a generous limit) until that many
+  // worker slices have begun, so that none is left for the caller to take.
+  explicit SliceRecorder(std::chrono::milliseconds workerDelay = std::chrono::milliseconds(0),
+                         std::size_t callerWaitsFor = 0)
       : caller_(std::this_thread::get_id()) {
-    TextureScaling::SetSliceObserverForTesting([this, workerDelay](const auto& slice) {
-      if (std::this_thread::get_id() != caller_) std::this_thread::sleep_for(workerDelay);
-      std::lock_guard<std::mutex> lock(mutex_);
+    TextureScaling::SetSliceObserverForTesting([this, workerDelay, callerWaitsFor](const auto& slice) {
+      const bool onCaller = std::this_thread::get_id() == caller_;
+      if (!onCaller) std::this_thread::sleep_for(workerDelay);
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (onCaller && !callerBegun_) {
+        callerBegun_ = true;
+        workerSliceBegun_.wait_for(lock, std::chrono::seconds(60), [&] { return workerSlices_ >= callerWaitsFor; });
+      }
+      if (!onCaller) ++workerSlices_;
       slices_.push_back({slice.start, slice.end, std::this_thread::get_id()});
+      workerSliceBegun_.notify_all();
     });
   }
   std::vector<RecordedSlice> Slices() {
@@ -165,29 +177,36 @@ class SliceRecorder {
  private:
   std::thread::id caller_;
   std::mutex mutex_;
+  std::condition_variable workerSliceBegun_;
+  std::size_t workerSlices_ = 0;
+  bool callerBegun_ = false;
   std::vector<RecordedSlice> slices_;
 };
 
+struct SlicingCase {
+  int processors;
+  int newHeight;
+  std::set<std::pair<int, int>> workerSlices;
+  std::pair<int, int> callerSlice;
+};
+
+const SlicingCase kSlicingCases[] = {
+    {4, 10, {{0, 2}, {2, 4}, {4, 6}}, {6, 10}},
+    {3, 7, {{0, 2}, {2, 4}}, {4, 7}},
+    {2, 2, {{0, 1}}, {1, 2}},
+    {8, 3, {{0, 1}, {1, 2}}, {2, 3}},  // no more slices than rows
+    {1, 10, {}, {0, 10}},
+    {4, 1, {}, {0, 1}},
+};
+
+// With every worker awake in time, each computes its own slice.
 TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCaller) {
-  const struct {
-    int processors;
-    int newHeight;
-    std::set<std::pair<int, int>> workerSlices;
-    std::pair<int, int> callerSlice;
-  } cases[] = {
-      {4, 10, {{0, 2}, {2, 4}, {4, 6}}, {6, 10}},
-      {3, 7, {{0, 2}, {2, 4}}, {4, 7}},
-      {2, 2, {{0, 1}}, {1, 2}},
-      {8, 3, {{0, 1}, {1, 2}}, {2, 3}},  // no more slices than rows
-      {1, 10, {}, {0, 10}},
-      {4, 1, {}, {0, 1}},
-  };
-  for (const auto& c : cases) {
+  for (const SlicingCase& c : kSlicingCases) {
     for (bool bilinear : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.processors << " processors, height " << c.newHeight
                                       << (bilinear ? ", bilinear" : ", point"));
       TextureScaling::SetProcessorCountForTesting(c.processors);
-      SliceRecorder recorder;
+      SliceRecorder recorder(std::chrono::milliseconds(0), c.workerSlices.size());
       Texture texture = IndexedTexture(3, 5);
       ASSERT_TRUE(bilinear ? TextureScaling::Bilinear(texture, 4, c.newHeight)
                            : TextureScaling::Point(texture, 4, c.newHeight));
@@ -207,6 +226,32 @@ TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCa
       EXPECT_EQ(callerSlices, 1);
       EXPECT_EQ(workerSlices, c.workerSlices);
       EXPECT_EQ(workerThreads.size(), c.workerSlices.size()) << "one thread per worker slice";
+    }
+  }
+}
+
+// Whoever computes them (a worker may wake after the caller has taken its
+// slice), every slice is computed exactly once, the caller's own first.
+TEST_F(TextureScalingTest, EverySliceIsComputedOnceWhoeverTakesIt) {
+  for (const SlicingCase& c : kSlicingCases) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(testing::Message() << c.processors << " processors, height " << c.newHeight);
+      TextureScaling::SetProcessorCountForTesting(c.processors);
+      SliceRecorder recorder;
+      Texture texture = IndexedTexture(3, 5);
+      ASSERT_TRUE(TextureScaling::Point(texture, 4, c.newHeight));
+
+      std::multiset<std::pair<int, int>> computed;
+      std::vector<std::pair<int, int>> onCaller;
+      for (const RecordedSlice& slice : recorder.Slices()) {
+        computed.insert({slice.start, slice.end});
+        if (slice.thread == recorder.Caller()) onCaller.push_back({slice.start, slice.end});
+      }
+      std::multiset<std::pair<int, int>> expected(c.workerSlices.begin(), c.workerSlices.end());
+      expected.insert(c.callerSlice);
+      EXPECT_EQ(computed, expected);
+      ASSERT_FALSE(onCaller.empty());
+      EXPECT_EQ(onCaller.front(), c.callerSlice);
     }
   }
 }
@@ -300,6 +345,21 @@ TEST_F(TextureScalingTest, PointPicksTheSameColumnInEveryRow) {
       const int expectedColumn = x * width / 1000;
       ASSERT_EQ(reds[static_cast<std::size_t>(y) * 1000 + x],
                 static_cast<float>(y * width + expectedColumn))
+          << "x " << x << " y " << y;
+    }
+  }
+}
+
+// A destination of tens of megabytes (asked for large pages) is written
+// everywhere, with every worker's rows in place.
+TEST_F(TextureScalingTest, ALargeUpscaleWritesEveryPixel) {
+  Texture texture = IndexedTexture(8, 8);
+  ASSERT_TRUE(TextureScaling::Point(texture, 2048, 1024));  // 32 MB of float pixels
+  const std::vector<float> reds = Reds(texture);
+  ASSERT_EQ(reds.size(), 2048u * 1024u);
+  for (int y = 0; y < 1024; ++y) {
+    for (int x = 0; x < 2048; ++x) {
+      ASSERT_EQ(reds[static_cast<std::size_t>(y) * 2048 + x], static_cast<float>(y / 128 * 8 + x / 256))
           << "x " << x << " y " << y;
     }
   }

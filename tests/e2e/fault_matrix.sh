@@ -5,6 +5,7 @@
 # first the flow under the fault, expecting what the user must see
 # (faults/FLOW/sees_KIND.txt), then, the fault over, the flow again
 # (again.txt; again_slow.txt after a fault that only slowed it;
+# again_unreadable.txt after a reply that could not be read;
 # again_passed.txt after a reply lost once the server had done the work),
 # expecting its normal result; then it checks through the admin command what
 # the server holds (faults/FLOW/holds). Prints one table row per cell, then
@@ -128,7 +129,7 @@ JSON
     cat "$dir/steps.txt" "$dir/sees_$kind.txt"
   } >"$work/first.txt"
   local again=$dir/again.txt
-  [ "$kind" = slow ] && [ -f "$dir/again_slow.txt" ] && again=$dir/again_slow.txt
+  [ -f "$dir/again_$kind.txt" ] && again=$dir/again_$kind.txt
   case $fault in truncated|reset) [ -f "$dir/again_passed.txt" ] && again=$dir/again_passed.txt ;; esac
   if "$app" --headless --data-dir "$work/data" --settings "$work/settings.json" --script "$work/first.txt" \
        >"$work/first.log" 2>&1; then

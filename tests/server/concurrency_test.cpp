@@ -39,9 +39,9 @@ class ConcurrencyTest : public SharedDatabaseFixture {
   int64_t Washes(int64_t product) {
     int64_t count = -1;
     WithStore([&](Store& store) {
-      auto r = store.CountAllServices(product);
+      auto r = store.WashesOfProduct(product, "", "");
       ASSERT_TRUE(r.ok()) << r.error();
-      count = r.value();
+      count = r.value().total;
     });
     return count;
   }

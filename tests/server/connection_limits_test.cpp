@@ -170,6 +170,32 @@ TEST_F(ConnectionLimitsTest, SlowClientsAreCutOffAndCannotStopOthers) {
   EXPECT_EQ(cut_off.load(), 8);
 }
 
+TEST_F(ConnectionLimitsTest, RequestsInARowOnOneConnectionAreEachAnsweredUpToTheKeptLimit) {
+  // Each request follows the reply to the one before at once, or comes in
+  // two parts a moment apart, or three come in one write: every one is
+  // answered once, and the connection closes after its hundredth reply.
+  const std::string request = "GET /api/vorindel/maint.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+  RawConnection c(port_);
+  ASSERT_TRUE(c.connected());
+  std::string replies;
+  int sent = 0;
+  while (sent < 96) {
+    ASSERT_TRUE(c.Send(request));
+    ++sent;
+    for (int reads = 0; reads < 100 && Count(replies, "HTTP/1.1 200") < size_t(sent); ++reads) {
+      if (!c.ReadUntilClosed(replies, 30, "HTTP/1.1 200")) break;
+    }
+    ASSERT_EQ(Count(replies, "HTTP/1.1 200"), size_t(sent)) << replies;
+  }
+  ASSERT_TRUE(c.Send(request.substr(0, 20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(c.Send(request.substr(20)));
+  ASSERT_TRUE(c.Send(request + request + request));
+  sent += 4;
+  EXPECT_TRUE(c.ReadUntilClosed(replies, 30)) << "the connection stayed open after its last kept request";
+  EXPECT_EQ(Count(replies, "HTTP/1.1 200"), size_t(sent)) << replies;
+}
+
 // Bodies without a length, sent in chunks: what is kept of every part counts.
 struct ChunkedCase {
   const char* name;

@@ -44,6 +44,34 @@ class SchemaVersionTest : public ::testing::Test {
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << message;
   }
+  // The first value that SQL (per backend) returns, as text; empty when none.
+  std::string Value(const std::string& sqlite_sql, const std::string& postgres_sql) {
+    if (TestDatabases::OnPostgres()) {
+      auto conn = PgConnection::Connect(db_);
+      if (!conn.ok()) return "error: " + conn.error();
+      PgStatement s(*conn.value(), postgres_sql);
+      std::string value = s.Step() ? s.Text(0) : "";
+      return s.failed() ? "error: " + s.error() : value;
+    }
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open(db_.c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sqlite_sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+  }
+  bool HasTable(const std::string& name) {
+    return Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'",
+                 "SELECT to_regclass('" + name + "') IS NOT NULL") == (TestDatabases::OnPostgres() ? "t" : "1");
+  }
+  std::string StoredVersion() {
+    return Value("PRAGMA user_version", "SELECT MAX(version) FROM zelvora_schema");
+  }
   void Transact(Repository& repo, const std::function<void(Store&)>& work) {
     ASSERT_TRUE(repo.Transact([&](Store& store) {
       work(store);
@@ -70,12 +98,10 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
   }
   // Back to the tables of the first version, as the older server left them.
   Raw("DROP INDEX outbox_pending; ALTER TABLE outbox DROP COLUMN sent_at; "
-      "ALTER TABLE outbox DROP COLUMN taken_until; DROP TABLE login_failures; "
-      "DROP TABLE login_blocks; DROP TABLE counters; DROP TABLE contact_changes; "
-      "PRAGMA user_version = 0;",
+      "ALTER TABLE outbox DROP COLUMN taken_until; DROP TABLE counters; "
+      "DROP TABLE contact_changes; PRAGMA user_version = 0;",
       "ALTER TABLE outbox DROP COLUMN sent_at; ALTER TABLE outbox DROP COLUMN taken_until; "
-      "DROP TABLE login_failures; DROP TABLE login_blocks; DROP TABLE counters; "
-      "DROP TABLE contact_changes; UPDATE zelvora_schema SET version = 1;");
+      "DROP TABLE counters; DROP TABLE contact_changes; UPDATE zelvora_schema SET version = 1;");
   auto repo = OpenRepository(db_);
   ASSERT_TRUE(repo.ok()) << repo.error();
   Transact(*repo.value(), [](Store& store) {
@@ -97,6 +123,47 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
   });
 }
 
+TEST_F(SchemaVersionTest, ADatabaseOfVersion3LosesTheUnusedLoginTablesAndKeepsItsData) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [](Store& store) {
+      CompanyRecord fleet;
+      fleet.type = "type0";
+      fleet.name = "Fleet Three";
+      ASSERT_TRUE(store.InsertCompany(fleet).ok());
+      ASSERT_TRUE(store.AddToCounter("login-user:x", 2, 100, 600).ok());
+    });
+  }
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  EXPECT_FALSE(HasTable("login_failures"));
+  EXPECT_FALSE(HasTable("login_blocks"));
+  // The tables as the server of version 3 left them, with rows in them.
+  const std::string tables =
+      "CREATE TABLE login_failures (key TEXT NOT NULL, at BIGINT NOT NULL); "
+      "CREATE INDEX login_failures_by_key ON login_failures(key, at); "
+      "CREATE TABLE login_blocks (key TEXT PRIMARY KEY, blocked_until BIGINT NOT NULL); "
+      "INSERT INTO login_failures VALUES ('login-user:x', 90); "
+      "INSERT INTO login_blocks VALUES ('login-user:x', 500); ";
+  Raw(tables + "PRAGMA user_version = 3;", tables + "UPDATE zelvora_schema SET version = 3;");
+  ASSERT_TRUE(HasTable("login_failures"));
+  ASSERT_TRUE(HasTable("login_blocks"));
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), "4");
+  EXPECT_FALSE(HasTable("login_failures"));
+  EXPECT_FALSE(HasTable("login_blocks"));
+  Transact(*repo.value(), [](Store& store) {
+    auto companies = store.ListCompanies();
+    ASSERT_TRUE(companies.ok());
+    ASSERT_EQ(companies.value().size(), 2u);
+    EXPECT_EQ(companies.value()[1].name, "Fleet Three");
+    auto counted = store.CounterValue("login-user:x", 200);
+    ASSERT_TRUE(counted.ok()) << counted.error();
+    EXPECT_EQ(counted.value(), 2);
+  });
+}
+
 TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
   {
     auto repo = OpenRepository(db_);
@@ -109,6 +176,7 @@ TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
       << refused.error();
   // Still the newer server's: opening again is refused the same way.
   EXPECT_FALSE(OpenRepository(db_).ok());
+  EXPECT_EQ(StoredVersion(), "99");
 }
 
 }  // namespace

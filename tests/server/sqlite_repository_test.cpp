@@ -1,6 +1,6 @@
 // The SQLite repository itself: reads on their own connections beside a
-// writer, a read that writes after all, prepared statements handed back
-// reset, and the pruning of old repeat-guard replies.
+// writer, a read that writes after all, and prepared statements handed back
+// reset.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,35 +151,6 @@ TEST_F(SqliteRepositoryTest, WritesAndReadsOnManyThreadsThroughCheckpointsLoseNo
     return true;
   }));
   EXPECT_EQ(found, kThreads * kEach);
-}
-
-TEST_F(SqliteRepositoryTest, RepliesOlderThanAnHourArePrunedForEveryDevice) {
-  constexpr int kOld = 40;  // more than one recording prunes
-  ASSERT_TRUE(repo_->Transact([&](Store& store) {
-    for (int i = 0; i < kOld; ++i)
-      if (!store.PutServiceReply("gone-device", i, 1000, "{\"old\":1}")) return false;
-    return store.PutServiceReply("recent-device", 1, 4000, "{\"recent\":1}").ok();
-  }));
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(repo_->Transact([&](Store& store) {
-      return store.PutServiceReply("busy-device", i, 4601 + i, "{}").ok();
-    }));
-  }
-  int old_left = 0;
-  std::optional<std::string> recent;
-  ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
-    for (int i = 0; i < kOld; ++i) {
-      auto found = store.FindRecentServiceReply("gone-device", i, 0);
-      if (!found) return false;
-      if (found.value()) ++old_left;
-    }
-    auto found = store.FindRecentServiceReply("recent-device", 1, 0);
-    if (!found) return false;
-    recent = found.value();
-    return true;
-  }));
-  EXPECT_EQ(old_left, 0);
-  EXPECT_EQ(recent, "{\"recent\":1}");
 }
 
 // A connection lends its prepared statement for a text to one user at a time

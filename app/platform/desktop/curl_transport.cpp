@@ -178,9 +178,9 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
 void CurlTransport::Poll() {
   finished_in_last_poll_ = 0;
   if (!multi_ || active_.empty()) return;
+  if (NothingToStep()) return;
   int running = 0;
-  curl_multi_perform(multi_, &running);
-  started_since_perform_ = false;
+  Perform(running);
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -207,8 +207,7 @@ bool CurlTransport::WaitForCompletion(int timeout_ms) {
     }
     if (step) {
       int running = 0;
-      curl_multi_perform(multi_, &running);
-      started_since_perform_ = false;
+      Perform(running);
       // Transfers over but not yet read by Poll no longer count as running.
       if (running < static_cast<int>(active_.size())) return true;
     }
@@ -217,7 +216,14 @@ bool CurlTransport::WaitForCompletion(int timeout_ms) {
     // Rounded up: a last fraction of a millisecond is slept, not spun. The
     // wait also ends for libcurl's own timers (connect and time-outs).
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    int ready = 0;
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), &ready);
+    if (ready == 0 && std::chrono::steady_clock::now() >= deadline) {
+      // The whole wait passed without a socket stirring: the next Poll has
+      // nothing to step unless one of libcurl's timers is due by then.
+      quiet_since_perform_ = true;
+      return false;
+    }
     step = true;
   }
 }
@@ -226,6 +232,19 @@ void CurlTransport::WaitForActivity(int timeout_ms) {
   if (!multi_) return;
   int ready = 0;
   curl_multi_poll(multi_, nullptr, 0, timeout_ms, &ready);
+}
+
+void CurlTransport::Perform(int& running) {
+  curl_multi_perform(multi_, &running);
+  started_since_perform_ = false;
+  quiet_since_perform_ = false;
+}
+
+bool CurlTransport::NothingToStep() const {
+  if (!quiet_since_perform_ || started_since_perform_) return false;
+  long timer_ms = -1;
+  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK) return false;
+  return timer_ms != 0;
 }
 
 void CurlTransport::Forget(CurlRequest* request) {

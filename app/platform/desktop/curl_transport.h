@@ -47,11 +47,18 @@ class CurlTransport : public HttpTransport {
  private:
   friend class CurlRequest;
   void Forget(CurlRequest* request);
+  // One step of every transfer.
+  void Perform(int& running);
+  // True when no step can move anything: no request started and no socket
+  // stirred since the last step (a whole wait saw none), and no timer of
+  // libcurl is due. A socket that stirs after that wait wakes the next one.
+  bool NothingToStep() const;
 
   CURLM* multi_ = nullptr;
   std::unordered_set<CurlRequest*> active_;
   int finished_in_last_poll_ = 0;
   bool started_since_perform_ = false;  // a request was added after the last step
+  bool quiet_since_perform_ = false;    // a wait after the last step timed out with no socket ready
 };
 
 }  // namespace zw

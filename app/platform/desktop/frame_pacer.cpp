@@ -10,8 +10,10 @@ FramePacer::FramePacer(CurlTransport* http) : http_(http), last_frame_(Clock::no
 
 bool FramePacer::WaitForNextFrame() {
   const Clock::time_point due = last_frame_ + kFrame;
-  if (http_ && http_->FinishedInLastPoll() > 0) {
-    // The last frame delivered a reply: the flows it woke go on now.
+  if (http_ && http_->FinishedInLastPoll() > 0) frames_at_once_ = kFramesAfterReply;
+  if (frames_at_once_ > 0) {
+    // A recent frame delivered a reply: the flows it wakes go on now.
+    --frames_at_once_;
   } else if (http_) {
     for (Clock::time_point now = Clock::now(); now < due; now = Clock::now()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now);

@@ -14,24 +14,21 @@ bool SessionUser::MayNameCompany(int64_t company_id) const {
 Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::string& finger,
                                                   int64_t real_now) {
   if (finger.empty()) return std::optional<SessionUser>();
-  auto session = store.FindSession(finger);
+  auto session = store.FindSessionOfUser(finger);
   if (!session) return Error{session.error()};
   if (!session.value()) return std::optional<SessionUser>();
-  SessionRecord record = *session.value();
+  SessionRecord record = session.value()->session;
   bool expired = real_now - record.last_seen > kSessionIdleSeconds ||
                  real_now - record.login_at > kSessionMaxSeconds;
-  auto user = store.FindUser(record.user_id);
-  if (!user) return Error{user.error()};
-  if (expired || !user.value()) {
+  const std::optional<UserRecord>& user = session.value()->user;
+  if (expired || !user) {
     Status removed = store.DeleteSession(finger);
     if (!removed) return Error{removed.error()};
     return std::optional<SessionUser>();
   }
-  SessionUser result{record, *user.value(), std::nullopt};
+  SessionUser result{record, *user, std::nullopt};
   if (result.user.company_id) {
-    auto company = store.FindCompany(*result.user.company_id);
-    if (!company) return Error{company.error()};
-    result.company = company.value();
+    result.company = session.value()->company;
     // A company made not valid ends its sessions at their next request.
     if (!result.company || result.company->valid != "1") {
       Status removed = store.DeleteSession(finger);

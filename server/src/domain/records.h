@@ -52,6 +52,13 @@ struct SessionRecord {
   int64_t last_seen = 0;  // real time
 };
 
+// A device's session with its user and the user's company, when they exist.
+struct SessionOfUser {
+  SessionRecord session;
+  std::optional<UserRecord> user;
+  std::optional<CompanyRecord> company;
+};
+
 struct ProductRecord {
   int64_t id = 0;
   int64_t company_id = 0;
@@ -86,6 +93,14 @@ struct ServiceRecord {
   std::string creationdate;  // business time, "yyyy-mm-dd hh:mm:ss"
   bool gift = false;
   double price = 0;
+};
+
+// The washes of one product: all of them, those with begin <= creationdate
+// < end, and the latest creationdate (empty when never washed).
+struct ProductWashes {
+  int64_t total = 0;
+  int64_t in_range = 0;
+  std::string last;
 };
 
 // Totals of a station's washes over a time range.

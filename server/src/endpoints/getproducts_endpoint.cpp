@@ -66,9 +66,8 @@ TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {
   CivilTime now = ToLocalCivil(dataset.clock.BusinessNow());
   ZS_TRY(views, BuildProductViews(store, visible, now));
   SortForService(views);
-  ZS_TRY(def, FindDefaultProduct(store, views.front().product.company_id));
   return Commit(Reply::Ok({{"products", ProductList(views, session)},
-                           {"default", DefaultJson(def)}}));
+                           {"default", DefaultJson(views.front().default_product)}}));
 }
 
 TxReply FindPlateFleet(Dataset& dataset, Store& store, const Form& form, SessionUser& session,
@@ -81,8 +80,9 @@ TxReply FindPlateFleet(Dataset& dataset, Store& store, const Form& form, Session
     if (p.company_id == company_id && !p.IsGift()) own.push_back(p);
   if (!own.empty()) {
     ZS_TRY(views, BuildProductViews(store, own, ToLocalCivil(dataset.clock.BusinessNow())));
-    ZS_TRY(def, FindDefaultProduct(store, company_id));
-    return Commit(Reply::Ok({{"products", OwnProductList(views)}, {"default", DefaultJson(def)}}));
+    // Every product here is the company's own: each view holds its default.
+    return Commit(Reply::Ok({{"products", OwnProductList(views)},
+                             {"default", DefaultJson(views.front().default_product)}}));
   }
   if (all.empty()) return Commit(NoProduct());
   GiftLists gifts = DescribeGifts(all);

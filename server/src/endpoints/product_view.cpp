@@ -41,22 +41,19 @@ Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
   view.company_name = company.ShownName();
   view.company_valid = company.valid == "1";
   view.period = ResolvePeriod(product, default_product);
-  auto total = store.CountAllServices(product.id);
-  if (!total) return Error{total.error()};
-  view.total = total.value();
-  auto last = store.LastServiceDate(product.id);
-  if (!last) return Error{last.error()};
-  view.lastdate = last.value();
+  view.default_product = default_product;
+  PeriodCode code;
+  ParsePeriodCode(view.period, code);
+  TimeRange range = PeriodContaining(code, now);
+  auto washes = store.WashesOfProduct(product.id, range.begin, range.end);
+  if (!washes) return Error{washes.error()};
+  view.total = washes.value().total;
+  view.lastdate = washes.value().last;
   if (product.IsGift()) {
     view.current = view.max = product.gift_left;
     return view;
   }
-  PeriodCode code;
-  ParsePeriodCode(view.period, code);
-  TimeRange range = PeriodContaining(code, now);
-  auto current = store.CountServices(product.id, range.begin, range.end);
-  if (!current) return Error{current.error()};
-  view.current = current.value();
+  view.current = washes.value().in_range;
   view.max = ResolveMax(product, default_product);
   return view;
 }

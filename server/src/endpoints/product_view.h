@@ -23,6 +23,7 @@ struct ProductView {
   int64_t max = 0;            // resolved allowance (gift: washes left)
   int64_t total = 0;
   std::string lastdate;       // empty when never washed
+  std::optional<ProductRecord> default_product;  // of the product's company, when it has one
 
   bool Valid() const { return company_valid && product.valid == "1"; }
   int64_t WashesLeft() const { return product.IsGift() ? product.gift_left : max - current; }

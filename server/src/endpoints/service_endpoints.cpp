@@ -57,7 +57,9 @@ Refused ReadWashRequest(const Form& form, WashRequest& r) {
 }  // namespace
 
 Reply SetService(Dataset& dataset, const Form& form) {
-  return InTransaction(dataset, [&](Store& store) -> TxReply {
+  // The product's row, locked before anything about it is read, keeps the
+  // recordings of one product (and its repeat guard and gifts) in turn.
+  return InLockingTransaction(dataset, [&](Store& store) -> TxReply {
     ZS_SESSION(session, store, dataset, form);
     WashRequest request;
     ZS_FIELD(ReadWashRequest(form, request));
@@ -68,6 +70,7 @@ Reply SetService(Dataset& dataset, const Form& form) {
 
     int64_t real_now = dataset.clock.RealNow();
     const std::string& finger = session.session.finger;
+    ZS_TRY(product, store.FindProductForUpdate(request.product_id));
     ZS_TRY(repeat, store.FindRecentServiceReply(finger, request.product_id,
                                                 real_now - kServiceRepeatSeconds));
     if (repeat) {
@@ -75,7 +78,6 @@ Reply SetService(Dataset& dataset, const Form& form) {
       if (!first.is_discarded() && first.is_object()) return Commit(Reply::Json(first));
     }
 
-    ZS_TRY(product, store.FindProduct(request.product_id));
     if (!product || product->company_id != request.company_id || product->plate != request.plate ||
         product->IsDefault())
       return Commit(NotAllowed("no such product for this company and plate"));

@@ -15,7 +15,9 @@ TxReply StorageFailure(const std::string& error) {
 
 namespace {
 
-Reply Run(Dataset& dataset, bool read, const std::function<TxReply(Store&)>& work) {
+enum class Kind { kWrite, kRead, kLocking };
+
+Reply Run(Dataset& dataset, Kind kind, const std::function<TxReply(Store&)>& work) {
   TxReply outcome;
   // A run that lost a conflict is run again: only the last one is logged.
   auto step = [&](Store& store) {
@@ -23,7 +25,9 @@ Reply Run(Dataset& dataset, bool read, const std::function<TxReply(Store&)>& wor
     outcome = clock ? work(store) : StorageFailure(clock.error());
     return outcome.commit;
   };
-  Status status = read ? dataset.repo->TransactRead(step) : dataset.repo->Transact(step);
+  Status status = kind == Kind::kRead      ? dataset.repo->TransactRead(step)
+                  : kind == Kind::kLocking ? dataset.repo->TransactLocking(step)
+                                           : dataset.repo->Transact(step);
   if (!status) {
     std::fprintf(stderr, "storage failure: %s\n", status.error().c_str());
     return StorageFailure(status.error()).reply;
@@ -37,11 +41,15 @@ Reply Run(Dataset& dataset, bool read, const std::function<TxReply(Store&)>& wor
 }  // namespace
 
 Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
-  return Run(dataset, false, work);
+  return Run(dataset, Kind::kWrite, work);
 }
 
 Reply InReadTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
-  return Run(dataset, true, work);
+  return Run(dataset, Kind::kRead, work);
+}
+
+Reply InLockingTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work) {
+  return Run(dataset, Kind::kLocking, work);
 }
 
 }  // namespace zserver

@@ -26,6 +26,9 @@ Reply InTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work
 // The same for a request that normally only reads (Repository::TransactRead):
 // should `work` write, it runs again in a writing transaction.
 Reply InReadTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
+// The same for work that locks the rows whose reads decide its writes before
+// reading them (Repository::TransactLocking).
+Reply InLockingTransaction(Dataset& dataset, const std::function<TxReply(Store&)>& work);
 
 }  // namespace zserver
 

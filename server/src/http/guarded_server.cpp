@@ -25,6 +25,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 thread_local bool t_close_after_reply = false;
 
+// How long a worker waits for the next request on the connection it served.
+constexpr int kNextRequestWaitMs = 1;
+
 struct Connection {
   int fd = -1;
   std::string ip;
@@ -223,6 +226,7 @@ struct GuardedServer::Impl {
   std::vector<ConnectionPtr> returned;  // from the workers, kept alive for the next request
   std::atomic<size_t> open{0};
   std::atomic<size_t> body_readers{0};
+  std::atomic<size_t> queued{0};  // handed to the pool and not yet begun
   std::list<ConnectionPtr> pending;
 
   Impl(GuardedServer& s, ConnectionLimits l)
@@ -237,31 +241,55 @@ struct GuardedServer::Impl {
     open.fetch_sub(1);
   }
 
-  // Runs one request on a worker; the connection then goes back to the
-  // poller or is closed.
+  // Runs the requests of a connection on a worker, as long as the next one
+  // follows at once; the connection then goes back to the poller or is closed.
   void ServeOne(ConnectionPtr c, size_t cap, bool body_reader) {
-    bool keep = false;
-    {
-      ConnectionStream stream(*c, c->since + std::chrono::seconds(limits.request_seconds),
-                              limits.write_seconds, cap);
-      t_close_after_reply = false;
-      bool closed_by_client = false;
-      bool last = c->served + 1 >= limits.keep_alive_requests;
-      bool ok = server.process_request(stream, last, closed_by_client, [](httplib::Request&) {});
-      c->served += 1;
-      keep = ok && !closed_by_client && !last && !t_close_after_reply && !c->close_after &&
-             !server.stopping_.load();
-    }
+    queued.fetch_sub(1);
+    bool keep = ServeRequest(*c, cap);
     if (body_reader) body_readers.fetch_sub(1);
+    while (keep && NextRequestFollows(*c, cap)) keep = ServeRequest(*c, cap);
     if (!keep) {
       Drop(c);
     } else {
-      c->since = SteadyClock::now();
       std::lock_guard<std::mutex> lock(mutex);
       returned.push_back(std::move(c));
     }
     char one = 1;
     [[maybe_unused]] ssize_t w = ::write(server.wake_[1], &one, 1);
+  }
+
+  // One request; true when the connection stays open for another.
+  bool ServeRequest(Connection& c, size_t cap) {
+    ConnectionStream stream(c, c.since + std::chrono::seconds(limits.request_seconds), limits.write_seconds, cap);
+    t_close_after_reply = false;
+    bool closed_by_client = false;
+    bool last = c.served + 1 >= limits.keep_alive_requests;
+    bool ok = server.process_request(stream, last, closed_by_client, [](httplib::Request&) {});
+    c.served += 1;
+    c.since = SteadyClock::now();
+    return ok && !closed_by_client && !last && !t_close_after_reply && !c.close_after && !server.stopping_.load();
+  }
+
+  // A client on a kept connection usually sends its next request as soon as
+  // the reply is in: while no other request waits for a worker, the worker
+  // waits a moment for it and serves it itself, so that the poller's two
+  // hand-overs are not on the way of every request. Only a request whose
+  // head and body are in is served so; anything else goes to the poller.
+  bool NextRequestFollows(Connection& c, size_t& cap) {
+    if (queued.load() > 0 || server.stopping_.load()) return false;
+    HeadInfo head = InspectHead(c.buffer);
+    if (!head.complete || (head.content_length && head.head_size + *head.content_length > c.buffer.size())) {
+      if (!WaitFor(c.fd, POLLIN, kNextRequestWaitMs) || !Receive(c)) return false;
+      head = InspectHead(c.buffer);
+    }
+    return Decide(c, head, SteadyClock::now(), cap) == Next::kDispatch;
+  }
+
+  void Enqueue(ConnectionPtr c, size_t cap, bool reader) {
+    if (reader) body_readers.fetch_add(1);
+    queued.fetch_add(1);
+    auto shared = std::make_shared<ConnectionPtr>(std::move(c));
+    pool.enqueue([this, shared, cap, reader] { ServeOne(std::move(*shared), cap, reader); });
   }
 
   void Accept(int listener) {
@@ -381,10 +409,7 @@ struct GuardedServer::Impl {
         if (next == Next::kClose) {
           Drop(*it);
         } else {
-          bool reader = next == Next::kDispatchReader;
-          if (reader) body_readers.fetch_add(1);
-          auto shared = std::make_shared<ConnectionPtr>(std::move(*it));
-          pool.enqueue([this, shared, cap, reader] { ServeOne(std::move(*shared), cap, reader); });
+          Enqueue(std::move(*it), cap, next == Next::kDispatchReader);
         }
         it = pending.erase(it);
       }
@@ -416,8 +441,12 @@ GuardedServer::~GuardedServer() {
 
 int GuardedServer::Bind(const std::string& host, int port) {
   if (wake_[0] < 0) return -1;
-  if (port == 0) return bind_to_any_port(host);
-  return bind_to_port(host, port) ? port : -1;
+  int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+  // The parser library listens with a queue of 5: a burst of new connections
+  // (a proxy opening its pool) overflows it, and each dropped connection
+  // waits a second for its retry. Listening again sets the longer queue.
+  if (bound > 0) ::listen(svr_sock_.load(), SOMAXCONN);
+  return bound;
 }
 
 void GuardedServer::Serve(ConnectionLimits limits) {

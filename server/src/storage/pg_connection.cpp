@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "storage/repository.h"
+
 namespace zserver {
 namespace {
 
@@ -43,7 +45,19 @@ Result<std::unique_ptr<PgConnection>> PgConnection::Connect(const std::string& c
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
+void PgConnection::SendEnd(const char* sql) {
+  Settle();
+  end_in_flight_ = PQsendQuery(conn_, sql) == 1;
+}
+
+void PgConnection::Settle() {
+  if (!end_in_flight_) return;
+  end_in_flight_ = false;
+  while (PGresult* result = PQgetResult(conn_)) PQclear(result);
+}
+
 Status PgConnection::Exec(const std::string& sql, const char* what) {
+  Settle();
   PGresult* result = PQexec(conn_, sql.c_str());
   ExecStatusType status = PQresultStatus(result);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -58,11 +72,15 @@ Status PgConnection::Exec(const std::string& sql, const char* what) {
 }
 
 void PgConnection::NoteFailure(const PGresult* result) {
-  if (result != nullptr && IsConflict(PQresultErrorField(result, PG_DIAG_SQLSTATE)))
-    conflict_ = true;
+  if (result == nullptr) return;
+  const char* sqlstate = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  if (IsConflict(sqlstate)) conflict_ = true;
+  // read_only_sql_transaction
+  if (sqlstate != nullptr && std::strcmp(sqlstate, "25006") == 0) write_refused_ = true;
 }
 
 std::string PgConnection::Prepared(std::string_view sql, int params, std::string& error) {
+  Settle();
   std::string key(sql);
   auto it = prepared_.find(key);
   if (it != prepared_.end()) return it->second;
@@ -81,9 +99,10 @@ std::string PgConnection::Prepared(std::string_view sql, int params, std::string
 }
 
 bool PgConnection::Reset() {
+  end_in_flight_ = false;
   PQreset(conn_);
   prepared_.clear();
-  conflict_ = false;
+  conflict_ = write_refused_ = false;
   return healthy();
 }
 
@@ -156,6 +175,10 @@ bool PgStatement::Execute() {
   ExecStatusType status = PQresultStatus(result_);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     conn_.NoteFailure(result_);
+    if (conn_.write_refused()) {
+      Fail(kWriteInReadTransaction);
+      return false;
+    }
     Fail("postgresql: " + OneLine(result_ ? PQresultErrorMessage(result_)
                                           : PQerrorMessage(conn_.raw())));
     return false;

@@ -28,6 +28,10 @@ class PgConnection {
   // names `what`, and conflict() tells whether a retry may succeed.
   Status Exec(const std::string& sql, const char* what = "exec");
 
+  // Sends the end of a read-only transaction without waiting for its reply,
+  // which can change nothing; the reply is read before the next command.
+  void SendEnd(const char* sql);
+
   // The name of `sql` prepared on this connection, preparing it on first use;
   // empty on failure (see NoteFailure).
   std::string Prepared(std::string_view sql, int params, std::string& error);
@@ -37,7 +41,10 @@ class PgConnection {
   // Whether a statement of the current transaction failed on a serialization
   // failure or a deadlock: the transaction may be run again.
   bool conflict() const { return conflict_; }
-  void ResetConflict() { conflict_ = false; }
+  // Whether a statement of the current transaction was refused because the
+  // transaction is read-only: the work wants the writer after all.
+  bool write_refused() const { return write_refused_; }
+  void ResetConflict() { conflict_ = write_refused_ = false; }
 
   // False once the server connection was lost.
   bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
@@ -48,9 +55,14 @@ class PgConnection {
 
  private:
   explicit PgConnection(PGconn* conn) : conn_(conn) {}
+  // Reads the reply of what SendEnd sent.
+  void Settle();
+
   PGconn* conn_;
+  bool end_in_flight_ = false;
   std::unordered_map<std::string, std::string> prepared_;
   bool conflict_ = false;
+  bool write_refused_ = false;
 };
 
 // "SELECT ... WHERE id = ?" with ? numbered as $1, $2 ... in order.

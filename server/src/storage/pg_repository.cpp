@@ -3,7 +3,10 @@
 // rules that read and then write (the allowance of a period, the repeat guard,
 // one product per plate and company, the gifts left) hold however many
 // requests and processes run at once. A transaction that lost a conflict
-// with another one is run again.
+// with another one is run again. Reads run on a snapshot that takes no
+// predicate locks; the recording of a wash locks its product's row instead of
+// relying on the serializable checks, whose locks on index pages make
+// recordings of different vehicles conflict.
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -93,20 +96,44 @@ class PgRepository final : public Repository {
   PgPool& pool() { return pool_; }
 
   Status Transact(const std::function<bool(Store&)>& work) override {
+    return OnConnection("BEGIN ISOLATION LEVEL SERIALIZABLE", work);
+  }
+
+  // A snapshot of the latest commits, without the serializable checks: a
+  // reader never conflicts with a writer. A write is refused by the server;
+  // the work then runs again as a writer.
+  Status TransactRead(const std::function<bool(Store&)>& work) override {
+    bool wants_write = false;
+    Status outcome = OnConnection("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", work,
+                                  &wants_write);
+    if (wants_write) return Transact(work);
+    return outcome;
+  }
+
+  // Each statement reads the latest commits; the rows the work locks first
+  // (SELECT ... FOR UPDATE) keep the transactions that read and write them
+  // in turn.
+  Status TransactLocking(const std::function<bool(Store&)>& work) override {
+    return OnConnection("BEGIN ISOLATION LEVEL READ COMMITTED", work);
+  }
+
+ private:
+  Status OnConnection(const char* begin, const std::function<bool(Store&)>& work,
+                      bool* wants_write = nullptr) {
     auto acquired = pool_.Acquire();
     if (!acquired) return Error{acquired.error()};
     std::unique_ptr<PgConnection> conn = std::move(acquired.value());
-    Status outcome = Run(*conn, work);
+    Status outcome = Run(*conn, begin, work, wants_write);
     pool_.Release(std::move(conn));
     return outcome;
   }
 
- private:
-  Status Run(PgConnection& conn, const std::function<bool(Store&)>& work) {
+  Status Run(PgConnection& conn, const char* begin, const std::function<bool(Store&)>& work,
+             bool* wants_write) {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
       if (attempt > 0) Backoff(attempt);
       conn.ResetConflict();
-      Status begun = conn.Exec("BEGIN ISOLATION LEVEL SERIALIZABLE", "begin");
+      Status begun = conn.Exec(begin, "begin");
       if (!begun) {
         // A connection lost while idle: nothing was done yet, try once more.
         if (attempt == 0 && !conn.healthy() && conn.Reset()) continue;
@@ -114,6 +141,12 @@ class PgRepository final : public Repository {
       }
       PgStore store(conn);
       bool commit = work(store);
+      if (wants_write != nullptr && (conn.write_refused() || !conn.conflict())) {
+        // Read-only: nothing to keep, so no reply to wait for.
+        *wants_write = conn.write_refused();
+        conn.SendEnd(commit && !*wants_write ? "COMMIT" : "ROLLBACK");
+        return Status::Ok();
+      }
       if (conn.conflict()) {
         (void)conn.Exec("ROLLBACK", "rollback");
         continue;

@@ -153,6 +153,14 @@ CREATE TABLE contact_changes (
 );
 )SQL";
 
+// As version 4 on SQLite: the failed logins are in the counters; the repeat
+// guard's old replies are found by their age.
+constexpr const char* kVersion4 = R"SQL(
+DROP TABLE IF EXISTS login_failures;
+DROP TABLE IF EXISTS login_blocks;
+CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
+)SQL";
+
 Result<int64_t> StoredVersion(PgConnection& conn) {
   PgStatement exists(conn, "SELECT to_regclass('zelvora_schema') IS NOT NULL");
   bool has_table = exists.Step() && exists.Text(0) == "t";
@@ -197,6 +205,11 @@ Status Migrate(PgConnection& conn) {
     if (!migrated) return migrated;
     v = 3;
   }
+  if (v == 3) {
+    Status migrated = conn.Exec(kVersion4, "migrate to schema version 4");
+    if (!migrated) return migrated;
+    v = 4;
+  }
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }
 
@@ -214,13 +227,6 @@ Status CreatePostgresSchema(PgConnection& conn) {
     return migrated;
   }
   return conn.Exec("COMMIT", "commit the schema");
-}
-
-Result<int64_t> InsertedId(PgStatement& s) {
-  int64_t id = s.Step() ? s.Int(0) : 0;
-  if (s.failed()) return Error{s.error()};
-  if (id <= 0) return Error{"postgresql: the insert returned no id"};
-  return id;
 }
 
 }  // namespace zserver

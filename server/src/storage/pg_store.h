@@ -1,10 +1,9 @@
-// The Store of the PostgreSQL backend: each method is one or a few prepared
-// statements on the pooled connection that holds the request's transaction.
+// The Store of the PostgreSQL backend: the SQL store on the pooled connection
+// that holds the request's transaction, whose prepared statements it reuses.
 #pragma once
 
-
 #include "storage/pg_connection.h"
-#include "storage/repository.h"
+#include "storage/sql_store.h"
 
 namespace zserver {
 
@@ -13,78 +12,19 @@ namespace zserver {
 // when several processes open the same database at once.
 Status CreatePostgresSchema(PgConnection& conn);
 
-// The id that an "INSERT ... RETURNING id" statement returned.
-Result<int64_t> InsertedId(PgStatement& s);
-
-class PgStore final : public Store {
- public:
-  explicit PgStore(PgConnection& conn) : conn_(conn) {}
-
-  Result<std::optional<CompanyRecord>> FindCompany(int64_t id) override;
-  Result<std::vector<CompanyRecord>> ListCompanies() override;
-  Result<int64_t> InsertCompany(const CompanyRecord& company) override;
-  Status UpdateCompany(const CompanyRecord& company) override;
-  Result<int64_t> CountCompaniesOfType(const std::string& type) override;
-
-  Result<std::optional<UserRecord>> FindUserByName(const std::string& username) override;
-  Result<std::optional<UserRecord>> FindUser(int64_t id) override;
-  Result<std::vector<UserRecord>> ListUsers() override;
-  Result<int64_t> InsertUser(const UserRecord& user) override;
-  Status UpdateUser(const UserRecord& user) override;
-
-  Result<std::optional<SessionRecord>> FindSession(const std::string& finger) override;
-  Status PutSession(const SessionRecord& session) override;
-  Status DeleteSession(const std::string& finger) override;
-
-  Result<std::optional<ProductRecord>> FindProduct(int64_t id) override;
-  Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) override;
-  Result<std::vector<ProductRecord>> ProductsOfCompany(int64_t company_id) override;
-  Result<std::vector<ProductRecord>> ListProducts() override;
-  Result<int64_t> InsertProduct(const ProductRecord& product) override;
-  Status UpdateProduct(const ProductRecord& product) override;
-  Status DeleteProduct(int64_t id) override;
-
-  Result<int64_t> InsertService(const ServiceRecord& service) override;
-  Result<int64_t> CountServices(int64_t product_id, const std::string& begin,
-                                const std::string& end) override;
-  Result<int64_t> CountAllServices(int64_t product_id) override;
-  Result<std::string> LastServiceDate(int64_t product_id) override;
-  Result<std::vector<ServiceRecord>> ServicesOfOwner(int64_t company_id, int limit) override;
-  Result<WashTotals> StationTotals(int64_t provider_company_id, const std::string& begin,
-                                   const std::string& end) override;
-
-  Result<std::optional<std::string>> FindRecentServiceReply(const std::string& finger,
-                                                            int64_t product_id,
-                                                            int64_t not_before) override;
-  Status PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
-                         const std::string& reply) override;
-
-  Result<std::optional<ValidationCode>> FindCode(int64_t product_id,
-                                                 const std::string& purpose) override;
-  Status PutCode(const ValidationCode& code) override;
-  Status DeleteCode(int64_t product_id, const std::string& purpose) override;
-
-  Result<int64_t> InsertOutbox(const OutboxMessage& message) override;
-  Result<std::vector<OutboxMessage>> ListOutbox(int64_t after_id) override;
-  Result<std::vector<OutboxMessage>> TakeOutbox(const std::string& channel, int64_t now,
-                                                int64_t taken_until, int limit) override;
-  Status MarkOutboxSent(int64_t id, int64_t at) override;
-
-
-  Result<std::optional<std::string>> GetSetting(const std::string& key) override;
-  Status SetSetting(const std::string& key, const std::string& value) override;
-
-  Result<int64_t> AddToCounter(const std::string& key, int64_t amount, int64_t now,
-                               int64_t window) override;
-  Result<int64_t> CounterValue(const std::string& key, int64_t now) override;
-  Status ClearCounter(const std::string& key) override;
-  Status DeleteExpiredSessions(int64_t idle_before, int64_t login_before) override;
-  Status PutContactChange(const ContactChange& change) override;
-  Result<std::optional<ContactChange>> FindContactChange(const std::string& token_digest) override;
-  Status DeleteContactChange(const std::string& token_digest) override;
-
- private:
-  PgConnection& conn_;
+// What the SQL store takes from PostgreSQL.
+struct PgSql {
+  using Connection = PgConnection;
+  using Statement = PgStatement;
+  // Transactions run side by side: a row is kept from other writers by its lock.
+  static constexpr const char* kLockRows = " FOR UPDATE";
+  // Replies that another recording is removing are left to it.
+  static constexpr const char* kPruneServiceReplies =
+      "DELETE FROM service_replies WHERE ctid IN (SELECT ctid FROM service_replies "
+      "WHERE at < ? ORDER BY at LIMIT 16 FOR UPDATE SKIP LOCKED)";
 };
+
+using PgStore = SqlStore<PgSql>;
+extern template class SqlStore<PgSql>;
 
 }  // namespace zserver

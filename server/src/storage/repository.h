@@ -16,7 +16,7 @@ namespace zserver {
 
 // The version of the tables that this server makes and reads, on every
 // backend. An older database is migrated on opening; a newer one is refused.
-inline constexpr int64_t kSchemaVersion = 3;
+inline constexpr int64_t kSchemaVersion = 4;
 
 // All operations of one transaction. On a storage failure an operation
 // returns an error; the caller then gives up and the transaction rolls back.
@@ -40,11 +40,16 @@ class Store {
 
   // Device sessions, one per device identifier
   virtual Result<std::optional<SessionRecord>> FindSession(const std::string& finger) = 0;
+  // The session with its user and company in one query.
+  virtual Result<std::optional<SessionOfUser>> FindSessionOfUser(const std::string& finger) = 0;
   virtual Status PutSession(const SessionRecord& session) = 0;
   virtual Status DeleteSession(const std::string& finger) = 0;
 
   // Products
   virtual Result<std::optional<ProductRecord>> FindProduct(int64_t id) = 0;
+  // The same, keeping the product's row from other writers (and from other
+  // callers of this) until the transaction ends.
+  virtual Result<std::optional<ProductRecord>> FindProductForUpdate(int64_t id) = 0;
   virtual Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) = 0;
   virtual Result<std::vector<ProductRecord>> ProductsOfCompany(int64_t company_id) = 0;
   virtual Result<std::vector<ProductRecord>> ListProducts() = 0;
@@ -54,12 +59,9 @@ class Store {
 
   // Washes
   virtual Result<int64_t> InsertService(const ServiceRecord& service) = 0;
-  // Washes of a product with begin <= creationdate < end.
-  virtual Result<int64_t> CountServices(int64_t product_id, const std::string& begin,
-                                        const std::string& end) = 0;
-  virtual Result<int64_t> CountAllServices(int64_t product_id) = 0;
-  // The latest creationdate of a product's washes, empty when never washed.
-  virtual Result<std::string> LastServiceDate(int64_t product_id) = 0;
+  // The counts and the latest date of a product's washes, in one query.
+  virtual Result<ProductWashes> WashesOfProduct(int64_t product_id, const std::string& begin,
+                                                const std::string& end) = 0;
   virtual Result<std::vector<ServiceRecord>> ServicesOfOwner(int64_t company_id, int limit) = 0;
   virtual Result<WashTotals> StationTotals(int64_t provider_company_id, const std::string& begin,
                                            const std::string& end) = 0;
@@ -136,6 +138,13 @@ class Repository {
   // the backend runs it again inside Transact, so `work` must not act outside
   // the store before it knows its result. The default simply uses Transact.
   virtual Status TransactRead(const std::function<bool(Store&)>& work) { return Transact(work); }
+
+  // Runs `work` as Transact does, for work that first locks the rows whose
+  // reads decide its writes (Store::FindProductForUpdate) and reads what they
+  // guard only after that. A backend that runs transactions side by side may
+  // then keep them in turn by those locks alone, without checks that also
+  // stop unrelated writes. The default simply uses Transact.
+  virtual Status TransactLocking(const std::function<bool(Store&)>& work) { return Transact(work); }
 };
 
 // Opens (creating when needed) the SQLite database at `path` in WAL mode.

@@ -150,6 +150,15 @@ CREATE TABLE contact_changes (
 );
 )SQL";
 
+// Version 4: the failed logins of version 2 are counted in the counters of
+// version 3; their own tables go. The repeat guard's old replies are found by
+// their age (a database of the first version may lack that index).
+constexpr const char* kVersion4 = R"SQL(
+DROP TABLE IF EXISTS login_failures;
+DROP TABLE IF EXISTS login_blocks;
+CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
+)SQL";
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -186,8 +195,13 @@ Status Migrate(sqlite3* db) {
       return Error{"migrating the database to schema version 2 failed: " + error};
     v = 2;
   }
-  if (v == 2 && !Exec(db, kVersion3, error))
-    return Error{"migrating the database to schema version 3 failed: " + error};
+  if (v == 2) {
+    if (!Exec(db, kVersion3, error))
+      return Error{"migrating the database to schema version 3 failed: " + error};
+    v = 3;
+  }
+  if (v == 3 && !Exec(db, kVersion4, error))
+    return Error{"migrating the database to schema version 4 failed: " + error};
   std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
   return Status::Ok();

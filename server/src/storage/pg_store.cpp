@@ -1,0 +1,12 @@
+// The SQL store, made for PostgreSQL.
+#include "storage/pg_store.h"
+
+#include "storage/sql_store_accounts.inl"
+#include "storage/sql_store_delivery.inl"
+#include "storage/sql_store_guards.inl"
+#include "storage/sql_store_misc.inl"
+#include "storage/sql_store_products.inl"
+
+namespace zserver {
+template class SqlStore<PgSql>;
+}  // namespace zserver

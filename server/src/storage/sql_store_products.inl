@@ -1,0 +1,258 @@
+// Products, washes and the repeat protection of wash recordings.
+#include "storage/sql_rows.h"
+#include "storage/sql_store.h"
+
+namespace zserver {
+namespace {
+
+constexpr const char* kProductColumns =
+    "id, company_id, plate, category, servicetype, producttype, period, maxservices, email, "
+    "phonenr, service1, service2, service3, service4, platetype, gift_left, gift_text, valid";
+
+template <class Statement>
+ProductRecord ReadProduct(const Statement& s) {
+  ProductRecord p;
+  p.id = s.Int(0);
+  p.company_id = s.Int(1);
+  p.plate = s.Text(2);
+  p.category = s.Text(3);
+  p.servicetype = s.Text(4);
+  p.producttype = s.Text(5);
+  p.period = s.Text(6);
+  p.maxservices = s.Text(7);
+  p.email = s.Text(8);
+  p.phonenr = s.Text(9);
+  p.service1 = s.Int(10);
+  p.service2 = s.Int(11);
+  p.service3 = s.Int(12);
+  p.service4 = s.Int(13);
+  p.platetype = s.Text(14);
+  p.gift_left = s.Int(15);
+  p.gift_text = s.Text(16);
+  p.valid = s.Text(17);
+  return p;
+}
+
+template <class Statement>
+void BindProduct(Statement& s, const ProductRecord& p) {
+  s.Bind(1, p.company_id)
+      .Bind(2, p.plate)
+      .Bind(3, p.category)
+      .Bind(4, p.servicetype)
+      .Bind(5, p.producttype)
+      .Bind(6, p.period)
+      .Bind(7, p.maxservices)
+      .Bind(8, p.email)
+      .Bind(9, p.phonenr)
+      .Bind(10, p.service1)
+      .Bind(11, p.service2)
+      .Bind(12, p.service3)
+      .Bind(13, p.service4)
+      .Bind(14, p.platetype)
+      .Bind(15, p.gift_left)
+      .Bind(16, p.gift_text)
+      .Bind(17, p.valid);
+}
+
+template <class Statement>
+Result<std::vector<ProductRecord>> ReadProducts(Statement& s) {
+  std::vector<ProductRecord> out;
+  while (s.Step()) out.push_back(ReadProduct(s));
+  if (s.failed()) return Error{s.error()};
+  return out;
+}
+
+}  // namespace
+
+template <class Backend>
+Result<std::optional<ProductRecord>> SqlStore<Backend>::FindProduct(int64_t id) {
+  Statement s(connection_,
+              std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ?");
+  s.Bind(1, id);
+  std::optional<ProductRecord> found;
+  if (s.Step()) found = ReadProduct(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+template <class Backend>
+Result<std::optional<ProductRecord>> SqlStore<Backend>::FindProductForUpdate(int64_t id) {
+  Statement s(connection_, std::string("SELECT ") + kProductColumns +
+                               " FROM products WHERE id = ?" + Backend::kLockRows);
+  s.Bind(1, id);
+  std::optional<ProductRecord> found;
+  if (s.Step()) found = ReadProduct(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+template <class Backend>
+Result<std::vector<ProductRecord>> SqlStore<Backend>::ProductsByPlate(const std::string& plate) {
+  Statement s(connection_, std::string("SELECT ") + kProductColumns +
+                               " FROM products WHERE plate = ? ORDER BY id");
+  s.Bind(1, plate);
+  return ReadProducts(s);
+}
+
+template <class Backend>
+Result<std::vector<ProductRecord>> SqlStore<Backend>::ProductsOfCompany(int64_t company_id) {
+  Statement s(connection_, std::string("SELECT ") + kProductColumns +
+                               " FROM products WHERE company_id = ? ORDER BY id");
+  s.Bind(1, company_id);
+  return ReadProducts(s);
+}
+
+template <class Backend>
+Result<std::vector<ProductRecord>> SqlStore<Backend>::ListProducts() {
+  Statement s(connection_, std::string("SELECT ") + kProductColumns + " FROM products ORDER BY id");
+  return ReadProducts(s);
+}
+
+template <class Backend>
+Result<int64_t> SqlStore<Backend>::InsertProduct(const ProductRecord& product) {
+  Statement s(connection_,
+              "INSERT INTO products (company_id, plate, category, servicetype, producttype, "
+              "period, maxservices, email, phonenr, service1, service2, service3, service4, "
+              "platetype, gift_left, gift_text, valid) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+              "RETURNING id");
+  BindProduct(s, product);
+  return InsertedId(s);
+}
+
+template <class Backend>
+Status SqlStore<Backend>::UpdateProduct(const ProductRecord& product) {
+  Statement s(connection_,
+              "UPDATE products SET company_id=?, plate=?, category=?, servicetype=?, "
+              "producttype=?, period=?, maxservices=?, email=?, phonenr=?, service1=?, "
+              "service2=?, service3=?, service4=?, platetype=?, gift_left=?, gift_text=?, "
+              "valid=? WHERE id=?");
+  BindProduct(s, product);
+  s.Bind(18, product.id);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+template <class Backend>
+Status SqlStore<Backend>::DeleteProduct(int64_t id) {
+  Statement s(connection_, "DELETE FROM products WHERE id = ?");
+  s.Bind(1, id);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+template <class Backend>
+Result<int64_t> SqlStore<Backend>::InsertService(const ServiceRecord& v) {
+  Statement s(connection_,
+              "INSERT INTO services (product_id, owner_company_id, provider_company_id, "
+              "provider_name, plate, servicetype, producttype, inputtype, creationdate, gift, "
+              "price) VALUES (?,?,?,?,?,?,?,?,?,?,?) RETURNING id");
+  s.Bind(1, v.product_id)
+      .Bind(2, v.owner_company_id)
+      .Bind(3, v.provider_company_id)
+      .Bind(4, v.provider_name)
+      .Bind(5, v.plate)
+      .Bind(6, v.servicetype)
+      .Bind(7, v.producttype)
+      .Bind(8, v.inputtype)
+      .Bind(9, v.creationdate)
+      .Bind(10, static_cast<int64_t>(v.gift ? 1 : 0))
+      .Bind(11, v.price);
+  return InsertedId(s);
+}
+
+template <class Backend>
+Result<ProductWashes> SqlStore<Backend>::WashesOfProduct(int64_t product_id,
+                                                         const std::string& begin,
+                                                         const std::string& end) {
+  Statement s(connection_,
+              "SELECT COUNT(*), "
+              "SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END), "
+              "MAX(creationdate) FROM services WHERE product_id = ?");
+  s.Bind(1, begin).Bind(2, end).Bind(3, product_id);
+  ProductWashes washes;
+  if (s.Step()) {
+    washes.total = s.Int(0);
+    washes.in_range = s.Int(1);
+    washes.last = s.Text(2);
+  }
+  if (s.failed()) return Error{s.error()};
+  return washes;
+}
+
+template <class Backend>
+Result<std::vector<ServiceRecord>> SqlStore<Backend>::ServicesOfOwner(int64_t company_id,
+                                                                      int limit) {
+  Statement s(connection_,
+              "SELECT id, product_id, owner_company_id, provider_company_id, provider_name, "
+              "plate, servicetype, producttype, inputtype, creationdate, gift, price "
+              "FROM services WHERE owner_company_id = ? "
+              "ORDER BY creationdate DESC, id DESC LIMIT ?");
+  s.Bind(1, company_id).Bind(2, static_cast<int64_t>(limit));
+  std::vector<ServiceRecord> out;
+  while (s.Step()) {
+    ServiceRecord v;
+    v.id = s.Int(0);
+    v.product_id = s.Int(1);
+    v.owner_company_id = s.Int(2);
+    v.provider_company_id = s.Int(3);
+    v.provider_name = s.Text(4);
+    v.plate = s.Text(5);
+    v.servicetype = s.Text(6);
+    v.producttype = s.Text(7);
+    v.inputtype = s.Text(8);
+    v.creationdate = s.Text(9);
+    v.gift = s.Int(10) != 0;
+    v.price = s.Double(11);
+    out.push_back(std::move(v));
+  }
+  if (s.failed()) return Error{s.error()};
+  return out;
+}
+
+template <class Backend>
+Result<WashTotals> SqlStore<Backend>::StationTotals(int64_t provider_company_id,
+                                                    const std::string& begin,
+                                                    const std::string& end) {
+  Statement s(connection_,
+              "SELECT COUNT(*), COALESCE(SUM(price), 0) FROM services "
+              "WHERE provider_company_id = ? AND creationdate >= ? AND creationdate < ?");
+  s.Bind(1, provider_company_id).Bind(2, begin).Bind(3, end);
+  WashTotals totals;
+  if (s.Step()) totals = WashTotals{s.Int(0), s.Double(1)};
+  if (s.failed()) return Error{s.error()};
+  return totals;
+}
+
+template <class Backend>
+Result<std::optional<std::string>> SqlStore<Backend>::FindRecentServiceReply(
+    const std::string& finger, int64_t product_id, int64_t not_before) {
+  Statement s(connection_,
+              "SELECT reply FROM service_replies WHERE finger = ? AND product_id = ? "
+              "AND at >= ?");
+  s.Bind(1, finger).Bind(2, product_id).Bind(3, not_before);
+  std::optional<std::string> found;
+  if (s.Step()) found = s.Text(0);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+template <class Backend>
+Status SqlStore<Backend>::PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
+                                          const std::string& reply) {
+  // Replies older than an hour, of any device, are of no further use. Each
+  // recording removes at most 16 of them, the oldest, through the index on
+  // `at`: the cost stays flat however many replies there are, and the table
+  // still shrinks, as every recording adds only one.
+  Statement prune(connection_, Backend::kPruneServiceReplies);
+  prune.Bind(1, at - 3600);
+  if (!prune.Run()) return Error{prune.error()};
+  Statement s(connection_,
+              "INSERT INTO service_replies (finger, product_id, at, reply) VALUES (?,?,?,?) "
+              "ON CONFLICT(finger, product_id) DO UPDATE SET at=excluded.at, "
+              "reply=excluded.reply");
+  s.Bind(1, finger).Bind(2, product_id).Bind(3, at).Bind(4, reply);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+}  // namespace zserver
