@@ -12,8 +12,6 @@
 
 namespace zw {
 
-carstock* carstock::myself = nullptr;
-
 namespace {
 
 // The company's default product: the first record marked "<<default>>";
@@ -42,32 +40,6 @@ const HandlerTable& carstock::StaticHandlers() {
                                         .Add("CloseToMain", &carstock::CloseToMain)
                                         .Add("ClickAddNewPlate", &carstock::ClickAddNewPlate);
   return table;
-}
-
-void carstock::Created() {
-  if (SceneObject* empty = object().FindInChildren("emptylist")) empty->SetShown(false);
-  myself = this;
-  object().SetShown(false);
-}
-
-void carstock::Enabled() { ClearFilter(); }
-
-void carstock::Destroyed() {
-  if (myself == this) myself = nullptr;
-}
-
-void carstock::ClearFilter() {
-  if (CarPlateTitleField) CarPlateTitleField->SetFieldTextQuiet("");
-}
-
-void carstock::Close() {
-  ClearFilter();
-  object().SetShown(false);
-}
-
-void carstock::CloseToMain() {
-  Close();
-  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
 }
 
 void carstock::ClickAddNewPlate() {

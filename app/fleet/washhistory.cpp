@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
 #include "foundation/server_api.h"
 #include "platform/scene.h"
@@ -12,40 +11,12 @@
 
 namespace zw {
 
-washhistory* washhistory::myself = nullptr;
-
 const HandlerTable& washhistory::StaticHandlers() {
   static const HandlerTable table = HandlerTable()
                                         .Add("Display", &washhistory::Display)
                                         .Add("Close", &washhistory::Close)
                                         .Add("CloseToMain", &washhistory::CloseToMain);
   return table;
-}
-
-void washhistory::Created() {
-  if (SceneObject* empty = object().FindInChildren("emptylist")) empty->SetShown(false);
-  myself = this;
-  object().SetShown(false);
-}
-
-void washhistory::Enabled() { ClearFilter(); }
-
-void washhistory::Destroyed() {
-  if (myself == this) myself = nullptr;
-}
-
-void washhistory::ClearFilter() {
-  if (HistoryPlateTitleField) HistoryPlateTitleField->SetFieldTextQuiet("");
-}
-
-void washhistory::Close() {
-  ClearFilter();
-  object().SetShown(false);
-}
-
-void washhistory::CloseToMain() {
-  Close();
-  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
 }
 
 std::string washhistory::DataInversed(std::string_view d) { return washline::DataInversed(d); }
