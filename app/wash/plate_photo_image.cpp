@@ -28,32 +28,6 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width) {
   return {std::move(image), brightness};
 }
 
-Texture CropTexture(const Texture& source, int endwidth) {
-  if (endwidth < 0) endwidth = 0;
-  Texture out(endwidth, source.Height(), source.Format());
-  const int copied = std::min(endwidth, source.Width());
-  if (copied <= 0) return out;
-  if (source.Format() == TextureFormat::RGBA32) {
-    const std::uint8_t* from = source.Bytes();
-    std::uint8_t* to = out.MutableBytes();
-    for (int y = 0; y < source.Height(); ++y) {
-      std::memcpy(to + static_cast<std::size_t>(y) * endwidth * 4, from + static_cast<std::size_t>(y) * source.Width() * 4,
-                  static_cast<std::size_t>(copied) * 4);
-    }
-  } else {
-    const std::vector<Color> from = source.GetPixels();
-    std::vector<Color> to = out.GetPixels();
-    for (int y = 0; y < source.Height(); ++y) {
-      for (int x = 0; x < copied; ++x) {
-        to[static_cast<std::size_t>(y) * endwidth + x] = from[static_cast<std::size_t>(y) * source.Width() + x];
-      }
-    }
-    (void)out.SetPixels(std::move(to));
-  }
-  out.Apply();
-  return out;
-}
-
 namespace {
 struct Candidate {
   std::string plate = "ERROR";

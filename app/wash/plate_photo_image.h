@@ -32,11 +32,6 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame);
 // brightness is still that of the whole kept part.
 TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width);
 
-// A new image `endwidth` wide and as high as `source`, in its format, holding
-// the first `endwidth` columns of every row; columns beyond the source width
-// stay transparent black. A negative width counts as 0.
-Texture CropTexture(const Texture& source, int endwidth);
-
 // The reader's answer read into one plate.
 struct PlateChoice {
   enum class Kind {
