@@ -14,7 +14,6 @@
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "wash/plate_lookup.h"
 
 namespace zw {
 

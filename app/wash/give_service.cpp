@@ -29,7 +29,6 @@
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
-#include "wash/plate_lookup.h"
 #include "wash/wash_line.h"
 
 namespace zw {

@@ -1,13 +1,11 @@
-#include "foundation/text_readers.h"
 #include "wash/plate_photo_image.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "foundation/rgba_kernels.h"
-#include "wash/plate_lookup.h"
+#include "foundation/text_readers.h"
 
 namespace zw::photo {
 
