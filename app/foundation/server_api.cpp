@@ -101,6 +101,13 @@ const nlohmann::json* ListOf(const nlohmann::json& object, std::string_view key)
   return it != object.end() && it->is_array() ? &*it : nullptr;
 }
 
+std::optional<long long> IntegerOf(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<long long>();
+}
+
 std::optional<std::string> TextOrNothing(const nlohmann::json& object, std::string_view key) {
   if (!object.is_object()) return std::string();
   const auto it = object.find(key);

@@ -268,12 +268,11 @@ Task<> cameracode::GetCarWashes() {
   if (reply.network_failed()) co_return;
   devicelog::Log("GetCarWashes() stats received");
   // Without a readable count the line keeps its previous text.
-  if (!reply.json.is_object() || !reply.json.contains("nrcarwashes") || !reply.json["nrcarwashes"].is_number_integer()) {
-    co_return;
-  }
+  const std::optional<long long> washes = IntegerOf(reply.json, "nrcarwashes");
+  if (!washes) co_return;
   SceneObject* line = ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("line4beta") : nullptr;
   if (!line) co_return;
-  const std::string count = std::to_string(reply.json["nrcarwashes"].get<long long>());
+  const std::string count = std::to_string(*washes);
   if (SceneObject* text = line->FindInChildren("Text")) {
     text->SetText(flipfont::Reverse("כנס למפה לראות איפה השטיפות שלנו, אנו עובדים עם:", nullptr, true));
   }
