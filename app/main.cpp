@@ -10,9 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "foundation/build_settings.h"
+#include "foundation/text_readers.h"
 #include "platform/scene_object.h"
 #include "platform/desktop/curl_transport.h"
 #include "platform/desktop/frame_pacer.h"
@@ -125,17 +128,20 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exit_code) {
     } else if (a == "--window-size") {
       std::string size;
       if (!value(size)) return std::nullopt;
-      if (std::sscanf(size.c_str(), "%dx%d", &o.window_width, &o.window_height) != 2 || o.window_width < 64 ||
-          o.window_height < 64) {
+      const std::vector<std::string_view> sides = zw::Split(size, 'x');
+      const std::optional<int> width = sides.size() == 2 ? zw::TryParseInt32(sides[0]) : std::nullopt;
+      const std::optional<int> height = sides.size() == 2 ? zw::TryParseInt32(sides[1]) : std::nullopt;
+      o.window_width = width.value_or(0);
+      o.window_height = height.value_or(0);
+      if (o.window_width < 64 || o.window_height < 64) {
         std::cerr << "zelvora-wash: --window-size needs WIDTHxHEIGHT of at least 64x64, not \"" << size << "\"\n";
         return std::nullopt;
       }
     } else if (a == "--frames") {
       std::string n;
       if (!value(n)) return std::nullopt;
-      char* end = nullptr;
-      o.frames = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || o.frames < 0) {
+      o.frames = zw::TryParseInt32(n).value_or(-1);
+      if (o.frames < 0) {
         std::cerr << "zelvora-wash: --frames needs a whole number, not \"" << n << "\"\n";
         return std::nullopt;
       }

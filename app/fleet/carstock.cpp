@@ -4,7 +4,6 @@
 
 #include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
-#include "foundation/devicelog.h"
 #include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
@@ -12,8 +11,6 @@
 #include "shell/cameracode.h"
 
 namespace zw {
-
-carstock* carstock::myself = nullptr;
 
 namespace {
 
@@ -45,32 +42,6 @@ const HandlerTable& carstock::StaticHandlers() {
   return table;
 }
 
-void carstock::Created() {
-  if (SceneObject* empty = object().FindInChildren("emptylist")) empty->SetShown(false);
-  myself = this;
-  object().SetShown(false);
-}
-
-void carstock::Enabled() { ClearFilter(); }
-
-void carstock::Destroyed() {
-  if (myself == this) myself = nullptr;
-}
-
-void carstock::ClearFilter() {
-  if (CarPlateTitleField) CarPlateTitleField->SetFieldTextQuiet("");
-}
-
-void carstock::Close() {
-  ClearFilter();
-  object().SetShown(false);
-}
-
-void carstock::CloseToMain() {
-  Close();
-  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
-}
-
 void carstock::ClickAddNewPlate() {
   if (cameracode* controller = cameracode::myself) {
     controller->StartTask("PanelHowToAddPlate", controller->PanelHowToAddPlate());
@@ -78,41 +49,19 @@ void carstock::ClickAddNewPlate() {
   if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
 }
 
-std::string carstock::GetTypeString(const std::string& pp) { return listrows::TypeText(pp); }
-std::string carstock::GetServiceString(const std::string& pp) { return listrows::ServiceText(pp); }
+std::string carstock::GetTypeString(const std::string& pp) { return cameracode::GetTypeStringLogical(pp); }
+std::string carstock::GetServiceString(const std::string& pp) { return cameracode::GetServiceStringLogical(pp); }
 
 void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
 
 Task<> carstock::_GetLastCars() {
   ServerForm form;
   form.Add("companyid", cameracode::serviceprovider);
-  // "Please wait" in the place of the empty-list notice until the reply is in.
-  SceneObject* wait = object().FindInChildren("carstockwait");
-  SceneObject* empty = object().FindInChildren("emptylist");
-  const bool empty_was_shown = empty && empty->shown();
-  if (wait) wait->SetShown(true);
-  if (empty) empty->SetShown(false);
+  listrows::LoadWait wait(object(), "carstockwait");
   listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
-  if (wait) wait->SetShown(false);
-  if (empty) empty->SetShown(empty_was_shown);
-  // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field;
-  // the banner says that it is not the server's current list.
-  if (reply.network_failed()) {
-    devicelog::Log("_GetLastCars() network failure, the list is kept");
-    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
-    Display();
-    co_return;
-  }
-  if (!reply.is_object() || reply.refused() || !reply.json.contains("products") ||
-      !reply.json["products"].is_array()) {
-    devicelog::Log("_GetLastCars() unreadable reply, the list is kept");
-    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
-    Display();
-    co_return;
-  }
-  injson = reply.json;
+  wait.End();
+  if (listrows::AcceptListReply(object(), reply, "products", "_GetLastCars()")) injson = reply.json;
   Display();
 }
 
@@ -121,8 +70,8 @@ void carstock::Display() {
   CarPlateTitleField = object().FindInChildren("CarPlateTitleField");
   listrows::DestroyRows(object(), "HistoryBar");
   static const nlohmann::json kNone = nlohmann::json::array();
-  const nlohmann::json& products =
-      injson.contains("products") && injson["products"].is_array() ? injson["products"] : kNone;
+  const nlohmann::json* listed = ListOf(injson, "products");
+  const nlohmann::json& products = listed ? *listed : kNone;
   const nlohmann::json def = FindDefault(injson, products);
   SceneObject* empty = object().FindInChildren("emptylist");
   SceneObject* content = object().FindInChildren("CarbarContent");

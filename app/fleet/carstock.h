@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fleet/list_screen.h"
 #include "platform/component_registry.h"
 #include "platform/task.h"
 
@@ -16,17 +17,13 @@ namespace zw {
 
 class SceneObject;
 
-class carstock : public Component {
+class carstock : public ListScreen<carstock> {
   ZW_COMPONENT("carstock")
 
  public:
-  static carstock* myself;
   SceneObject* CarPlateTitleField = nullptr;  // bound at each build
   nlohmann::json injson;                      // the last product list read; null: none yet
 
-  void Created() override;
-  void Enabled() override;
-  void Destroyed() override;
   static const HandlerTable& StaticHandlers();
   const HandlerTable* Handlers() const override { return &StaticHandlers(); }
 
@@ -38,18 +35,14 @@ class carstock : public Component {
   Task<> _GetLastCars();
   // Rebuilds every row from `injson` (nothing when there is none yet).
   void Display();
-  // Clears the filter and hides the list.
-  void Close();
-  // Close, then back to the main canvas (the list's close button).
-  void CloseToMain();
   // Explains on the main screen how to add a plate, and goes back there.
   void ClickAddNewPlate();
 
   static std::string GetTypeString(const std::string& pp);
   static std::string GetServiceString(const std::string& pp);
 
- private:
-  void ClearFilter();
+  // The plate filter that ListScreen clears.
+  SceneObject* FilterField() const { return CarPlateTitleField; }
 };
 
 }  // namespace zw

@@ -26,15 +26,12 @@ namespace {
 using nlohmann::json;
 
 // "ownerid" counts only as the JSON integer 1 (the text "1" does not).
-bool OwnerIsOne(const json& reply) {
-  const auto it = reply.find("ownerid");
-  return it != reply.end() && it->is_number_integer() && it->get<long long>() == 1;
-}
+bool OwnerIsOne(const json& reply) { return IntegerOf(reply, "ownerid") == 1; }
 
 bool ProductsReadable(const json& reply) {
-  const auto it = reply.find("products");
-  if (it == reply.end() || !it->is_array()) return false;
-  for (const json& p : *it) {
+  const json* products = ListOf(reply, "products");
+  if (!products) return false;
+  for (const json& p : *products) {
     if (!p.is_object()) return false;
   }
   return true;

@@ -19,8 +19,9 @@ namespace {
 nlohmann::json StockRecordOf(const std::string& plate) {
   if (!carstock::myself || !carstock::myself->injson.is_object()) return nullptr;
   const nlohmann::json& reply = carstock::myself->injson;
-  if (!reply.contains("products") || !reply["products"].is_array()) return nullptr;
-  for (const auto& record : reply["products"]) {
+  const nlohmann::json* products = ListOf(reply, "products");
+  if (!products) return nullptr;
+  for (const auto& record : *products) {
     if (record.is_object() && TextOf(record, "productidentifier") == plate) return record;
   }
   return nullptr;

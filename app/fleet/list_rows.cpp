@@ -3,31 +3,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
 #include "foundation/localization.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 
 namespace zw::listrows {
-
-std::string TypeText(const std::string& pp) {
-  if (pp == "-1") return "None";
-  if (pp == "0" || pp == "1") return localization::GetTextWithKeyOnly("PERSO");
-  if (pp == "2") return localization::GetTextWithKeyOnly("4X4");
-  if (pp == "3") return localization::GetTextWithKeyOnly("MINIVAN");
-  if (pp == "4") return localization::GetTextWithKeyOnly("BIGCOMMERCIAL");
-  return "";
-}
-
-std::string ServiceText(const std::string& pp) {
-  if (pp == "-1") return "None";
-  if (pp == "1") return localization::GetTextWithKeyOnly("SERVICE1");
-  if (pp == "2") return localization::GetTextWithKeyOnly("SERVICE2");
-  if (pp == "3") return localization::GetTextWithKeyOnly("SERVICE3");
-  if (pp == "4") return localization::GetTextWithKeyOnly("SERVICE4");
-  return "";
-}
 
 SceneObject* CellLabel(SceneObject& row, std::string_view cell) {
   SceneObject* c = row.FindInChildren(cell);
@@ -88,6 +72,33 @@ void ShowLoadFailure(SceneObject& list, std::string_view key) {
 
 void HideLoadFailure(SceneObject& list) {
   if (SceneObject* banner = list.FindInChildren("listerror")) banner->SetShown(false);
+}
+
+LoadWait::LoadWait(SceneObject& list, std::string_view wait_name)
+    : wait_(list.FindInChildren(wait_name)),
+      empty_(list.FindInChildren("emptylist")),
+      empty_was_shown_(empty_ && empty_->shown()) {
+  if (wait_) wait_->SetShown(true);
+  if (empty_) empty_->SetShown(false);
+}
+
+void LoadWait::End() {
+  if (wait_) wait_->SetShown(false);
+  if (empty_) empty_->SetShown(empty_was_shown_);
+}
+
+bool AcceptListReply(SceneObject& list, const ServerReply& reply, std::string_view key, const std::string& flow) {
+  if (reply.network_failed()) {
+    devicelog::Log(flow + " network failure, the list is kept");
+    ShowLoadFailure(list, "FAIL_UNREACH");
+    return false;
+  }
+  if (!reply.is_object() || reply.refused() || !ListOf(reply.json, key)) {
+    devicelog::Log(flow + " unreadable reply, the list is kept");
+    ShowLoadFailure(list, "FAIL_UNKNOW");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zw::listrows

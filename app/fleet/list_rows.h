@@ -1,6 +1,5 @@
-// What the car stock and wash history lists share: the code texts of their
-// rows, the label writers, the removal of the previous rows and the banner
-// of a failed load.
+// What the car stock and wash history lists share: the label writers, the
+// removal of the previous rows and the banner of a failed load.
 #pragma once
 
 #include <initializer_list>
@@ -10,14 +9,9 @@
 namespace zw {
 
 class SceneObject;
+struct ServerReply;
 
 namespace listrows {
-
-// The car-type and service texts of a row: "-1" gives "None", the codes of
-// the code tables their localized text in logical order (the row reverses it
-// against its own label), any other code the empty text.
-std::string TypeText(const std::string& pp);
-std::string ServiceText(const std::string& pp);
 
 // The label "Text" under the child `cell` of `row`; null when absent.
 SceneObject* CellLabel(SceneObject& row, std::string_view cell);
@@ -42,6 +36,25 @@ bool PassesFilter(const std::string& plate, const std::string& filter);
 // hidden again when a load starts. Nothing when the list has no banner.
 void ShowLoadFailure(SceneObject& list, std::string_view key);
 void HideLoadFailure(SceneObject& list);
+
+// "Please wait" (the object `wait_name` of `list`) in the place of the
+// empty-list notice while a load runs; End() puts the notice back as it was.
+class LoadWait {
+ public:
+  LoadWait(SceneObject& list, std::string_view wait_name);
+  void End();
+
+ private:
+  SceneObject* wait_;
+  SceneObject* empty_;
+  bool empty_was_shown_;
+};
+
+// Whether a reload's reply holds the list under `key`. When not (a network
+// failure, an unreadable or refused reply), `flow` logs it and the banner
+// says it: the list keeps its last rows, which the caller rebuilds under the
+// filter as it now stands, so the rows always match the field.
+bool AcceptListReply(SceneObject& list, const ServerReply& reply, std::string_view key, const std::string& flow);
 
 }  // namespace listrows
 }  // namespace zw

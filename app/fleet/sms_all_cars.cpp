@@ -46,11 +46,9 @@ int CountDrivers(const nlohmann::json& products) {
 
 // How many the reply says were queued; -1 when it does not say.
 long long QueuedCount(const nlohmann::json& reply) {
-  const auto it = reply.find("queued");
-  if (it == reply.end()) return -1;
-  if (it->is_number_integer()) return it->get<long long>();
-  if (it->is_string()) {
-    const std::string t = it->get<std::string>();
+  if (const std::optional<long long> n = IntegerOf(reply, "queued")) return *n;
+  if (HasField(reply, "queued") && reply["queued"].is_string()) {
+    const std::string t = reply["queued"].get<std::string>();
     // Digits alone, as the number would be written: no sign, no spaces.
     if (t.find_first_not_of("0123456789") == std::string::npos) {
       if (const std::optional<int> n = TryParseInt32(t)) return *n;
@@ -86,12 +84,13 @@ Task<> cameracode::_CountSMSDrivers() {
     SayOutcomeOfSMS(Sentence("FAIL_CONNECT", 0));
     co_return;
   }
-  if (!reply.is_object() || reply.refused() || !reply.json.contains("products") || !reply.json["products"].is_array()) {
+  const nlohmann::json* products = ListOf(reply.json, "products");
+  if (reply.refused() || !products) {
     devicelog::Log("_CountSMSDrivers() unreadable reply");
     SayOutcomeOfSMS(Sentence("FAIL_UNKNOW", 0));
     co_return;
   }
-  const int drivers = CountDrivers(reply.json["products"]);
+  const int drivers = CountDrivers(*products);
   if (drivers == 0) {
     SayOutcomeOfSMS(Sentence("SMS_NODRIVERS", 0));
     co_return;

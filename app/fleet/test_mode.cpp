@@ -7,9 +7,6 @@
 
 namespace zw {
 
-void cameracode::CheatOn() { Show(ui.cheatcodeButton); }
-void cameracode::CheatOff() { Hide(ui.cheatcodeButton); }
-
 void cameracode::CheatButton() {
   ++cheatcode;
   lastCheatDate = platform().clock->LocalNow().ToOADate();

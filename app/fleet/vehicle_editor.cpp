@@ -83,8 +83,8 @@ Task<> cameracode::_TryAddProduct() {
     co_return;
   }
   devicelog::Log("_TryAddProduct() succeed");
-  const auto products = reply.json.find("products");
-  if (products == reply.json.end() || !products->is_array()) {
+  const json* products = ListOf(reply.json, "products");
+  if (!products) {
     // A success without a list says nothing about the plate: nothing is opened.
     ShowTagged(tag::kAddCheckRefused);
     co_return;
@@ -154,8 +154,8 @@ Task<bool> FleetOwnsPlate(std::string companyid, std::string plate) {
   form.Add("licenseplate", std::move(plate));
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
   if (reply.network_failed() || !Readable(reply) || reply.refused()) co_return false;
-  const auto products = reply.json.find("products");
-  co_return products != reply.json.end() && products->is_array() && !products->empty();
+  const json* products = ListOf(reply.json, "products");
+  co_return products && !products->empty();
 }
 
 }  // namespace

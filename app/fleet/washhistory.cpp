@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "fleet/convasswitcher.h"
 #include "fleet/list_rows.h"
-#include "foundation/devicelog.h"
 #include "foundation/server_api.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -12,8 +10,6 @@
 #include "wash/wash_line.h"
 
 namespace zw {
-
-washhistory* washhistory::myself = nullptr;
 
 const HandlerTable& washhistory::StaticHandlers() {
   static const HandlerTable table = HandlerTable()
@@ -23,35 +19,9 @@ const HandlerTable& washhistory::StaticHandlers() {
   return table;
 }
 
-void washhistory::Created() {
-  if (SceneObject* empty = object().FindInChildren("emptylist")) empty->SetShown(false);
-  myself = this;
-  object().SetShown(false);
-}
-
-void washhistory::Enabled() { ClearFilter(); }
-
-void washhistory::Destroyed() {
-  if (myself == this) myself = nullptr;
-}
-
-void washhistory::ClearFilter() {
-  if (HistoryPlateTitleField) HistoryPlateTitleField->SetFieldTextQuiet("");
-}
-
-void washhistory::Close() {
-  ClearFilter();
-  object().SetShown(false);
-}
-
-void washhistory::CloseToMain() {
-  Close();
-  if (convasswitcher::myself) convasswitcher::myself->QuitFrontCanvas();
-}
-
 std::string washhistory::DataInversed(std::string_view d) { return washline::DataInversed(d); }
-std::string washhistory::GetTypeString(const std::string& pp) { return listrows::TypeText(pp); }
-std::string washhistory::GetServiceString(const std::string& pp) { return listrows::ServiceText(pp); }
+std::string washhistory::GetTypeString(const std::string& pp) { return cameracode::GetTypeStringLogical(pp); }
+std::string washhistory::GetServiceString(const std::string& pp) { return cameracode::GetServiceStringLogical(pp); }
 
 void washhistory::GetLastServices() { StartTask("_GetLastServices", _GetLastServices()); }
 
@@ -59,33 +29,11 @@ Task<> washhistory::_GetLastServices() {
   ServerForm form;
   form.Add("command", "type0");
   form.Add("companyid", cameracode::serviceprovider);
-  // "Please wait" in the place of the empty-list notice until the reply is in.
-  SceneObject* wait = object().FindInChildren("historywait");
-  SceneObject* empty = object().FindInChildren("emptylist");
-  const bool empty_was_shown = empty && empty->shown();
-  if (wait) wait->SetShown(true);
-  if (empty) empty->SetShown(false);
+  listrows::LoadWait wait(object(), "historywait");
   listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetServices, std::move(form));
-  if (wait) wait->SetShown(false);
-  if (empty) empty->SetShown(empty_was_shown);
-  // A failed reload keeps the last list, rebuilt under the filter as it now
-  // stands (emptied by the reopening), so the rows always match the field;
-  // the banner says that it is not the server's current list.
-  if (reply.network_failed()) {
-    devicelog::Log("_GetLastServices() network failure, the list is kept");
-    listrows::ShowLoadFailure(object(), "FAIL_UNREACH");
-    Display();
-    co_return;
-  }
-  if (!reply.is_object() || reply.refused() || !reply.json.contains("services") ||
-      !reply.json["services"].is_array()) {
-    devicelog::Log("_GetLastServices() unreadable reply, the list is kept");
-    listrows::ShowLoadFailure(object(), "FAIL_UNKNOW");
-    Display();
-    co_return;
-  }
-  injson = reply.json;
+  wait.End();
+  if (listrows::AcceptListReply(object(), reply, "services", "_GetLastServices()")) injson = reply.json;
   Display();
 }
 
@@ -99,8 +47,8 @@ Task<> washhistory::_Display() {
   HistoryPlateTitleField = object().FindInChildren("HistoryPlateTitleField");
   listrows::DestroyRows(object(), "HistoryBar");
   // A copy: the reply may be replaced while the rows are built over frames.
-  const nlohmann::json services =
-      injson.contains("services") && injson["services"].is_array() ? injson["services"] : nlohmann::json::array();
+  const nlohmann::json* listed = ListOf(injson, "services");
+  const nlohmann::json services = listed ? *listed : nlohmann::json::array();
   bool plain = true;
   SceneObject* content = object().FindInChildren("HistorybarContent");
   SceneObject* empty = object().FindInChildren("emptylist");

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fleet/list_screen.h"
 #include "platform/component_registry.h"
 #include "platform/task.h"
 
@@ -16,20 +17,16 @@ namespace zw {
 
 class SceneObject;
 
-class washhistory : public Component {
+class washhistory : public ListScreen<washhistory> {
   ZW_COMPONENT("washhistory")
 
  public:
-  static washhistory* myself;
   SceneObject* HistoryPlateTitleField = nullptr;  // bound at each build
   nlohmann::json injson;                          // the last history read; null: none yet
 
   // Rows created per frame.
   static constexpr int kRowsPerFrame = 3;
 
-  void Created() override;
-  void Enabled() override;
-  void Destroyed() override;
   static const HandlerTable& StaticHandlers();
   const HandlerTable* Handlers() const override { return &StaticHandlers(); }
 
@@ -42,18 +39,14 @@ class washhistory : public Component {
   // Restarts the row building.
   void Display();
   Task<> _Display();
-  // Clears the filter and hides the list.
-  void Close();
-  // Close, then back to the main canvas (the list's close button).
-  void CloseToMain();
 
   // "yyyy-mm-dd hh:mm:ss" as "dd/mm/yyyy hh:mm:ss", pieces copied unchecked.
   static std::string DataInversed(std::string_view d);
   static std::string GetTypeString(const std::string& pp);
   static std::string GetServiceString(const std::string& pp);
 
- private:
-  void ClearFilter();
+  // The plate filter that ListScreen clears.
+  SceneObject* FilterField() const { return HistoryPlateTitleField; }
 };
 
 }  // namespace zw

@@ -8,6 +8,7 @@
 #include "foundation/build_settings.h"
 #include "foundation/crypto.h"
 #include "foundation/devicelog.h"
+#include "foundation/text_readers.h"
 #include "platform/platform.h"
 #include "platform/platform_settings.h"
 
@@ -330,12 +331,7 @@ std::string bufferme::UserData_Decode(std::string_view text) {
 }
 
 std::string bufferme::GetClientId() {
-  std::string id(FromBuildIfEmpty(clientid, &BuildSettings::client_id));
-  for (char& c : id) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    else if (c == '-') c = '_';
-  }
-  return id;
+  return ReplaceAll(ToLowerAscii(FromBuildIfEmpty(clientid, &BuildSettings::client_id)), "-", "_");
 }
 
 void bufferme::ResetForNewRun() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/helper.h"
+#include "foundation/server_api.h"
 #include "foundation/text_readers.h"
 
 namespace zw {
@@ -99,13 +100,6 @@ const Json* ValueOf(const Json& dic, std::string_view item) {
   return it == dic.end() ? nullptr : &*it;
 }
 
-// A text value, or "" for a missing key or null (which parse as nothing).
-std::optional<std::string_view> TextOrNothing(const Json* value) {
-  if (!value || value->is_null()) return std::string_view();
-  if (value->is_string()) return std::string_view(value->get_ref<const std::string&>());
-  return std::nullopt;
-}
-
 }  // namespace
 
 
@@ -113,7 +107,7 @@ std::int32_t Helper::GetDictionaryInt(const nlohmann::json& dic, std::string_vie
   const Json* value = ValueOf(dic, item);
   if (value && value->is_number_integer()) return LowBits(*value);
   if (value && value->is_number_float()) return TruncateToInt32(value->get<double>());
-  if (const auto text = TextOrNothing(value)) {
+  if (const auto text = TextOrNothing(dic, item)) {
     if (const auto whole = TryParseInt32(*text)) return *whole;
     if (const auto real = ParseFloat(*text)) return TruncateToInt32(*real);
   }
@@ -124,7 +118,7 @@ float Helper::GetDictionaryFloat(const nlohmann::json& dic, std::string_view ite
   const Json* value = ValueOf(dic, item);
   if (value && value->is_number_float()) return NearestFloat(value->get<double>());
   if (value && value->is_number_integer()) return NearestFloat(*value);
-  if (const auto text = TextOrNothing(value)) {
+  if (const auto text = TextOrNothing(dic, item)) {
     if (const auto real = ParseFloat(*text)) return *real;
     if (const auto whole = TryParseInt32(*text)) return static_cast<float>(*whole);
   }

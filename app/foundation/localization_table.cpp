@@ -64,20 +64,16 @@ std::vector<TextEntry> ParseTextResource(std::string_view resource, std::string_
   resource = StripByteOrderMark(resource);
   std::vector<TextEntry> entries;
   std::optional<std::string> current;  // the entry being joined
-  std::size_t pos = 0;
-  while (pos < resource.size()) {
-    // A final line feed ends the last line; it does not open an empty one.
-    const std::size_t feed = resource.find('\n', pos);
-    const std::size_t end = feed == std::string_view::npos ? resource.size() : feed;
-    const std::string_view line = resource.substr(pos, end - pos);
-    if (line.find('=') != std::string_view::npos) {
+  // A final line feed ends the last line; it does not open an empty one.
+  if (resource.ends_with('\n')) resource.remove_suffix(1);
+  for (const std::string_view line : Split(resource, '\n')) {
+    if (Contains(line, "=")) {
       if (current) entries.push_back(MakeEntry(std::move(*current), web_domain));
       current.emplace(line);
     } else if (current) {
       current->push_back(' ');
       current->append(line);
     }
-    pos = end + 1;
   }
   if (current) entries.push_back(MakeEntry(std::move(*current), web_domain));
   return entries;

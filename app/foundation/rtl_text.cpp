@@ -92,21 +92,17 @@ std::string flipfont::Reverse(std::string_view s, SceneObject* mytext, bool noli
   // Each line is put into display order (and broken) on its own, so that the
   // lines of a text with line feeds keep their order from top to bottom.
   std::string result;
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t feed = text.find('\n', pos);
-    const std::string_view line =
-        std::string_view(text).substr(pos, feed == std::string::npos ? std::string::npos : feed - pos);
-    std::string display = DisplayOrder(line);
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    std::string display = DisplayOrder(lines[i]);
     if (breaking) {
       display = InverseFindLineBreaks(display, mytext);
       // The line feed that ends an unbroken line stays only after the last line.
-      if (feed != std::string::npos && !display.empty() && display.back() == '\n') display.pop_back();
+      if (!last && !display.empty() && display.back() == '\n') display.pop_back();
     }
     result += display;
-    if (feed == std::string::npos) break;
-    result += '\n';
-    pos = feed + 1;
+    if (!last) result += '\n';
   }
   return result;
 }

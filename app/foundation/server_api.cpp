@@ -1,7 +1,5 @@
 #include "foundation/server_api.h"
 
-#include <algorithm>
-#include <cctype>
 #include <locale>
 #include <sstream>
 
@@ -71,9 +69,7 @@ bool StatusIsRefusal(std::string_view status) {
 }
 
 bool ServiceStatusIsRefusal(std::string_view status) {
-  std::string lower(status);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return Contains(lower, "fail");
+  return Contains(ToLowerAscii(status), "fail");
 }
 
 bool Readable(const ServerReply& reply) {
@@ -90,8 +86,34 @@ std::string ReplyStatus(const nlohmann::json& reply) {
   return "";
 }
 
+std::optional<std::string> StatusText(const nlohmann::json& reply) {
+  if (!HasField(reply, "code") || !reply["code"].is_string()) return std::nullopt;
+  return reply["code"].get<std::string>();
+}
+
 bool HasField(const nlohmann::json& object, std::string_view key) {
   return object.is_object() && object.contains(key);
+}
+
+const nlohmann::json* ListOf(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it != object.end() && it->is_array() ? &*it : nullptr;
+}
+
+std::optional<long long> IntegerOf(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<long long>();
+}
+
+std::optional<std::string> TextOrNothing(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return std::string();
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return std::string();
+  if (it->is_string()) return it->get<std::string>();
+  return std::nullopt;
 }
 
 std::string TextOf(const nlohmann::json& object, std::string_view key) {

@@ -2,11 +2,13 @@
 // endpoint addresses under the chosen base URL and the server switch, the
 // common form fields, the reply envelope and its status texts, and the one
 // awaitable that posts a form through the request broker and hands back the
-// outcome, so that no flow writes the polling loop itself:
+// outcome, so that no flow writes the polling loop itself. A flow posts
+// through the controller's `Post`, which starts the form as `FormFor` says
+// (with "finger" where the endpoint takes it) and addresses the chosen server:
 //
-//   ServerForm form = FormFor(endpoint::kGetProducts, cameracode::myuniqueidentifier);
+//   ServerForm form;
 //   form.Add("command", "findplate");
-//   const ServerReply reply = co_await PostForm(url, std::move(form));
+//   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
 //   if (reply.network_failed()) ...          // the broker's error text
 //   else if (reply.refused()) ...            // "code" holds "FAIL" or "ERROR"
 //   else use reply.json / reply.text
@@ -140,6 +142,9 @@ bool ServiceStatusIsRefusal(std::string_view status);
 // The reply's "code" as a text: a string as it is, a number in decimal; ""
 // when the reply is no object or has no readable "code".
 std::string ReplyStatus(const nlohmann::json& reply);
+// The reply's "code" when it is a text; nothing when the reply is no object or
+// its "code" is absent or no text (the strict readers' rule).
+std::optional<std::string> StatusText(const nlohmann::json& reply);
 
 // ---- The exchange ----
 
@@ -169,6 +174,15 @@ bool Readable(const ServerReply& reply);
 std::string TextOf(const nlohmann::json& object, std::string_view key);
 // Whether `object` is a JSON object holding `key`.
 bool HasField(const nlohmann::json& object, std::string_view key);
+// The list under `key` of a JSON object; null when `object` is no object or
+// the value is absent or no list.
+const nlohmann::json* ListOf(const nlohmann::json& object, std::string_view key);
+// The value under `key` of a JSON object when it is a JSON integer; nothing
+// for a text, however it reads, or any other kind.
+std::optional<long long> IntegerOf(const nlohmann::json& object, std::string_view key);
+// A value that should be a text or nothing: its text, "" when absent or null;
+// no value at all for a number, a list or an object.
+std::optional<std::string> TextOrNothing(const nlohmann::json& object, std::string_view key);
 
 // Posts `form` to `url` through the request broker (`connection::myself`)
 // and waits one frame at a time for the outcome; a full table is asked again

@@ -33,6 +33,14 @@ std::vector<std::string_view> Split(std::string_view text, char at) {
   }
 }
 
+std::string ToLowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 std::string_view TrimSpace(std::string_view text) {
   const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);

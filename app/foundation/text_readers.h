@@ -19,6 +19,9 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
 // "a,,b" gives "a", "", "b" and "" gives one empty piece. The pieces point into
 // `text`.
 std::vector<std::string_view> Split(std::string_view text, char at);
+// `text` with the letters A to Z in lower case; every other byte, UTF-8
+// included, unchanged.
+std::string ToLowerAscii(std::string_view text);
 // `text` without the white space (space, tab, line feed, vertical tab, form
 // feed, carriage return) at its ends; the number readers skip the same.
 std::string_view TrimSpace(std::string_view text);

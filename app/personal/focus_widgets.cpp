@@ -1,5 +1,5 @@
-// Input focus: the handlers that move the keyboard focus into a field, the
-// plate entry mode, and the timed help panel on adding a plate.
+// Input focus: the handlers that move the keyboard focus into a field, and
+// the fleet menu's help.
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 
@@ -39,27 +39,6 @@ void cameracode::_Focus_EditPhone() { Focus(ui.EditPhone); }
 void cameracode::_Focus_Nrofservices() { Focus(ui.nrofservices); }
 void cameracode::_Focus_Phone() { Focus(ui.phonenr); }
 void cameracode::_Focus_Email() { Focus(ui.email); }
-
-void cameracode::SetAutoInput() { plateinputtype = "auto"; }
-void cameracode::SetManualInput() { plateinputtype = "manu"; }
-
-Task<> cameracode::PanelHowToAddPlate() {
-  ui.howtoaddplate->SetShown(true);
-  // Opened by a tap (the fleet menu's help, the car stock's add button), the
-  // panel is first checked in the frame of that tap: that touch opened it and
-  // does not close it; the next one does.
-  const bool opened_by_touch = scene().pointer_down_this_frame;
-  bool first_check = true;
-  double timer = 5;
-  for (;;) {
-    co_await NextFrame();
-    timer -= time().delta;
-    const bool touched = scene().pointer_down_this_frame && !(first_check && opened_by_touch);
-    first_check = false;
-    if (touched || timer <= 0) break;
-  }
-  ui.howtoaddplate->SetShown(false);
-}
 
 void cameracode::ShowHelpPanel() {
   ui.topmenu_fleet->SetShown(false);

@@ -47,6 +47,37 @@ bool IsPlausibleEmail(const std::string& text) {
   return dot != std::string::npos && dot + 1 < text.size();
 }
 
+// A contact of the product that the personal screen edits, and how its
+// update is sent and said.
+struct ContactField {
+  SceneObject* field;
+  std::string cameracode::*stored;  // the value the lookup filled in or last saved
+  bool (*plausible)(const std::string&);
+  const ErrorTag* invalid;
+  const char* command;
+  const char* form_key;
+  const char* flow;
+};
+
+// A field left as the lookup filled it (or as last saved) is no update: it
+// sends nothing and says nothing, so a contact can be left alone, even an
+// empty one. An emptied field is sent: whether a contact may be cleared is
+// the server's to say.
+Task<> UpdateContact(cameracode& c, ContactField f) {
+  const std::string value = f.field->FieldText();
+  if (value == c.*f.stored) co_return;
+  if (!value.empty() && !f.plausible(value)) {
+    c.ShowTagged(*f.invalid);
+    co_return;
+  }
+  ServerForm form;
+  form.Add("licenseplate", c.ui.personal_PlateNr->text());
+  form.Add("command", f.command);
+  form.Add(f.form_key, value);
+  const ServerReply r = co_await cameracode::Post(endpoint::kCustomProduct, std::move(form));
+  if (c.ReportContactUpdate(r, f.flow)) c.*f.stored = value;
+}
+
 }  // namespace
 
 void cameracode::SelectPersonalUser() {
@@ -128,7 +159,7 @@ Task<> cameracode::PersonalUseServiceWithCode() {
 void cameracode::SendValidationCode() {
   // Without a use request there is nothing the code could confirm.
   if (saved_srvnr.empty()) return;
-  if (ui.validationcode->FieldText().find_first_not_of(' ') == std::string::npos) {
+  if (TrimSpace(ui.validationcode->FieldText()).empty()) {
     ShowTagged(tag::kValidationCodeEmpty);
     return;
   }
@@ -141,38 +172,14 @@ void cameracode::Phonenumberchanged() { StartTask("_Phonenumberchanged", _Phonen
 
 void cameracode::Emailchanged() { StartTask("_Emailchanged", _Emailchanged()); }
 
-// A field left as the lookup filled it (or as last saved) is no update: it
-// sends nothing and says nothing, so a contact can be left alone, even an
-// empty one. An emptied field is sent: whether a contact may be cleared is
-// the server's to say.
 Task<> cameracode::_Phonenumberchanged() {
-  const std::string phone = ui.phonenr->FieldText();
-  if (phone == productphonenr) co_return;
-  if (!phone.empty() && !IsPlausiblePhone(phone)) {
-    ShowTagged(tag::kPhoneInvalid);
-    co_return;
-  }
-  ServerForm form;
-  form.Add("licenseplate", ui.personal_PlateNr->text());
-  form.Add("command", "updatephone");
-  form.Add("phonenumber", phone);
-  const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
-  if (ReportContactUpdate(r, "_Phonenumberchanged")) productphonenr = phone;
+  return UpdateContact(*this, {ui.phonenr, &cameracode::productphonenr, IsPlausiblePhone, &tag::kPhoneInvalid,
+                               "updatephone", "phonenumber", "_Phonenumberchanged"});
 }
 
 Task<> cameracode::_Emailchanged() {
-  const std::string email = ui.email->FieldText();
-  if (email == productemail) co_return;
-  if (!email.empty() && !IsPlausibleEmail(email)) {
-    ShowTagged(tag::kEmailInvalid);
-    co_return;
-  }
-  ServerForm form;
-  form.Add("licenseplate", ui.personal_PlateNr->text());
-  form.Add("command", "updateemail");
-  form.Add("email", email);
-  const ServerReply r = co_await Post(endpoint::kCustomProduct, std::move(form));
-  if (ReportContactUpdate(r, "_Emailchanged")) productemail = email;
+  return UpdateContact(*this, {ui.email, &cameracode::productemail, IsPlausibleEmail, &tag::kEmailInvalid,
+                               "updateemail", "email", "_Emailchanged"});
 }
 
 bool cameracode::ReportContactUpdate(const ServerReply& r, const char* flow) {

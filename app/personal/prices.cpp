@@ -14,7 +14,6 @@
 #include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
-#include "wash/plate_lookup.h"
 
 namespace zw {
 
@@ -69,7 +68,8 @@ Task<> cameracode::GetPrices() {
     // Both lists are replaced together; a list missing from the reply reads as
     // empty, so no price is shown from a half list.
     const auto list = [&](const char* key) {
-      return HasField(r.json, key) && r.json[key].is_array() ? ReadNumbers(r.json[key]) : std::vector<float>();
+      const nlohmann::json* numbers = ListOf(r.json, key);
+      return numbers ? ReadNumbers(*numbers) : std::vector<float>();
     };
     DisplayPrices = list("prices");
     DisplayMultipliers = list("multipliers");

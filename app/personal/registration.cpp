@@ -3,7 +3,6 @@
 // company, its details and a fleet's default product, the login with the new
 // account; and the two registration links.
 #include <algorithm>
-#include <cctype>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -187,8 +186,7 @@ void cameracode::SubscribeFieldLeft(const HandlerArgs& args) {
 
 void cameracode::SubscribeChangeLogin() {
   if (!BindRegistration()) return;
-  std::string user = WithoutSpaces(reg._loginusername->FieldText());
-  std::transform(user.begin(), user.end(), user.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string user = ToLowerAscii(WithoutSpaces(reg._loginusername->FieldText()));
   reg._loginusername->SetFieldTextQuiet(user);
   ModifySubscribe();
 }

@@ -43,12 +43,6 @@ int DateTime::Day() const { return int(unsigned(CivilOf(ms_).day())); }
 int DateTime::Hour() const { return int(MsOfDay(ms_) / 3'600'000); }
 int DateTime::Minute() const { return int(MsOfDay(ms_) / 60'000 % 60); }
 int DateTime::Second() const { return int(MsOfDay(ms_) / 1000 % 60); }
-int DateTime::Millisecond() const { return int(MsOfDay(ms_) % 1000); }
-
-int DateTime::DayOfWeek() const {
-  std::chrono::weekday wd{std::chrono::sys_days{std::chrono::days{FloorDiv(ms_, kMsPerDay)}}};
-  return int(wd.c_encoding());
-}
 
 DateTime DateTime::AddDays(double days) const {
   return DateTime(ms_ + std::int64_t(std::llround(days * double(kMsPerDay))));

@@ -27,12 +27,9 @@ class DateTime {
   int Hour() const;
   int Minute() const;
   int Second() const;
-  int Millisecond() const;
-  int DayOfWeek() const;  // 0 = Sunday
 
   DateTime AddDays(double days) const;
   DateTime AddSeconds(double seconds) const;
-  DateTime AddMilliseconds(std::int64_t ms) const { return DateTime(ms_ + ms); }
   DateTime Date() const;  // midnight of the same day
 
   // Days since 1899-12-30 00:00, the fraction being the time of day.

@@ -40,14 +40,6 @@ class HandlerTable {
     };
     return *this;
   }
-  // Handlers that take the binding's fixed text.
-  template <typename T>
-  HandlerTable& AddWithText(std::string name, void (T::*method)(const std::string&)) {
-    entries_[std::move(name)] = [method](Component& c, const HandlerArgs& args) {
-      (static_cast<T&>(c).*method)(args.argument);
-    };
-    return *this;
-  }
 
   const HandlerFunction* Find(std::string_view name) const {
     auto it = entries_.find(std::string(name));

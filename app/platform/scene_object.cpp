@@ -174,6 +174,4 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   return components_.back().get();
 }
 
-void SceneObject::ForEachEnabledChange(bool) {}
-
 }  // namespace zw

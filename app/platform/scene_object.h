@@ -140,7 +140,6 @@ class SceneObject {
 
  private:
   friend class Scene;
-  void ForEachEnabledChange(bool becoming_shown_in_tree);
 
   Scene& scene_;
   std::string name_;

@@ -4,12 +4,19 @@
 
 namespace zw {
 
-std::vector<std::vector<std::pair<std::string, bool>>> ParseMarkup(std::string_view text) {
+std::vector<std::vector<std::pair<std::string, bool>>> ParseMarkup(std::string_view text, bool bold) {
   std::vector<std::vector<std::pair<std::string, bool>>> lines(1);
   int depth = 0;
   std::string piece;
   auto flush = [&] {
-    if (!piece.empty()) lines.back().emplace_back(std::move(piece), depth > 0);
+    if (piece.empty()) return;
+    const bool piece_bold = bold || depth > 0;
+    auto& line = lines.back();
+    if (!line.empty() && line.back().second == piece_bold) {
+      line.back().first += piece;
+    } else {
+      line.emplace_back(std::move(piece), piece_bold);
+    }
     piece.clear();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -10,7 +10,9 @@
 
 namespace zw {
 
-// The lines of `text`, each its pieces with whether they are bold.
-std::vector<std::vector<std::pair<std::string, bool>>> ParseMarkup(std::string_view text);
+// The lines of `text`, each its runs with whether they are bold: pieces of one
+// style side by side are one run, as the window draws and measures them. With
+// `bold`, the whole text is bold.
+std::vector<std::vector<std::pair<std::string, bool>>> ParseMarkup(std::string_view text, bool bold = false);
 
 }  // namespace zw

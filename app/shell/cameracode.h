@@ -9,7 +9,9 @@
 //   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact,
 //                                  ForgetRememberedLogin
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
-//   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, AwaitRetryOrSkip, the popup
+//   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, AwaitRetryOrSkip, the popup,
+//                                  PanelHowToAddPlate
+//   shell/screen_buttons.cpp       RemoveButtons, CheatOn, CheatOff
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
 //   shell/company_check.cpp        CompanyCheck, ReadCompanyStatistics
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
@@ -17,22 +19,22 @@
 //   wash/code_tables.cpp           GetTypeString, GetServiceString, GetPeriodString, PeriodSetting
 //   wash/plate_entry.cpp           PlateValueChanged, CleanThePlate, CheckUponAllButtonsBlack,
 //                                  CheckAValueChanged, PlateCleaner, WritePlate, PlateBeingHandled,
-//                                  LitGreen, PressGoButton, ReadPlateAndRequest, R2L, R2LDrop
+//                                  LitGreen, PressGoButton, ReadPlateAndRequest, R2L, R2LDrop,
+//                                  SetAutoInput, SetManualInput
 //   wash/plate_lookup.cpp          GetVehiculeInformation and the reading of its reply
 //   wash/lookup_result.cpp         what the lookup shows and decides once the product is read
 //   wash/give_service.cpp          _GiveServiceButton, QuitButton, SkipDisplayScreen, FailReset,
 //                                  Check5Min, GetCarWashes
 //   wash/wash_line.cpp             the local list of recent washes
-//   wash/plate_photo.cpp           TakePictureButton, SendPicture, CropTexture, FadeSystem,
+//   wash/plate_photo.cpp           TakePictureButton, SendPicture, FadeSystem,
 //                                  EndlessSpinResolver, EndOfFoto
-//   fleet/fleet_buttons.cpp        RemoveButtons
 //   fleet/fleet_vehicles.cpp       CheckFleetProduct, CheckMyCompanyPresence, _CheckFleetProduct
 //   fleet/vehicle_editor.cpp       AddProduct, _TryAddProduct, EditProduct, SaveProduct, _SaveProduct
 //   fleet/vehicle_delete_relink.cpp DeleteProduct, _TryDelete, AddExistingLicenseplate, _ChangeProductLink
 //   fleet/gifts.cpp                GiveButton, GiveA..GiveD, GiveTypeA..GiveTypeD, LimitGiftWashes,
 //                                  CloseGiftPopup, ValidateGift, Sendgift, ClickDeleteGift, _ClickDeleteGift
 //   fleet/confirmation_screen.cpp  CloseValidationScreen, CloseValidationScreenWaiter
-//   fleet/test_mode.cpp            CheatOn, CheatOff, CheatButton
+//   fleet/test_mode.cpp            CheatButton
 //   fleet/top_menus.cpp            SetTopMenuLogout, ShowFleetTopMenu, ShowWashTopMenu, RemoveMenuLogout,
 //                                  Line0, Line1, FetchAndShowData, SetStatsValue, StatText, GotoFleetWebsite, GotoServicesWebsite
 //   fleet/sms_all_cars.cpp         SendSMSToAllCars, _CountSMSDrivers, _SendSMSToAllCars, CancelSMSToAllCars
@@ -40,7 +42,7 @@
 //   personal/prices.cpp            GetPrices, UpdateBuyButtons, the order screen
 //   personal/web_links.cpp         the map and the web links
 //   personal/registration.cpp      SubscribeUser, _SubscribeNow, the eyes
-//   personal/focus_widgets.cpp     the focus handlers, the plate entry mode, PanelHowToAddPlate
+//   personal/focus_widgets.cpp     the focus handlers, ShowHelpPanel
 #pragma once
 
 #include <cstdint>
@@ -98,7 +100,8 @@ class cameracode : public Component {
   // Code tables (wash/code_tables.cpp).
   static std::string GetTypeString(const std::string& pp);
   static std::string GetServiceString(const std::string& pp);
-  // The same in logical order, for a sentence that is put in display order as a whole.
+  // The same in logical order, for a sentence or a label that is put in display order as a whole.
+  static std::string GetTypeStringLogical(const std::string& pp);
   static std::string GetServiceStringLogical(const std::string& pp);
   std::string GetPeriodString(const std::string& pp) const;
   std::string GetPeriodStringSpecial(const std::string& pp) const;
@@ -145,8 +148,6 @@ class cameracode : public Component {
   void TakePictureButton();
   Task<> TakePictureButtonAndroid();
   Task<> SendPicture();
-  // The first `endwidth` columns of every row of `source`, as a new image.
-  static Texture CropTexture(const Texture& source, int endwidth);
   Task<> FadeSystem();
   Task<> EndlessSpinResolver();
   void EndOfFoto();
@@ -189,7 +190,6 @@ class cameracode : public Component {
   Task<> _ResetDateTime();
 
   // Errors and popups (shell/errors_popups.cpp).
-  Task<> DisplayError(std::string err, std::string extra);
   // Starts a DisplayError task with the tag of the place that shows it
   // (foundation/server_api_tags.h).
   void ShowError(const std::string& err, const ErrorTag& tag);
@@ -215,7 +215,8 @@ class cameracode : public Component {
   Task<> _ClickDeleteGift();
   Task<> CompanyCheck();
 
-  // Input focus, plate entry mode and the help panel (personal/focus_widgets.cpp).
+  // Input focus and the fleet menu's help (personal/focus_widgets.cpp); the
+  // plate entry mode (wash/plate_entry.cpp); the help panel (shell/errors_popups.cpp).
   Task<> ForceFocus(SceneObject* field);
   void Focus(SceneObject* field);
   void _Focus_LoginName();
@@ -246,8 +247,12 @@ class cameracode : public Component {
   std::string Check5Min();
   Task<> GetCarWashes();
 
-  // Fleet buttons and test mode (fleet/).
+  // The plate's action buttons and the test-mode button (shell/screen_buttons.cpp).
   void RemoveButtons();
+  void CheatOn();
+  void CheatOff();
+
+  // Fleet flows and test mode (fleet/).
   // Starts the fleet plate check of a new plate (the company check for a restricted account).
   void CheckFleetProduct();
   // Whether a gift list ("entry#entry", fields ";") holds an entry of this company.
@@ -280,8 +285,6 @@ class cameracode : public Component {
   // The confirmation screen "validationsceen" (fleet/confirmation_screen.cpp).
   void CloseValidationScreen();
   Task<> CloseValidationScreenWaiter();
-  void CheatOn();
-  void CheatOff();
   // Counts a press of the test-mode button; the fifth within the time turns the mode on.
   void CheatButton();
 
@@ -565,6 +568,9 @@ class cameracode : public Component {
   bool bound = false;
 
  private:
+  // Shows `err` on the error banner for a while and logs it with its tag; only
+  // through ShowError, so that every error carries a tag of the table.
+  Task<> DisplayError(std::string err, std::string extra);
   // Binds the registration screen's objects not bound yet; false when one is missing.
   bool BindRegistration();
   // Whether every registration rule holds; shows the mark of each failed one when asked.

@@ -18,8 +18,8 @@ Task<> cameracode::CompanyCheck() {
     OnFailConnect();
     co_return;
   }
-  if (HasField(r.json, "admin") && r.json["admin"].is_array()) {
-    for (const nlohmann::json& record : r.json["admin"]) {
+  if (const nlohmann::json* admins = ListOf(r.json, "admin")) {
+    for (const nlohmann::json& record : *admins) {
       if (!record.is_object()) continue;
       restriction = Helper::GetDictionaryInt(record, "restriction");
       AllowStats = false;

@@ -1,10 +1,12 @@
 // The three ways the controller tells the user about a failure: the
 // transient error banner, the network error screen that waits for a retry,
 // (with, for a request whose outcome is unknown, its retry-or-skip wait)
-// and the two-button confirmation popup whose OK runs the chosen action.
+// and the two-button confirmation popup whose OK runs the chosen action; and
+// the timed help panel on adding a plate.
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
 
@@ -107,6 +109,24 @@ void cameracode::PopupOK() {
       break;
   }
   ui.popup->SetShown(false);
+}
+
+Task<> cameracode::PanelHowToAddPlate() {
+  ui.howtoaddplate->SetShown(true);
+  // Opened by a tap (the fleet menu's help, the car stock's add button), the
+  // panel is first checked in the frame of that tap: that touch opened it and
+  // does not close it; the next one does.
+  const bool opened_by_touch = scene().pointer_down_this_frame;
+  bool first_check = true;
+  double timer = 5;
+  for (;;) {
+    co_await NextFrame();
+    timer -= time().delta;
+    const bool touched = scene().pointer_down_this_frame && !(first_check && opened_by_touch);
+    first_check = false;
+    if (touched || timer <= 0) break;
+  }
+  ui.howtoaddplate->SetShown(false);
 }
 
 void cameracode::PopupCancel() {

@@ -1,9 +1,10 @@
 #include "shell/headless_script.h"
 
-#include <charconv>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "foundation/text_readers.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/scene.h"
@@ -26,11 +27,12 @@ const std::map<std::string, Arg>& Verbs() {
   return verbs;
 }
 
+// A count of frames or seconds: a number of the strict reader, not below 0.
 bool ParseNumber(std::string_view text, double& out) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty()) return false;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size() && out >= 0;
+  const std::optional<double> number = TryParseDouble(text);
+  if (!number || *number < 0) return false;
+  out = *number;
+  return true;
 }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
@@ -65,11 +67,7 @@ void DumpObject(const SceneObject& o, int depth, std::ostream& out) {
 std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::string>& errors) {
   std::vector<ScriptCommand> commands;
   int line_no = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+  for (std::string_view line : Split(text, '\n')) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);

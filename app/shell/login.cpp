@@ -3,13 +3,15 @@
 // company record that decides what the working screen offers, the logout,
 // the please-contact notice and the per-user passwords.
 #include <algorithm>
-#include <cctype>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
 #include "foundation/flipfont.h"
-#include "foundation/helper.h"
 #include "foundation/localization.h"
 #include "foundation/server_api.h"
 #include "foundation/text_readers.h"
@@ -53,8 +55,7 @@ void cameracode::LoginCLick() {
 }
 
 void cameracode::ChangeLogin() {
-  std::string lower = ui.loginusername->FieldText();
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = ToLowerAscii(ui.loginusername->FieldText());
   if (lower != ui.loginusername->FieldText()) ui.loginusername->SetFieldTextQuiet(lower);
 }
 
@@ -101,11 +102,27 @@ void cameracode::RefillLoginFields() {
   ui.loginpassword->SetFieldTextQuiet(bufferme::GetString(keys::kPassword));
 }
 
+namespace {
+// An hour limit, read strictly from its text (a number that arrives as a
+// number as its text): "12h", "0x10", "1,000" or a value beyond the float
+// range is unreadable and gives 0, as a missing value does.
+float HourLimit(const nlohmann::json& reply, std::string_view key) {
+  const std::optional<double> hours = TryParseDouble(TextOf(reply, key));
+  if (!hours || std::fabs(*hours) > std::numeric_limits<float>::max()) return 0;
+  return static_cast<float>(*hours);
+}
+
+// A company number, read strictly from its text: 0 unless it is wholly a
+// 32-bit integer.
+int WholeNumber(const nlohmann::json& record, std::string_view key) {
+  return TryParseInt32(TextOf(record, key)).value_or(0);
+}
+}  // namespace
+
 void cameracode::ReadHourLimits(const nlohmann::json& reply) {
   if (!HasField(reply, "invalidhours")) return;
-  // Strictly: "12h" or "0x10" is unreadable and gives 0, as a missing value does.
-  testhourslimit = Helper::GetDictionaryFloat(reply, "invalidhours");
-  invalidphotohours = Helper::GetDictionaryFloat(reply, "invalidphotohours");
+  testhourslimit = HourLimit(reply, "invalidhours");
+  invalidphotohours = HourLimit(reply, "invalidphotohours");
 }
 
 void cameracode::BackToLoginScreen() {
@@ -211,8 +228,8 @@ Task<> cameracode::ForcedLogin() {
 void cameracode::ApplyCompanyReply(const nlohmann::json& reply) {
   NotAllowedToEdit = false;
   const auto list = [&](const char* key) -> const nlohmann::json* {
-    if (!HasField(reply, key) || !reply[key].is_array() || reply[key].empty()) return nullptr;
-    return &reply[key];
+    const nlohmann::json* records = ListOf(reply, key);
+    return records && !records->empty() ? records : nullptr;
   };
   bool entered = false;
   if (const nlohmann::json* admins = list("admin")) {
@@ -271,12 +288,12 @@ void cameracode::ApplyCompanyNaming(const nlohmann::json& record) {
 
 void cameracode::ApplyGiftsAndPeriods(const nlohmann::json& record) {
   if (HasField(record, "parameters")) giftallowed = Contains(TextOf(record, "parameters"), "gift");
-  periodlimitator = Helper::GetDictionaryInt(record, "periodlimitator");
+  periodlimitator = WholeNumber(record, "periodlimitator");
 }
 
 void cameracode::ApplyAdministratorRecord(const nlohmann::json& record) {
   PlateNumber->input.content_type = TextOf(record, "alphanum") == "1" ? ContentType::Email : ContentType::Integer;
-  restriction = Helper::GetDictionaryInt(record, "restriction");
+  restriction = WholeNumber(record, "restriction");
   ApplyCompanyId(record, true);
   ApplyCompanyNaming(record);
   AllowStats = false;

@@ -1,6 +1,7 @@
 // The display texts of the vehicle type, service and period codes, and the
 // period drop-down of the vehicle editor. Codes are compared as exact texts.
 #include <string>
+#include <string_view>
 
 #include "foundation/localization.h"
 #include "foundation/text_readers.h"
@@ -8,16 +9,15 @@
 
 namespace zw {
 
-std::string cameracode::GetTypeString(const std::string& pp) {
-  if (pp == "-1") return "None";
-  if (pp == "0" || pp == "1") return localization::GetTextWithKey("PERSO");
-  if (pp == "2") return localization::GetTextWithKey("4X4");
-  if (pp == "3") return localization::GetTextWithKey("MINIVAN");
-  if (pp == "4") return localization::GetTextWithKey("BIGCOMMERCIAL");
-  return "";
+namespace {
+const char* TypeKey(const std::string& pp) {
+  if (pp == "0" || pp == "1") return "PERSO";
+  if (pp == "2") return "4X4";
+  if (pp == "3") return "MINIVAN";
+  if (pp == "4") return "BIGCOMMERCIAL";
+  return nullptr;
 }
 
-namespace {
 const char* ServiceKey(const std::string& pp) {
   if (pp == "1") return "SERVICE1";
   if (pp == "2") return "SERVICE2";
@@ -25,18 +25,30 @@ const char* ServiceKey(const std::string& pp) {
   if (pp == "4") return "SERVICE4";
   return nullptr;
 }
+
+// "-1" reads "None", a code of the table its text as `lookup` gives it, any other the empty text.
+std::string CodeText(const char* (*key_of)(const std::string&), const std::string& pp,
+                     std::string (*lookup)(std::string_view)) {
+  if (pp == "-1") return "None";
+  const char* key = key_of(pp);
+  return key ? lookup(key) : "";
+}
 }  // namespace
 
+std::string cameracode::GetTypeString(const std::string& pp) {
+  return CodeText(TypeKey, pp, localization::GetTextWithKey);
+}
+
+std::string cameracode::GetTypeStringLogical(const std::string& pp) {
+  return CodeText(TypeKey, pp, localization::GetTextWithKeyOnly);
+}
+
 std::string cameracode::GetServiceString(const std::string& pp) {
-  if (pp == "-1") return "None";
-  const char* key = ServiceKey(pp);
-  return key ? localization::GetTextWithKey(key) : "";
+  return CodeText(ServiceKey, pp, localization::GetTextWithKey);
 }
 
 std::string cameracode::GetServiceStringLogical(const std::string& pp) {
-  if (pp == "-1") return "None";
-  const char* key = ServiceKey(pp);
-  return key ? localization::GetTextWithKeyOnly(key) : "";
+  return CodeText(ServiceKey, pp, localization::GetTextWithKeyOnly);
 }
 
 namespace {

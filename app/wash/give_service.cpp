@@ -29,7 +29,6 @@
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
-#include "wash/plate_lookup.h"
 #include "wash/wash_line.h"
 
 namespace zw {
@@ -60,8 +59,9 @@ enum class Outcome { Empty, Unreadable, Refused, Recorded };
 
 Outcome OutcomeOf(const std::string& text, const json& reply) {
   if (text.empty()) return Outcome::Empty;
-  if (!reply.is_object() || !reply.contains("code") || !reply["code"].is_string()) return Outcome::Unreadable;
-  return ServiceStatusIsRefusal(reply["code"].get<std::string>()) ? Outcome::Refused : Outcome::Recorded;
+  const std::optional<std::string> status = StatusText(reply);
+  if (!status) return Outcome::Unreadable;
+  return ServiceStatusIsRefusal(*status) ? Outcome::Refused : Outcome::Recorded;
 }
 
 // Waits `tenths` times 0.1 seconds, looking at the skip button before each
@@ -258,12 +258,11 @@ Task<> cameracode::GetCarWashes() {
   if (reply.network_failed()) co_return;
   devicelog::Log("GetCarWashes() stats received");
   // Without a readable count the line keeps its previous text.
-  if (!reply.json.is_object() || !reply.json.contains("nrcarwashes") || !reply.json["nrcarwashes"].is_number_integer()) {
-    co_return;
-  }
+  const std::optional<long long> washes = IntegerOf(reply.json, "nrcarwashes");
+  if (!washes) co_return;
   SceneObject* line = ui.topmenu_fleet ? ui.topmenu_fleet->FindInChildren("line4beta") : nullptr;
   if (!line) co_return;
-  const std::string count = std::to_string(reply.json["nrcarwashes"].get<long long>());
+  const std::string count = std::to_string(*washes);
   if (SceneObject* text = line->FindInChildren("Text")) {
     text->SetText(flipfont::Reverse("כנס למפה לראות איפה השטיפות שלנו, אנו עובדים עם:", nullptr, true));
   }

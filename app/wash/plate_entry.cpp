@@ -1,22 +1,24 @@
-// The plate input: what each change does, the one-second re-check that
-// lights the go button (or starts the fleet check), the go button, the
-// clean-up and the alignment of fields for the reading direction.
-#include <algorithm>
-#include <cctype>
+// The plate input: its entry mode (typed or photographed), what each change
+// does, the one-second re-check that lights the go button (or starts the
+// fleet check), the go button, the clean-up and the alignment of fields for
+// the reading direction.
 
 #include "foundation/connection.h"
 #include "foundation/devicelog.h"
 #include "foundation/localization.h"
+#include "foundation/text_readers.h"
 #include "platform/scene.h"
 #include "shell/cameracode.h"
 
 namespace zw {
 
+void cameracode::SetAutoInput() { plateinputtype = "auto"; }
+void cameracode::SetManualInput() { plateinputtype = "manu"; }
+
 void cameracode::PlateValueChanged() {
   const std::string& plate = PlateNumber->FieldText();
   if (!plate.empty()) {
-    std::string lower = plate;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = ToLowerAscii(plate);
     // Quiet: this handler goes on with the lower-case text itself.
     if (lower != plate) WritePlate(lower, PlateWrite::Quiet);
   }

@@ -62,17 +62,8 @@ constexpr ProductKey kProductKeys[] = {
 };
 constexpr const char* kDefaultKeys[] = {"servicetype", "producttype", "period", "maxservices"};
 
-// A value of the record is a text, or absent or null (read as none).
-bool TextOrNone(const json& record, const char* key) {
-  const auto it = record.find(key);
-  return it == record.end() || it->is_null() || it->is_string();
-}
-
-// The text of a value checked by TextOrNone; "" for none.
-std::string TextOrEmpty(const json& record, const char* key) {
-  const auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+// The text of a value that is a text or nothing; "" for nothing.
+std::string TextOrEmpty(const json& record, const char* key) { return TextOrNothing(record, key).value_or(""); }
 
 // The last wash time of a product: an empty "lastdate" means never (now
 // minus 1000 days); nothing when the text is no date.
@@ -87,22 +78,23 @@ std::optional<DateTime> LastWashOf(const json& product, const DateTime& now) {
 enum class ReplyShape { Unreadable, Refused, NoProduct, Product };
 
 ReplyShape ShapeOf(const json& reply, const DateTime& now) {
-  if (!reply.is_object() || !reply.contains("code") || !reply["code"].is_string()) return ReplyShape::Unreadable;
-  if (StatusIsRefusal(reply["code"].get<std::string>())) return ReplyShape::Refused;
-  if (!reply.contains("products") || !reply["products"].is_array()) return ReplyShape::Unreadable;
+  const std::optional<std::string> status = StatusText(reply);
+  if (!status) return ReplyShape::Unreadable;
+  if (StatusIsRefusal(*status)) return ReplyShape::Refused;
+  if (!ListOf(reply, "products")) return ReplyShape::Unreadable;
   if (!reply.contains("default") || !reply["default"].is_object()) return ReplyShape::Unreadable;
   const json& def = reply["default"];
   for (const char* key : kDefaultKeys) {
-    if (!TextOrNone(def, key)) return ReplyShape::Unreadable;
+    if (!TextOrNothing(def, key)) return ReplyShape::Unreadable;
   }
   const json& products = reply["products"];
   if (products.empty()) return ReplyShape::NoProduct;
   const json& first = products.front();
   if (!first.is_object()) return ReplyShape::Unreadable;
   for (const ProductKey& k : kProductKeys) {
-    if (!TextOrNone(first, k.key)) return ReplyShape::Unreadable;
+    if (!TextOrNothing(first, k.key)) return ReplyShape::Unreadable;
   }
-  if (!TextOrNone(first, "companyid") || !TextOrNone(first, "valid")) return ReplyShape::Unreadable;
+  if (!TextOrNothing(first, "companyid") || !TextOrNothing(first, "valid")) return ReplyShape::Unreadable;
   if (!LastWashOf(first, now)) return ReplyShape::Unreadable;
   return ReplyShape::Product;
 }
@@ -227,7 +219,7 @@ Task<> cameracode::GetVehiculeInformation() {
     EndWithMessage(*this, localization::GetTextWithKey(tag::kLookupRefused.message_key), tag::kLookupRefused);
     co_return;
   }
-  const std::string code = reply.json["code"].get<std::string>();
+  const std::string code = StatusText(reply.json).value_or("");
   if (shape == ReplyShape::NoProduct) {
     // Nothing to show or record: the earlier product must not stand in for this plate.
     devicelog::Log("GetVehiculeInformation() no product:" + code);

@@ -40,8 +40,6 @@ std::string FloatText(double value) {
 
 }  // namespace
 
-Texture cameracode::CropTexture(const Texture& source, int endwidth) { return photo::CropColumns(source, endwidth); }
-
 void cameracode::TakePictureButton() {
   if (pictureunderpressure) return;
   pictureunderpressure = true;
@@ -145,13 +143,9 @@ Task<> cameracode::SendPicture() {
   }
   devicelog::Log("SendPicture() Upload");
   connection::Log(reply.text);
-  std::string code = "FAIL";
-  if (reply.json.is_object()) {
-    const auto it = reply.json.find("code");
-    // No status at all: the safety timer ends the photo.
-    if (it == reply.json.end() || it->is_null()) co_return;
-    if (it->is_string()) code = it->get<std::string>();
-  }
+  // No status at all: the safety timer ends the photo.
+  if (reply.json.is_object() && (!HasField(reply.json, "code") || reply.json["code"].is_null())) co_return;
+  const std::string code = StatusText(reply.json).value_or("FAIL");
   if (StatusIsRefusal(code)) {
     ShowError(localization::GetTextWithKey(tag::kUploadRefused.message_key) + CDisp(code), tag::kUploadRefused);
     StopTask("FadeSystem");

@@ -1,15 +1,13 @@
-#include "foundation/text_readers.h"
 #include "wash/plate_photo_image.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "foundation/rgba_kernels.h"
+#include "foundation/text_readers.h"
 #include "foundation/yuv420_rows.h"
-#include "wash/plate_lookup.h"
 
 namespace zw::photo {
 
@@ -66,32 +64,6 @@ TurnedYuvFrame TurnLeftPartYuv(const CameraFrame& frame, int turned_width) {
   }
   turned.brightness = (60.0 + static_cast<double>(total)) / (static_cast<double>(H) * 3.0 * h);
   return turned;
-}
-
-Texture CropColumns(const Texture& source, int endwidth) {
-  if (endwidth < 0) endwidth = 0;
-  Texture out(endwidth, source.Height(), source.Format());
-  const int copied = std::min(endwidth, source.Width());
-  if (copied <= 0) return out;
-  if (source.Format() == TextureFormat::RGBA32) {
-    const std::uint8_t* from = source.Bytes();
-    std::uint8_t* to = out.MutableBytes();
-    for (int y = 0; y < source.Height(); ++y) {
-      std::memcpy(to + static_cast<std::size_t>(y) * endwidth * 4, from + static_cast<std::size_t>(y) * source.Width() * 4,
-                  static_cast<std::size_t>(copied) * 4);
-    }
-  } else {
-    const std::vector<Color> from = source.GetPixels();
-    std::vector<Color> to = out.GetPixels();
-    for (int y = 0; y < source.Height(); ++y) {
-      for (int x = 0; x < copied; ++x) {
-        to[static_cast<std::size_t>(y) * endwidth + x] = from[static_cast<std::size_t>(y) * source.Width() + x];
-      }
-    }
-    (void)out.SetPixels(std::move(to));
-  }
-  out.Apply();
-  return out;
 }
 
 namespace {

@@ -43,11 +43,6 @@ struct TurnedYuvFrame {
 // through a small buffer, so the whole RGBA image is never written.
 TurnedYuvFrame TurnLeftPartYuv(const CameraFrame& frame, int turned_width);
 
-// A new image `endwidth` wide and as high as `source`, in its format, holding
-// the first `endwidth` columns of every row; columns beyond the source width
-// stay transparent black. A negative width counts as 0.
-Texture CropColumns(const Texture& source, int endwidth);
-
 // The reader's answer read into one plate.
 struct PlateChoice {
   enum class Kind {

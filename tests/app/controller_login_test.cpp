@@ -221,30 +221,32 @@ TEST_F(ControllerLoginTest, ValuesThatArriveAsNumbersAreReadAsTheirTexts) {
   EXPECT_EQ(Find("PlateNumber")->input.content_type, ContentType::Email);
 }
 
-// The hour limits and the company's numbers are read strictly: a text that
-// is not a whole number gives 0, as a missing one does.
+// The hour limits and the company's numbers are read strictly: an hour limit
+// that is not wholly a number, or a company number that is not wholly a
+// 32-bit integer, gives 0, as a missing one does.
 TEST_F(ControllerLoginTest, UnreadableHourLimitsAndNumbersGiveZero) {
   struct Case {
     const char* text;
     float hours;
+    int whole;
   };
-  for (const Case& c : {Case{"12h", 0}, Case{"0x10", 0}, Case{"abc", 0}, Case{"", 0}, Case{" 6 ", 6},
-                        Case{"1.5", 1.5f}, Case{"-2", -2}}) {
+  for (const Case& c : {Case{"12h", 0, 0}, Case{"0x10", 0, 0}, Case{"abc", 0, 0}, Case{"", 0, 0}, Case{" 6 ", 6, 6},
+                        Case{"1.5", 1.5f, 0}, Case{"-2", -2, -2}, Case{"1,000", 0, 0}, Case{"1e40", 0, 0}}) {
     StartApp();
     tp.http.Queue("authenticate.php",
                   ScriptedReply::Ok(std::string(R"({"code":"OK","valid":"1","invalidhours":")") + c.text +
                                     R"(","invalidphotohours":")" + c.text + R"("})"));
     tp.http.Queue("getcompany.php",
                   ScriptedReply::Ok(CompanyReply("admin", std::string(R"({"companyid":"42","name":"Shine",)") +
-                                                              R"("companytype":"type1","restriction":"2x",)"
-                                                              R"("periodlimitator":"0x10"})")));
+                                                              R"("companytype":"type1","restriction":")" + c.text +
+                                                              R"(","periodlimitator":")" + c.text + R"("})")));
     Login("user", "pw");
     RunFor(1);
     EXPECT_FALSE(Shown("loginscreen")) << c.text;
     EXPECT_FLOAT_EQ(controller->testhourslimit, c.hours) << c.text;
     EXPECT_FLOAT_EQ(controller->invalidphotohours, c.hours) << c.text;
-    EXPECT_EQ(controller->restriction, 0) << c.text;
-    EXPECT_EQ(controller->periodlimitator, 0) << c.text;
+    EXPECT_EQ(controller->restriction, c.whole) << c.text;
+    EXPECT_EQ(controller->periodlimitator, c.whole) << c.text;
     app.reset();
     bufferme::DeleteKey(keys::kLogin);
     bufferme::DeleteKey(keys::kPassword);

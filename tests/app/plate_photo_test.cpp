@@ -371,21 +371,5 @@ TEST(PlatePhotoImageTest, TheTurnIntoSamplesMatchesTheTurnedImage) {
   EXPECT_TRUE(std::isinf(photo::TurnLeftPartYuv(CameraFrame{}, 10).brightness));
 }
 
-TEST(PlatePhotoImageTest, TheCropKeepsTheFirstColumnsAndLeavesTheRestClear) {
-  Texture source(4, 2);
-  for (int i = 0; i < 8; ++i) source.MutableBytes()[i * 4] = std::uint8_t(i + 1);
-  const Texture narrow = photo::CropColumns(source, 3);
-  ASSERT_EQ(narrow.Width(), 3);
-  ASSERT_EQ(narrow.Height(), 2);
-  EXPECT_EQ(narrow.Bytes()[0], 1);
-  EXPECT_EQ(narrow.Bytes()[3 * 4], 5);  // row 1 starts with source pixel (0, 1)
-  const Texture wide = photo::CropColumns(source, 6);
-  ASSERT_EQ(wide.Width(), 6);
-  EXPECT_EQ(wide.Bytes()[3 * 4], 4);
-  EXPECT_EQ(wide.Bytes()[4 * 4], 0);
-  EXPECT_EQ(wide.Bytes()[4 * 4 + 3], 0);  // transparent beyond the source
-  EXPECT_EQ(photo::CropColumns(source, -1).Width(), 0);
-}
-
 }  // namespace
 }  // namespace zw

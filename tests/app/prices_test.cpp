@@ -29,7 +29,9 @@ class PricesTest : public testing::PersonalTest {
   void Order(int service, const char* washes) {
     Press(("personalscreen/buyservices" + std::to_string(service)).c_str());
     ASSERT_TRUE(Shown("buyselect"));
-    if (washes) ASSERT_TRUE(app->scene().TypeInto(*Find("buyselect/buyselectbox/nrofservices"), washes));
+    if (washes) {
+      ASSERT_TRUE(app->scene().TypeInto(*Find("buyselect/buyselectbox/nrofservices"), washes));
+    }
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/app_context.h"
@@ -15,6 +16,7 @@
 #include "platform/scene_loader.h"
 #include "platform/testing/fixed_measurer.h"
 #include "platform/testing/virtual_clock.h"
+#include "platform/text_markup.h"
 
 namespace zw {
 namespace {
@@ -121,6 +123,14 @@ TEST_F(LineBreaking, TheTestMeasurerLeavesTheMarkupOut) {
   EXPECT_EQ(measurer.PreferredWidth("<b>ab</b>c\nde", 20, false), 30);
   EXPECT_EQ(measurer.PreferredWidth("אב</b>\r", 20, true), 20);
   EXPECT_EQ(measurer.PreferredWidth("", 20, false), 0);
+}
+
+TEST(Markup, PiecesOfOneStyleAreOneRunAndTheMarkupIsLeftOut) {
+  using Lines = std::vector<std::vector<std::pair<std::string, bool>>>;
+  EXPECT_EQ(ParseMarkup("a<b></b>b<b>c</b><b>d</b>\r\ne"), (Lines{{{"ab", false}, {"cd", true}}, {{"e", false}}}));
+  EXPECT_EQ(ParseMarkup("a<b>b</b>\n\nc", true), (Lines{{{"ab", true}}, {}, {{"c", true}}}));
+  EXPECT_EQ(ParseMarkup("</b>x<b>y"), (Lines{{{"x", false}, {"y", true}}}));
+  EXPECT_EQ(ParseMarkup(""), (Lines{{}}));
 }
 
 TEST_F(LineBreaking, WithoutAMeasurerNothingBreaks) {

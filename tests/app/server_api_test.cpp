@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -55,6 +56,32 @@ TEST(ReplyEnvelope, StatusIsReadTolerantly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplyStatus(nlohmann::json::parse(c.body, nullptr, false)), c.status) << c.body;
+  }
+}
+
+TEST(ReplyEnvelope, StrictReadersTakeOnlyTheShapeTheyName) {
+  struct Case {
+    const char* body;
+    std::optional<std::string> status;  // StatusText
+    bool list;                          // ListOf(.., "items")
+    std::optional<std::string> text;    // TextOrNothing(.., "name")
+    std::optional<long long> number;    // IntegerOf(.., "n")
+  };
+  const Case cases[] = {
+      {R"({"code":"OK","items":[],"name":"A","n":1})", "OK", true, "A", 1},
+      {R"({"code":16,"items":{},"name":7,"n":"1"})", std::nullopt, false, std::nullopt, std::nullopt},
+      {R"({"code":null,"items":null,"name":null,"n":null})", std::nullopt, false, "", std::nullopt},
+      {R"({"code":["FAIL"],"items":"[]","name":["A"],"n":1.0})", std::nullopt, false, std::nullopt, std::nullopt},
+      {R"({"code":"","items":[1,2],"n":-7})", "", true, "", -7},
+      {R"(["FAIL"])", std::nullopt, false, "", std::nullopt},
+      {"ERROR incorrect password", std::nullopt, false, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json reply = nlohmann::json::parse(c.body, nullptr, false);
+    EXPECT_EQ(StatusText(reply), c.status) << c.body;
+    EXPECT_EQ(ListOf(reply, "items") != nullptr, c.list) << c.body;
+    EXPECT_EQ(TextOrNothing(reply, "name"), c.text) << c.body;
+    EXPECT_EQ(IntegerOf(reply, "n"), c.number) << c.body;
   }
 }
 

@@ -45,6 +45,12 @@ TEST(TextReaders, SplitKeepsEmptyPieces) {
   EXPECT_EQ(Split("whole", ' '), (std::vector<std::string_view>{"whole"}));
 }
 
+TEST(TextReaders, ToLowerAsciiChangesOnlyTheLettersAToZ) {
+  EXPECT_EQ(ToLowerAscii("AbC-Z_09@X.Il"), "abc-z_09@x.il");
+  EXPECT_EQ(ToLowerAscii("שלום ÄÖ"), "שלום ÄÖ");
+  EXPECT_EQ(ToLowerAscii(""), "");
+}
+
 TEST(TextReaders, TryParseInt32IsStrict) {
   struct Case {
     std::string_view text;

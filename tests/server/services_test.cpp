@@ -119,8 +119,11 @@ TEST_F(ServicesTest, CountRestartsWhenANewPeriodBegins) {
   AdvanceSeconds(200);
   ASSERT_EQ(Wash(product_).code(), "OK");
   EXPECT_EQ(Current(), "2");
+  // Past the repeat window, which runs on real time; the date is set after
+  // it, since a date keeps the time of day and a run near midnight would
+  // otherwise pass into April.
+  AdvanceSeconds(200);
   SetDate("31", "3", "2030");
-  AdvanceSeconds(200);  // past the repeat window, which runs on real time
   EXPECT_EQ(Wash(product_).code(), "FAIL_0011");
   SetDate("1", "4", "2030");
   EXPECT_EQ(Current(), "0");
@@ -135,12 +138,15 @@ TEST_F(ServicesTest, WeeklyPeriodStartsOnSunday) {
     p.maxservices = "1";
     ASSERT_TRUE(store.UpdateProduct(p).ok());
   });
+  // Each date is set after the move past the repeat window: a date keeps the
+  // time of day, and a run near midnight would otherwise pass into the next.
   SetDate("9", "3", "2030");  // a Saturday
   ASSERT_EQ(Wash(product_).code(), "OK");
   AdvanceSeconds(200);
+  SetDate("9", "3", "2030");
   EXPECT_EQ(Wash(product_).code(), "FAIL_0011");
-  SetDate("10", "3", "2030");  // Sunday: a new week
   AdvanceSeconds(200);
+  SetDate("10", "3", "2030");  // Sunday: a new week
   EXPECT_EQ(Wash(product_).code(), "OK");
 }
 
@@ -150,6 +156,7 @@ TEST_F(ServicesTest, DefaultAllowanceAppliesWhenTheProductSaysZero) {
     p.maxservices = "0";  // the default product allows 3 a month
     ASSERT_TRUE(store.UpdateProduct(p).ok());
   });
+  SetDate("15", "3", "2030");  // mid-month: the washes below stay in one month
   for (int i = 1; i <= 3; ++i) {
     ASSERT_EQ(Wash(product_).json["currentservices"], i);
     AdvanceSeconds(200);

@@ -155,16 +155,10 @@ TextEnd SdlText::Draw(const SdlCanvas& canvas, std::string_view text, const Text
   int pixels = std::max(1, int(std::lround(em * pixels_per_unit)));
 
   std::vector<Line> lines;
-  for (auto& parsed : ParseMarkup(text)) {
+  for (auto& parsed : ParseMarkup(text, style.bold)) {
+    // One piece per style: a run is drawn, and measured, as one picture.
     Line line;
-    for (auto& [t, bold] : parsed) {
-      // One piece per style: a run is drawn, and measured, as one picture.
-      if (!line.empty() && line.back().bold == (bold || style.bold)) {
-        line.back().text += t;
-      } else {
-        line.push_back({std::move(t), bold || style.bold});
-      }
-    }
+    for (auto& [t, bold] : parsed) line.push_back({std::move(t), bold});
     bool hebrew = false;
     bool has_space = false;
     for (const Piece& p : line) {

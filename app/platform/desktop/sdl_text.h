@@ -56,7 +56,6 @@ class SdlText {
 
   // Frees the text pictures that were not drawn for a while; once a frame.
   void EndFrame();
-  std::size_t cached_pictures() const { return pictures_.size(); }
 
  private:
   struct Piece {

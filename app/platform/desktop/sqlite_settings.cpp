@@ -121,7 +121,6 @@ bool SqliteSettings::Save() {
   if (dirty_.empty()) return true;
   std::string error;
   if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
-    last_error_ = error;
     return false;
   }
   Statement upsert(db_, "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
@@ -149,12 +148,10 @@ bool SqliteSettings::Save() {
     ok = sqlite3_step(s) == SQLITE_DONE;
   }
   if (!ok) {
-    last_error_ = sqlite3_errmsg(db_);
     Exec(db_, "ROLLBACK", error);
     return false;
   }
   if (!Exec(db_, "COMMIT", error)) {
-    last_error_ = error;
     Exec(db_, "ROLLBACK", error);
     return false;
   }

@@ -30,8 +30,6 @@ class SqliteSettings : public PlatformSettings {
   void SetFloat(std::string_view key, float value) override;
   void DeleteKey(std::string_view key) override;
   [[nodiscard]] bool Save() override;
-  const std::string& last_error() const { return last_error_; }
-
  private:
   using Value = std::variant<std::string, std::int32_t, float>;
   SqliteSettings(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
@@ -42,7 +40,6 @@ class SqliteSettings : public PlatformSettings {
   std::string path_;
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
-  std::string last_error_;
 };
 
 }  // namespace zw

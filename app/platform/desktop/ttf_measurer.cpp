@@ -73,18 +73,9 @@ float TtfMeasurer::LineWidth(std::string_view line, int size, bool bold) const {
 // Measures what the window draws: "<b>" and "</b>" are markup, not glyphs.
 float TtfMeasurer::PreferredWidth(std::string_view text, int font_size, bool bold) const {
   float widest = 0;
-  for (const auto& line : ParseMarkup(text)) {
-    // Pieces of one style side by side are one run, as the window draws them.
-    std::vector<std::pair<std::string, bool>> runs;
-    for (const auto& [piece, piece_bold] : line) {
-      if (!runs.empty() && runs.back().second == (bold || piece_bold)) {
-        runs.back().first += piece;
-      } else {
-        runs.emplace_back(piece, bold || piece_bold);
-      }
-    }
+  for (const auto& line : ParseMarkup(text, bold)) {
     float width = 0;
-    for (const auto& [run, run_bold] : runs) width += LineWidth(run, font_size, run_bold);
+    for (const auto& [run, run_bold] : line) width += LineWidth(run, font_size, run_bold);
     widest = std::max(widest, width);
   }
   return widest;

@@ -1,4 +1,6 @@
-// The fleet action buttons.
+// The buttons that the start-up, the plate entry, the service and the fleet
+// flows hide and show together: the plate's action buttons and the
+// test-mode button.
 #include "shell/cameracode.h"
 
 namespace zw {
@@ -10,5 +12,8 @@ void cameracode::RemoveButtons() {
   }
   GoButtonPress = false;
 }
+
+void cameracode::CheatOn() { Show(ui.cheatcodeButton); }
+void cameracode::CheatOff() { Hide(ui.cheatcodeButton); }
 
 }  // namespace zw
