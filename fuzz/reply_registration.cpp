@@ -1,7 +1,8 @@
 // The registration of a new company: the account, the company, its details
 // and its first product, each answered with the input as the reply body;
 // a registration that succeeds logs in, and is logged out for the next input.
-// The buttons' handlers are called as their clicks call them.
+// The buttons' and fields' handlers are called as their clicks and typing
+// call them, without searching the screen for them on every input.
 #include "flow_harness.h"
 
 using zw::fuzz::FlowHarness;
@@ -18,13 +19,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     c.PressGreyCarwash();
   }
-  for (const char* field : {"_loginusername", "_loginpassword", "_loginpassword2", "_telephonenr",
-                            "_subscribecompanyname"}) {
-    const char* text = field[1] == 't' ? "0521112222" : field[6] == 'p' ? "secret-pw1" : "newwash";
-    harness.Type((std::string("subscribescreen/") + field).c_str(), text);
+  // The form filled in as typing fills it: each field's text, then its
+  // value-changed handler (the subscribe screen empties the fields each time).
+  using Handler = void (zw::cameracode::*)();
+  struct Field {
+    const char* path;
+    const char* text;
+    Handler changed;
+  };
+  static const Field fields[] = {
+      {"subscribescreen/_loginusername", "newwash", &zw::cameracode::SubscribeChangeLogin},
+      {"subscribescreen/_loginpassword", "secret-pw1", &zw::cameracode::SubscribePassword},
+      {"subscribescreen/_loginpassword2", "secret-pw1", &zw::cameracode::SubscribePassword2},
+      {"subscribescreen/_telephonenr", "0521112222", &zw::cameracode::SubscribePhonenr},
+      {"subscribescreen/_subscribecompanyname", "newwash", &zw::cameracode::ModifySubscribe},
+  };
+  for (const Field& field : fields) {
+    zw::SceneObject* o = harness.Find(field.path);
+    if (o->FieldText() == field.text) continue;
+    o->SetFieldTextQuiet(field.text);
+    (c.*field.changed)();
   }
   zw::SceneObject* agreement = harness.Find("subscribescreen/_agreement");
-  if (!agreement->toggle_on) harness.scene().SetToggle(*agreement, true);
+  if (!agreement->toggle_on) {
+    agreement->toggle_on = true;
+    c.ModifySubscribe();  // the agreement's click handler
+  }
   c.SubscribeNow();
   harness.RunUntilAnswered();  // the four steps, and the login of a registration that succeeds
   if (!harness.OnLoginScreen()) {

@@ -86,8 +86,16 @@ void carstock::GetLastCars() { StartTask("_GetLastCars", _GetLastCars()); }
 Task<> carstock::_GetLastCars() {
   ServerForm form;
   form.Add("companyid", cameracode::serviceprovider);
+  // "Please wait" in the place of the empty-list notice until the reply is in.
+  SceneObject* wait = object().FindInChildren("carstockwait");
+  SceneObject* empty = object().FindInChildren("emptylist");
+  const bool empty_was_shown = empty && empty->shown();
+  if (wait) wait->SetShown(true);
+  if (empty) empty->SetShown(false);
   listrows::HideLoadFailure(object());
   const ServerReply reply = co_await cameracode::Post(endpoint::kGetProducts, std::move(form));
+  if (wait) wait->SetShown(false);
+  if (empty) empty->SetShown(empty_was_shown);
   // A failed reload keeps the last list, rebuilt under the filter as it now
   // stands (emptied by the reopening), so the rows always match the field;
   // the banner says that it is not the server's current list.

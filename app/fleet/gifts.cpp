@@ -2,8 +2,11 @@
 // number of washes, the gift request and the removal of this company's
 // gifts on the plate (after the confirmation popup).
 //
-// A reply that is no JSON object (or has no readable "code") counts as a
-// refusal: its message is shown and the plate stays, nothing is confirmed.
+// A gift whose reply is lost or cannot be read (no JSON object with a
+// readable "code") may have been given: the network screen waits for its
+// retry, which sends the same gift again (the server answers a repeat with
+// the first gift), or its skip, which brings the popup back as it was typed.
+// Such a reply to a removal counts as a refusal: its message is shown.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -119,6 +122,8 @@ void cameracode::CloseGiftPopup() {
 void cameracode::ValidateGift() { StartTask("Sendgift", Sendgift()); }
 
 Task<> cameracode::Sendgift() {
+  // Whether the car type was asked, to bring the popups back as they were.
+  const bool cartype_asked = ui.CarTypePopup->shown();
   CloseGiftPopup();
   if (PlateNumber->FieldText().empty()) co_return;  // no request names an empty plate
   ServerForm form;
@@ -133,7 +138,19 @@ Task<> cameracode::Sendgift() {
   const std::string count = giftwashes ? giftwashes->FieldText() : std::string("1");
   form.Add("count", count);
   bufferme::SetString(keys::kLastGiftAmount, count);
-  const ServerReply reply = co_await Post(endpoint::kSetProduct, std::move(form));
+  ServerReply reply = co_await Post(endpoint::kSetProduct, form);
+  while (reply.network_failed() || !Readable(reply)) {
+    devicelog::Log(reply.network_failed() ? "Sendgift() lost" : "Sendgift() unreadable reply, outcome unknown");
+    OnFailConnect();
+    if (!co_await AwaitRetryOrSkip()) {
+      Hide(ui.errorscreennetwork);
+      Show(ui.GiftPopup);  // with what was typed, to be sent again or closed
+      if (cartype_asked) Show(ui.CarTypePopup);
+      co_return;
+    }
+    devicelog::Log("Sendgift sent again:" + PlateNumber->FieldText());
+    reply = co_await Post(endpoint::kSetProduct, form);
+  }
   if (!GiftReplyAccepted(reply, "Sendgift() fail:", tag::kGiftRefused)) co_return;
   devicelog::Log("Sendgift() succeed");
   CheatOff();

@@ -1,6 +1,7 @@
 #include "foundation/bufferme.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "foundation/app_context.h"
@@ -97,11 +98,29 @@ std::optional<std::string> CipherKeyOf(std::string_view text, std::string_view w
   return std::string(cut);
 }
 
-std::optional<std::string> SettingsKey() {
-  std::string joined(FromBuildIfEmpty(bufferme::clientkey, &BuildSettings::client_key));
-  joined.append(FromBuildIfEmpty(bufferme::clientid, &BuildSettings::client_id));
-  return CipherKeyOf(joined, "the settings key (client key and client id)",
-                     bad_settings_key_reported);
+// The settings key, made again only when one of its parts changed: every
+// read and write of a setting needs it.
+struct SettingsKeyMemo {
+  bool made = false;
+  std::string client_key;
+  std::string client_id;
+  std::optional<std::string> key;
+};
+SettingsKeyMemo settings_key_memo;
+
+const std::optional<std::string>& SettingsKey() {
+  SettingsKeyMemo& memo = settings_key_memo;
+  const std::string_view client_key = FromBuildIfEmpty(bufferme::clientkey, &BuildSettings::client_key);
+  const std::string_view client_id = FromBuildIfEmpty(bufferme::clientid, &BuildSettings::client_id);
+  if (!memo.made || client_key != memo.client_key || client_id != memo.client_id) {
+    std::string joined(client_key);
+    joined.append(client_id);
+    memo.key = CipherKeyOf(joined, "the settings key (client key and client id)", bad_settings_key_reported);
+    memo.client_key = client_key;
+    memo.client_id = client_id;
+    memo.made = true;
+  }
+  return memo.key;
 }
 
 std::optional<std::string> UserDataKey() {
@@ -155,6 +174,33 @@ void ReportUndecipherable(std::string_view key) {
   devicelog::Log(message);
 }
 
+// The enciphered key names, each made once under the cipher key it was made
+// with: every read and write of a setting names its key, and enciphering
+// the same few names again each time cost more than the stores themselves.
+// The settings are used from the main thread only.
+struct NameCipherMemo {
+  std::string key;
+  std::map<std::string, std::string, std::less<>> names;
+};
+NameCipherMemo name_memo;
+constexpr std::size_t kMostMemoNames = 512;  // per-user names are keys too
+
+std::string EncipherName(std::string_view name) {
+  const std::optional<std::string>& key = SettingsKey();
+  if (!key) return {};
+  if (name_memo.key != *key) {
+    name_memo.names.clear();
+    name_memo.key = *key;
+  }
+  if (const auto it = name_memo.names.find(name); it != name_memo.names.end()) return it->second;
+  std::string sealed = EncipherToBase64(key, name);
+  if (!sealed.empty()) {
+    if (name_memo.names.size() >= kMostMemoNames) name_memo.names.clear();
+    name_memo.names.emplace(std::string(name), sealed);
+  }
+  return sealed;
+}
+
 void SaveNow(PlatformSettings& store) {
   if (store.Save()) return;
   const std::string message = "bufferme: saving the settings failed; the change is kept in memory";
@@ -177,7 +223,7 @@ std::string bufferme::Decrypt(std::string_view toDecrypt) { return TryDecrypt(to
 
 bool bufferme::HasKey(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   return store && !name.empty() && store->HasKey(name);
 }
 
@@ -187,7 +233,7 @@ std::string bufferme::GetString(const char* key) {
 
 std::string bufferme::GetString(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return {};
   const std::string stored = store->GetString(name, "");
   if (stored.empty()) return {};
@@ -201,7 +247,7 @@ std::string bufferme::GetString(std::string_view key) {
 
 void bufferme::SetString(std::string_view key, std::string_view value) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   const std::string sealed = Encrypt(value);
   if (!store || name.empty() || sealed.empty()) return;
   store->SetString(name, sealed);
@@ -212,7 +258,7 @@ void bufferme::SetStrings(const std::vector<std::pair<std::string, std::string>>
   PlatformSettings* store = Store();
   if (!store || entries.empty()) return;
   for (const auto& [key, value] : entries) {
-    const std::string name = Encrypt(key);
+    const std::string name = EncipherName(key);
     const std::string sealed = Encrypt(value);
     if (name.empty() || sealed.empty()) return;  // no cipher key: nothing is written, as for SetString
     store->SetString(name, sealed);
@@ -230,7 +276,7 @@ void bufferme::SetStringNullSave(std::string_view key, const char* value) {
 
 void bufferme::DeleteKey(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return;
   store->DeleteKey(name);
   SaveNow(*store);
@@ -238,14 +284,14 @@ void bufferme::DeleteKey(std::string_view key) {
 
 std::int32_t bufferme::GetInt(std::string_view key, std::int32_t i) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty() || !store->HasKey(name)) return i;
   return store->GetInt(name, i);
 }
 
 void bufferme::SetInt(std::string_view key, std::int32_t value) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return;
   store->SetInt(name, value);
   SaveNow(*store);
@@ -253,14 +299,14 @@ void bufferme::SetInt(std::string_view key, std::int32_t value) {
 
 float bufferme::GetFloat(std::string_view key) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return 0;
   return store->GetFloat(name, 0);
 }
 
 void bufferme::SetFloat(std::string_view key, float value) {
   PlatformSettings* store = Store();
-  const std::string name = Encrypt(key);
+  const std::string name = EncipherName(key);
   if (!store || name.empty()) return;
   store->SetFloat(name, value);
   SaveNow(*store);
@@ -299,6 +345,8 @@ void bufferme::ResetForNewRun() {
   bad_settings_key_reported = false;
   bad_user_data_key_reported = false;
   save_failure_reported = false;
+  name_memo = {};
+  settings_key_memo = {};
 }
 
 }  // namespace zw

@@ -36,6 +36,7 @@ namespace {
 // Serialises whole Point / Bilinear calls: the scaling state above is class-wide.
 std::mutex call_mutex;
 std::atomic<int> processor_count_override{0};
+std::atomic<int> pixels_per_thread_override{0};
 std::function<void(const TextureScaling::ThreadData&)> slice_observer;
 
 // The kept worker threads. Run hands job k to worker k (one thread per slice)
@@ -394,6 +395,10 @@ void TextureScaling::SetProcessorCountForTesting(int count) {
   processor_count_override.store(std::max(count, 0));
 }
 
+void TextureScaling::SetPixelsPerThreadForTesting(int pixels) {
+  pixels_per_thread_override.store(std::max(pixels, 0));
+}
+
 void TextureScaling::SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer) {
   slice_observer = std::move(observer);
 }
@@ -403,6 +408,15 @@ int TextureScaling::ProcessorCount() {
   if (forced > 0) return forced;
   const unsigned reported = std::thread::hardware_concurrency();
   return reported == 0 ? 1 : static_cast<int>(std::min<unsigned>(reported, 1024));
+}
+
+int TextureScaling::SliceCount(int newWidth, int newHeight) {
+  const int forced = pixels_per_thread_override.load();
+  const std::size_t perThread = static_cast<std::size_t>(forced > 0 ? forced : kPixelsPerThread);
+  const std::size_t pixels = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
+  const std::size_t shares = std::max<std::size_t>(pixels / perThread, 1);
+  return static_cast<int>(std::min<std::size_t>({shares, static_cast<std::size_t>(ProcessorCount()),
+                                                 static_cast<std::size_t>(newHeight)}));
 }
 
 void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bool useBilinear) {
@@ -442,7 +456,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
-  const int cores = std::min(ProcessorCount(), newHeight);
+  const int cores = SliceCount(newWidth, newHeight);
   {
     std::lock_guard<std::mutex> lock(mutex);
     finishCount = 0;

@@ -3,7 +3,9 @@
 // ResizeTexture builds a new 8-bit texture scaled by a factor with one of
 // three filters, on the calling thread. Point and Bilinear rescale a texture
 // in place to a given size and spread the destination rows over one thread
-// per processor; the calling thread computes the last (largest) slice, then
+// per kPixelsPerThread destination pixels, at most one per processor (waking
+// a thread for less work costs more than the work: a small image is computed
+// by the calling thread alone); the calling thread computes the last (largest) slice, then
 // takes any worker slice that its worker has not begun yet (a worker can wake
 // late on a busy machine) and helps with the rows of those begun, and returns
 // only when every slice is done. The worker threads are started on
@@ -59,9 +61,14 @@ class TextureScaling {
   [[nodiscard]] static bool Point(Texture& tex, int newWidth, int newHeight);
   [[nodiscard]] static bool Bilinear(Texture& tex, int newWidth, int newHeight);
 
+  // Destination pixels that make a thread's share of Point and Bilinear.
+  static constexpr int kPixelsPerThread = 512 * 512;
+
   // Test seams. Set them only while no Point or Bilinear call runs.
   // Pretends the device has `count` processors; 0 restores the real count.
   static void SetProcessorCountForTesting(int count);
+  // Uses `pixels` instead of kPixelsPerThread; 0 restores it.
+  static void SetPixelsPerThreadForTesting(int pixels);
   // Called, on the thread that computes it, with each slice before its rows are
   // computed. An empty function removes the observer.
   static void SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer);
@@ -86,6 +93,8 @@ class TextureScaling {
   static void BilinearScale(ThreadData rows);
   static void CountSliceFinished();
   static int ProcessorCount();
+  // How many slices the destination's rows are cut into.
+  static int SliceCount(int newWidth, int newHeight);
 };
 
 // The per-pixel filters of ResizeTexture, on `source` of width x height

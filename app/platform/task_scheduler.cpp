@@ -16,7 +16,9 @@ void SuspendUntilSeconds(TaskSlot* slot, std::coroutine_handle<> where, double s
 }
 
 TaskScheduler::~TaskScheduler() {
-  for (auto& slot : slots_) DestroyFrame(*slot);
+  // Index loop and no sweep: destroying a frame may stop or start other tasks.
+  ++running_depth_;
+  for (std::size_t i = 0; i < slots_.size(); ++i) DestroyFrame(*slots_[i]);
 }
 
 void TaskScheduler::Start(Component* owner, std::string name, Task<> task) {

@@ -9,7 +9,7 @@
 //   shell/login.cpp                LoginCLick, ForcedLogin, ExtraLogin, LogOut, PleaseContact,
 //                                  ForgetRememberedLogin
 //   shell/maintenance.cpp          the maintenance watch, RetryNetwork, the server clock
-//   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, the popup
+//   shell/errors_popups.cpp        DisplayError, HideError, OnFailConnect, AwaitRetryOrSkip, the popup
 //   shell/server_switch.cpp        ServerToggle, EndpointUrl, Post, Get
 //   shell/company_check.cpp        CompanyCheck, ReadCompanyStatistics
 //   wash/camera_preview.cpp        VerifyValidation, WebCamStart, MakeSureWebCamStarted, BlackCheck,
@@ -199,6 +199,10 @@ class cameracode : public Component {
   void HideError();
   static std::string CDisp(const std::string& err);
   void OnFailConnect();
+  // Waits, with the network screen up, until its retry asks for the request
+  // whose outcome is unknown to be sent again (true) or its skip button,
+  // shown for this wait, gives it up (false).
+  Task<bool> AwaitRetryOrSkip();
   void SetPopup(int type, const std::string& title, const std::string& text);
   void PopupOK();
   void PopupCancel();
@@ -432,9 +436,12 @@ class cameracode : public Component {
   // Recording a wash.
   bool _GiveServiceButton_working = false;  // a recording runs, up to the end of its display
   bool _SkipDisplayScreen = false;          // the skip button ends the display at its next check
-  bool _GiveServiceButton_awaitsretry = false;  // a recording lost to the network waits for retry or skip
-  bool _GiveServiceButton_resend = false;       // the retry asks the waiting recording to be sent again
+  // A request of unknown outcome (a recording, a gift) waits for retry or skip.
+  bool awaitsnetworkretry = false;
+  bool networkresend = false;  // the retry asks the waiting request to be sent again
   std::string handledplate;                     // the plate of the lookup or recording under way
+  // The washes left and their maximum that the last recorded wash's reply gives.
+  int recordedwashesleft = 0, recordedwashesmax = 0;
 
   // Photo.
   bool pictureunderpressure = false;

@@ -1,5 +1,6 @@
 // The three ways the controller tells the user about a failure: the
 // transient error banner, the network error screen that waits for a retry,
+// (with, for a request whose outcome is unknown, its retry-or-skip wait)
 // and the two-button confirmation popup whose OK runs the chosen action.
 #include "foundation/bufferme.h"
 #include "foundation/devicelog.h"
@@ -42,6 +43,40 @@ std::string cameracode::CDisp(const std::string& err) { return ""; }
 void cameracode::OnFailConnect() {
   ui.errorscreennetworktext->SetText(localization::GetTextWithKey("FAIL_CONNECT"));
   ui.errorscreennetwork->SetShown(true);
+}
+
+namespace {
+// The skip button of the network screen, shown only while a request waits.
+constexpr const char* kNetworkSkip = "skipnetwork";
+}  // namespace
+
+namespace {
+// Ends the wait's state when the wait ends, also when its task is stopped
+// at the wait (a later retry then logs in again, as without a waiting request).
+struct RetryWait {
+  cameracode& c;
+  SceneObject* skip;
+  RetryWait(cameracode& c, SceneObject* skip) : c(c), skip(skip) {
+    c.awaitsnetworkretry = true;
+    c.networkresend = false;
+    c._SkipDisplayScreen = false;
+    if (skip) skip->SetShown(true);
+  }
+  ~RetryWait() {
+    c.awaitsnetworkretry = false;
+    c.networkresend = false;
+    c._SkipDisplayScreen = false;
+    if (skip) skip->SetShown(false);
+  }
+  RetryWait(const RetryWait&) = delete;
+  RetryWait& operator=(const RetryWait&) = delete;
+};
+}  // namespace
+
+Task<bool> cameracode::AwaitRetryOrSkip() {
+  RetryWait wait(*this, ui.errorscreennetwork->FindInChildren(kNetworkSkip));
+  while (!networkresend && !_SkipDisplayScreen) co_await NextFrame();
+  co_return networkresend;
 }
 
 void cameracode::SetPopup(int type, const std::string& title, const std::string& text) {

@@ -63,12 +63,17 @@ void WriteAccount(const Scene& /*scene*/, std::ostream& out) {
   } else {
     out << "Verdict: none yet.\n";
   }
+  // A recorded wash is counted as the screen counts it, from the recording's
+  // reply; otherwise from the lookup (a gift: its one wash).
   int max = c->_productmaxservices;
   int left = std::max(0, max - c->_productnrservices);
   if (c->platetype == "gift") {
-    // As the screen counts a gift: its one wash, used once recorded.
     if (recorded) out << "It is a gift: the wash is the gift's.\n";
-    max = left = recorded ? 0 : 1;
+    max = left = 1;
+  }
+  if (recorded) {
+    max = c->recordedwashesmax;
+    left = std::max(0, c->recordedwashesleft);
   }
   out << "Washes left: " << left << " of " << max << ".\n";
 }

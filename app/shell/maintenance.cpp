@@ -54,11 +54,11 @@ Task<> cameracode::_RetryNetwork() {
   const ServerReply reply = co_await Get(endpoint::kMaint);
   if (reply.network_failed() || SaysMaintenance(reply)) co_return;
   ui.errorscreennetwork->SetShown(false);
-  if (_GiveServiceButton_awaitsretry) {
-    // A recording lost to the network is sent again as it was; logging in
-    // anew would clear its plate and screens.
-    devicelog::Log("RetryNetwork resends the recording");
-    _GiveServiceButton_resend = true;
+  if (awaitsnetworkretry) {
+    // A recording or a gift lost to the network is sent again as it was;
+    // logging in anew would clear its plate and screens.
+    devicelog::Log("RetryNetwork resends the waiting request");
+    networkresend = true;
     co_return;
   }
   // Without a remembered login there is nobody to log in again: the login

@@ -40,9 +40,6 @@ using nlohmann::json;
 
 constexpr Rgba kOpaqueWhite{255, 255, 255, 255};
 
-// The skip button of the network screen, shown only while a recording waits.
-constexpr const char* kNetworkSkip = "skipnetwork";
-
 DateTime LocalNow(const cameracode& c) { return c.platform().clock->LocalNow(); }
 
 // "yyyy-mm-dd hh:mm:ss", as the server dates a wash.
@@ -76,24 +73,6 @@ Task<> WaitOrSkip(const cameracode* c, int tenths) {
     const double left = start + 0.1 * i - c->time().time;
     if (left > 0) co_await Seconds(left);
   }
-}
-
-// Waits, with the network screen up, until the retry asks for the recording
-// again (true) or the skip button gives it up (false). The network screen
-// carries its own skip button for this wait.
-Task<bool> AwaitRetryOrSkip(cameracode* c) {
-  SceneObject* skip = c->ui.errorscreennetwork->FindInChildren(kNetworkSkip);
-  c->_GiveServiceButton_awaitsretry = true;
-  c->_GiveServiceButton_resend = false;
-  c->_SkipDisplayScreen = false;
-  if (skip) skip->SetShown(true);
-  while (!c->_GiveServiceButton_resend && !c->_SkipDisplayScreen) co_await NextFrame();
-  const bool resend = c->_GiveServiceButton_resend;
-  c->_GiveServiceButton_awaitsretry = false;
-  c->_GiveServiceButton_resend = false;
-  c->_SkipDisplayScreen = false;
-  if (skip) skip->SetShown(false);
-  co_return resend;
 }
 
 }  // namespace
@@ -153,7 +132,7 @@ Task<> cameracode::_GiveServiceButton() {
     // its first reply); skip returns to the camera picture with the plate kept.
     OnFailConnect();
     CheatOn();
-    if (!co_await AwaitRetryOrSkip(this)) {
+    if (!co_await AwaitRetryOrSkip()) {
       Hide(ui.errorscreennetwork);
       _GiveServiceButton_working = false;
       QuitButton();
@@ -188,20 +167,22 @@ Task<> cameracode::_GiveServiceButton() {
     co_return;
   }
   if (outcome == Outcome::Recorded) {
-    Show(ui.info_Number);
-    Show(ui.thumbsup);
-    co_await Seconds(2);
-
+    // The count the reply gives, known from the moment the wash is shown
+    // recorded; the sentence shows it after the thumbs-up.
     productnrservices = std::to_string(Helper::GetDictionaryInt(reply, "currentservices"));
     const bool has_gift = reply.contains("gift");
     const bool gift = has_gift && reply["gift"].is_boolean() && reply["gift"].get<bool>();
     if (gift) productmaxservices = productnrservices;
     int max = ParseInt32(productmaxservices);
     int left = max - ParseInt32(productnrservices);
-    if (has_gift) {
-      devicelog::Log("_GiveServiceButton() gift");
-      if (gift) left = max = std::max(max - 1, 0);
-    }
+    if (has_gift && gift) left = max = std::max(max - 1, 0);
+    recordedwashesleft = left;
+    recordedwashesmax = max;
+    Show(ui.info_Number);
+    Show(ui.thumbsup);
+    co_await Seconds(2);
+
+    if (has_gift) devicelog::Log("_GiveServiceButton() gift");
     devicelog::Log("_GiveServiceButton() fillsceen");
     const std::string period_text = GetPeriodStringSpecial(rec.productperiod);
     const std::string service_text = GetServiceString(rec.productservice);

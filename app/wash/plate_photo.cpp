@@ -102,9 +102,9 @@ Task<> cameracode::SendPicture() {
 
   const CameraFrame frame = webcamTexture ? webcamTexture->CurrentFrame() : CameraFrame{};
   // With the grey border the turned image keeps its left three quarters,
-  // trimmed while it is turned.
-  photo::TurnedFrame turned = photo::TurnLeftPart(frame, ui.grayborderextra->shown() ? frame.height * 75 / 100 : frame.height);
-  Texture image = std::move(turned.image);
+  // trimmed while it is turned; it is turned straight into the JPEG's samples.
+  photo::TurnedYuvFrame turned =
+      photo::TurnLeftPartYuv(frame, ui.grayborderextra->shown() ? frame.height * 75 / 100 : frame.height);
   if (turned.brightness > photo::kBrightest || turned.brightness < photo::kDarkest) {
     devicelog::Log("SendPicture() totalLuminance reject " + FloatText(turned.brightness));
     EndOfFoto();
@@ -115,14 +115,14 @@ Task<> cameracode::SendPicture() {
   std::vector<std::uint8_t> jpeg;
   std::string codec_error = "no image codec";
   if (!platform().codec ||
-      !platform().codec->EncodeJpeg(image.Bytes(), image.Width(), image.Height(), kJpegQuality, jpeg, codec_error)) {
+      !platform().codec->EncodeJpegYuv420(turned.image, kJpegQuality, jpeg, codec_error)) {
     // Nothing to send: the photo ends as a rejected frame does.
     devicelog::Log("SendPicture() JPEG not made: " + codec_error);
     EndOfFoto();
     pictureunderpressure = false;
     co_return;
   }
-  image = Texture();
+  turned.image = Yuv420Image();
   if (!platform().files || !platform().files->Write(kLastPhotoFile, jpeg)) {
     devicelog::Log("SendPicture() the photo could not be kept");
   }

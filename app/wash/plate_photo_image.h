@@ -10,6 +10,7 @@
 
 #include "foundation/texture.h"
 #include "platform/camera.h"
+#include "platform/image_codec.h"
 
 namespace zw::photo {
 
@@ -31,6 +32,16 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame);
 // image (the first source rows; clamped to 0..H) without a second copy. The
 // brightness is still that of the whole kept part.
 TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width);
+
+struct TurnedYuvFrame {
+  Yuv420Image image;  // the image of TurnLeftPart(frame, turned_width) as JPEG samples
+  double brightness;  // as TurnLeftPart's
+};
+
+// TurnLeftPart(frame, turned_width) turned straight into the samples the
+// JPEG encoder would compute from it: a band of turned rows at a time goes
+// through a small buffer, so the whole RGBA image is never written.
+TurnedYuvFrame TurnLeftPartYuv(const CameraFrame& frame, int turned_width);
 
 // A new image `endwidth` wide and as high as `source`, in its format, holding
 // the first `endwidth` columns of every row; columns beyond the source width

@@ -1,9 +1,9 @@
 // The plate photo path for 1280 x 720 and 1920 x 1080 camera frames, as the
 // photo button runs it: the turn of the left 70 % with its brightness and the
-// trim to three quarters of the width in one pass, then the quality-70 JPEG
-// through the application's codec; against libturbojpeg's own tjCompress2 of
-// the same, already turned and trimmed image alone, the floor, in the same
-// run. At the end one line per frame size gives the median over the
+// trim to three quarters of the width in one pass, straight into the JPEG's
+// Y, Cb and Cr samples, then the quality-70 JPEG from them through the
+// application's codec; against libturbojpeg's own tjCompress2 of the same,
+// already turned and trimmed RGBA image alone, the floor, in the same run. At the end one line per frame size gives the median over the
 // repetitions of our time divided by the floor's.
 #include <benchmark/benchmark.h>
 
@@ -55,10 +55,10 @@ void Ours(benchmark::State& state) {
   zw::TurboJpegCodec codec;
   std::string error;
   for (auto _ : state) {
-    const zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame, TrimmedWidth(height));
+    const zw::photo::TurnedYuvFrame turned = zw::photo::TurnLeftPartYuv(frame, TrimmedWidth(height));
     benchmark::DoNotOptimize(turned.brightness);
     std::vector<std::uint8_t> jpeg;
-    if (!codec.EncodeJpeg(turned.image.Bytes(), turned.image.Width(), turned.image.Height(), kQuality, jpeg, error)) {
+    if (!codec.EncodeJpegYuv420(turned.image, kQuality, jpeg, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
@@ -66,14 +66,15 @@ void Ours(benchmark::State& state) {
   }
 }
 
-// The turn and trim alone, to see the share of the path that is ours.
+// The turn and trim into the samples alone, to see the share of the path
+// that is ours.
 void TurnOnly(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const zw::CameraFrame frame{width, height, FramePixels(width, height).data(), 1};
   for (auto _ : state) {
-    const zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame, TrimmedWidth(height));
+    const zw::photo::TurnedYuvFrame turned = zw::photo::TurnLeftPartYuv(frame, TrimmedWidth(height));
     benchmark::DoNotOptimize(turned.brightness);
-    benchmark::DoNotOptimize(turned.image.Bytes());
+    benchmark::DoNotOptimize(turned.image.Y());
   }
 }
 

@@ -219,6 +219,20 @@ TEST_F(BuffermeTest, CipherKeyIsCutTo32CharactersAndRefusedWhenShorter) {
   EXPECT_TRUE(tp.settings.values().empty());
 }
 
+TEST_F(BuffermeTest, StoredNamesFollowTheCipherKey) {
+  bufferme::SetString("login", "first");
+  bufferme::clientkey = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  bufferme::clientid = "X";
+  // Under another key the name is another: the earlier entry is not found.
+  EXPECT_FALSE(bufferme::HasKey("login"));
+  bufferme::SetString("login", "second");
+  EXPECT_EQ(bufferme::GetString("login"), "second");
+  bufferme::clientkey.clear();
+  bufferme::clientid.clear();
+  EXPECT_EQ(bufferme::GetString("login"), "first");
+  EXPECT_EQ(Stored("login"), &tp.settings.values().find(kEncipheredLogin)->second);
+}
+
 TEST_F(BuffermeTest, SameStoredNameInEveryRun) {
   const std::string first = bufferme::Encrypt("lastvalidlogin");
   testing::TestPlatform another_run;

@@ -202,14 +202,10 @@ TEST_F(GiftsTest, AFailedGiftKeepsThePlateForAnotherTry) {
   struct Case {
     const char* name;
     ScriptedReply reply;
-    bool network_screen;
   };
   const Case cases[] = {
-      {"refused", ScriptedReply::Ok(R"({"code":"FAIL_0022"})"), false},
-      {"error", ScriptedReply::Ok(R"({"code":"ERROR storage"})"), false},
-      {"network", ScriptedReply::Refused(), true},
-      {"not JSON", ScriptedReply::Ok("<html>"), false},
-      {"no code", ScriptedReply::Ok(R"({"giftid":"1"})"), false},
+      {"refused", ScriptedReply::Ok(R"({"code":"FAIL_0022"})")},
+      {"error", ScriptedReply::Ok(R"({"code":"ERROR storage"})")},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -223,15 +219,88 @@ TEST_F(GiftsTest, AFailedGiftKeepsThePlateForAnotherTry) {
     EXPECT_FALSE(Shown("GiftPopup"));
     EXPECT_FALSE(Shown("validationsceen"));
     EXPECT_EQ(Plate(), plate);
-    EXPECT_EQ(Shown("errorscreennetwork"), c.network_screen);
-    if (c.network_screen) {
-      EXPECT_FALSE(SaidAnything(mark));
-    } else {
-      EXPECT_TRUE(Said(mark, "FAIL_UNKNOW", "13_")) << LogSince(mark);
-      EXPECT_NE(LogSince(mark).find("Sendgift() fail:"), std::string::npos);
-    }
-    Find("errorscreennetwork")->SetShown(false);
+    EXPECT_FALSE(Shown("errorscreennetwork"));
+    EXPECT_TRUE(Said(mark, "FAIL_UNKNOW", "13_")) << LogSince(mark);
+    EXPECT_NE(LogSince(mark).find("Sendgift() fail:"), std::string::npos);
     RunFor(6);
+  }
+}
+
+// A gift whose reply is lost or cannot be read may have been given: the
+// network screen waits for the retry, which sends the same gift again (the
+// server answers a repeat with the first gift), or for the skip, which
+// brings the popup back as it was typed.
+TEST_F(GiftsTest, AGiftOfUnknownOutcomeIsSentAgainOnRetryOrKeptAsTypedOnSkip) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {"network", ScriptedReply::Refused()},
+      {"cut short", ScriptedReply::Truncated(R"({"code":"OK","gift)")},
+      {"not JSON", ScriptedReply::Ok("<html>")},
+      {"no code", ScriptedReply::Ok(R"({"giftid":"1"})")},
+      {"wrong shape", ScriptedReply::Ok(R"([{"code":"OK"}])")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool retry : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (retry ? ", retry" : ", skip"));
+      const std::string plate = "81100" + std::to_string(10 + n++);
+      OpenGiftPopup(plate);
+      ASSERT_TRUE(Click("GiftPopup/GiftD"));
+      ASSERT_TRUE(Click("CarTypePopup/GiftTypeC"));
+      Find("GiftPopup/giftwashes")->SetFieldTextQuiet("7");
+      app->scene().TypeInto(*Find("GiftPopup/gifttext"), "for the rain");
+      const std::string typed = Find("GiftPopup/gifttext")->FieldText();
+      tp.http.Always("setproduct.php", c.reply);
+      tp.http.Always("maint.txt", ScriptedReply::Refused());  // no automatic recovery meanwhile
+      const std::size_t mark = DeviceLog().size();
+      ASSERT_TRUE(Click("GiftPopup/validategift"));
+      RunFor(3);
+      ASSERT_TRUE(Shown("errorscreennetwork"));
+      EXPECT_TRUE(Shown("errorscreennetwork/skipnetwork"));
+      EXPECT_FALSE(Shown("validationsceen"));
+      EXPECT_FALSE(Shown("GiftPopup"));
+      EXPECT_FALSE(Said(mark, "FAIL_UNKNOW", "13_")) << LogSince(mark);
+      EXPECT_EQ(Plate(), plate);
+      const std::size_t sent = tp.http.CountSent("setproduct.php");
+      const SentRequest first = *LastSent("setproduct.php");
+      tp.http.Always("setproduct.php", ScriptedReply::Ok(R"({"code":"OK","giftid":"90"})"));
+      tp.http.Always("maint.txt", ScriptedReply::Ok("ok"));
+      if (retry) {
+        ASSERT_TRUE(Click("errorscreennetwork/retrynetwork"));
+        RunFor(1);
+        EXPECT_FALSE(Shown("errorscreennetwork"));
+        ASSERT_EQ(tp.http.CountSent("setproduct.php"), sent + 1);
+        EXPECT_EQ(FieldsOf(*LastSent("setproduct.php")), FieldsOf(first));
+        EXPECT_TRUE(Shown("validationsceen"));
+        EXPECT_EQ(Find("giftplatenumber_validation")->text(), plate);
+        EXPECT_EQ(Plate(), "");
+        ASSERT_TRUE(Click("validationsceen/closevalidationsceen"));
+      } else {
+        ASSERT_TRUE(Click("errorscreennetwork/skipnetwork"));
+        RunFor(0.5);
+        EXPECT_FALSE(Shown("errorscreennetwork"));
+        EXPECT_FALSE(Shown("errorscreennetwork/skipnetwork"));
+        EXPECT_EQ(tp.http.CountSent("setproduct.php"), sent);
+        // The popup as it was left, to be sent again or closed.
+        EXPECT_TRUE(Shown("GiftPopup"));
+        EXPECT_TRUE(Shown("CarTypePopup"));
+        EXPECT_EQ(Find("GiftPopup/gifttext")->FieldText(), typed);
+        EXPECT_EQ(Washes(), "7");
+        EXPECT_EQ(SelectedChoice("GiftPopup/Gift"), 4);
+        EXPECT_EQ(SelectedChoice("CarTypePopup/GiftType"), 3);
+        EXPECT_EQ(Plate(), plate);
+        ASSERT_TRUE(Click("GiftPopup/validategift"));
+        RunFor(1);
+        ASSERT_EQ(tp.http.CountSent("setproduct.php"), sent + 1);
+        EXPECT_EQ(FieldsOf(*LastSent("setproduct.php")), FieldsOf(first));
+        EXPECT_TRUE(Shown("validationsceen"));
+        ASSERT_TRUE(Click("validationsceen/closevalidationsceen"));
+      }
+      RunFor(1);
+    }
   }
 }
 

@@ -53,11 +53,6 @@ class GiveServiceTest : public testing::WashStationTest {
     EXPECT_NE(at, std::string::npos) << what << " in " << text;
     return at == std::string::npos ? text : text.replace(at, what.size(), by);
   }
-  static std::vector<std::pair<std::string, std::string>> FieldsOf(const SentRequest& r) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    for (const HttpFormField& f : r.params.form) fields.emplace_back(f.name, f.value);
-    return fields;
-  }
   SceneObject* NetworkSkip() { return Find("errorscreennetwork/skipnetwork"); }
 };
 

@@ -39,18 +39,57 @@ TEST_F(HeadlessAccountTest, BeforeTheLoginItSaysTheLoginScreenIsUp) {
   EXPECT_EQ(Account(), "Not logged in: the login screen is up.\nNo plate was looked up yet.\n");
 }
 
+// The washes left of a recorded wash are the recording's reply (the lookup
+// counted one wash fewer), as the information screen shows them, from the
+// moment the recording is shown.
 TEST_F(HeadlessAccountTest, APhotographedPlateThatMayBeWashedIsToldInFourLines) {
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
   tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply({testing::Product()})));
-  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK"})"));
+  tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":"2"})"));
   PhotographedPlate("1234567");
   RunFor(1);
-  EXPECT_EQ(Account(),
-            "Logged in as station (Shine).\n"
-            "The server read the plate 1234567 from the camera's picture.\n"
-            "It belongs to Acme Fleet.\n"
-            "Verdict: the wash is allowed and recorded.\n"
-            "Washes left: 4 of 5.\n");
+  const std::string told =
+      "Logged in as station (Shine).\n"
+      "The server read the plate 1234567 from the camera's picture.\n"
+      "It belongs to Acme Fleet.\n"
+      "Verdict: the wash is allowed and recorded.\n"
+      "Washes left: 3 of 5.\n";
+  EXPECT_EQ(Account(), told);
+  RunFor(2);
+  ASSERT_TRUE(Shown("informationscreen/Number"));
+  EXPECT_NE(Find("informationscreen/Number")->text().find("<b>3</b>"), std::string::npos)
+      << Find("informationscreen/Number")->text();
+  EXPECT_EQ(Account(), told);
+}
+
+// After a recording whose reply was lost or unreadable and whose retry the
+// server answered, the washes left are the server's count, not the lookup's.
+TEST_F(HeadlessAccountTest, AfterARecordingRetriedTheWashesLeftAreTheServers) {
+  const struct {
+    const char* what;
+    ScriptedReply first;
+  } cases[] = {
+      {"lost", ScriptedReply::Refused()},
+      {"unreadable", ScriptedReply::Ok("<html>")},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn("type1"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tp.http.Always("getproducts.php", ScriptedReply::Ok(testing::LookupReply({testing::Product()})));
+    tp.http.Always("setservice.php", c.first);
+    tp.http.Always("maint.txt", ScriptedReply::Refused());  // no automatic recovery meanwhile
+    PhotographedPlate("1234567");
+    RunFor(3);
+    ASSERT_TRUE(Shown("errorscreennetwork"));
+    tp.http.Always("setservice.php", ScriptedReply::Ok(R"({"code":"OK","currentservices":"4"})"));
+    tp.http.Always("maint.txt", ScriptedReply::Ok("ok"));
+    ASSERT_TRUE(app->scene().Click(*Find("errorscreennetwork/retrynetwork")));
+    RunFor(1);
+    const std::string said = Account();
+    EXPECT_NE(said.find("Verdict: the wash is allowed and recorded.\nWashes left: 1 of 5.\n"), std::string::npos)
+        << said;
+    RunFor(30);
+  }
 }
 
 TEST_F(HeadlessAccountTest, ARefusalSaysItsReasonInLogicalOrder) {

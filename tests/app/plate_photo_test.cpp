@@ -5,12 +5,14 @@
 // timer, and the hand-over to the lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/yuv420_rows.h"
 #include "platform/image_codec.h"
 #include "wash/plate_photo_image.h"
 #include "foundation/connection.h"
@@ -326,6 +328,47 @@ TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
     EXPECT_DOUBLE_EQ(turned.brightness, (60.0 + sum) / (3.0 * c.height * kept));
   }
   EXPECT_TRUE(std::isinf(photo::TurnLeftPart(CameraFrame{}).brightness));
+}
+
+// The turn straight into the JPEG's samples gives the samples of the turned
+// image and its brightness, over bands of turned rows and their remainders.
+TEST(PlatePhotoImageTest, TheTurnIntoSamplesMatchesTheTurnedImage) {
+  const struct {
+    int width, height, turned_width;
+  } cases[] = {
+      {10, 3, 3}, {110, 75, 75}, {110, 75, 56}, {131, 67, 51}, {131, 67, 1000}, {64, 32, 16}, {300, 40, 24},
+      {46, 33, 33},  // 32 turned rows, two bands exactly
+      {131, 67, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.width) * c.height * 4);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+    }
+    const CameraFrame frame{c.width, c.height, rgba.data(), 1};
+    const photo::TurnedFrame turned = photo::TurnLeftPart(frame, c.turned_width);
+    const photo::TurnedYuvFrame samples = photo::TurnLeftPartYuv(frame, c.turned_width);
+    EXPECT_DOUBLE_EQ(samples.brightness, turned.brightness);
+    const int w = turned.image.Width(), h = turned.image.Height();
+    ASSERT_EQ(samples.image.width, w);
+    ASSERT_EQ(samples.image.height, h);
+    if (w == 0) continue;
+    Yuv420Image expected;
+    expected.Allocate(w, h);
+    for (int y = 0; y < h; y += 2) {
+      const std::uint8_t* first = turned.image.Bytes() + static_cast<std::size_t>(y) * w * 4;
+      std::uint8_t* first_y = expected.Y() + static_cast<std::size_t>(y) * expected.LumaWidth();
+      const std::size_t chroma = static_cast<std::size_t>(y / 2) * expected.ChromaWidth();
+      yuv420::ConvertRowPair(first, y + 1 < h ? first + w * 4 : first, w, first_y, first_y + expected.LumaWidth(),
+                             expected.Cb() + chroma, expected.Cr() + chroma);
+    }
+    const std::size_t size = expected.LumaSize() + 2 * expected.ChromaSize();
+    EXPECT_TRUE(std::equal(expected.samples.get(), expected.samples.get() + size, samples.image.samples.get()));
+  }
+  EXPECT_TRUE(std::isinf(photo::TurnLeftPartYuv(CameraFrame{}, 10).brightness));
 }
 
 TEST(PlatePhotoImageTest, TheCropKeepsTheFirstColumnsAndLeavesTheRestClear) {

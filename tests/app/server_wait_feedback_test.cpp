@@ -1,7 +1,8 @@
 // What the user sees while the application waits for the server: the busy
 // overlay over the login, the "please wait" of the fleet plate check under
-// the plate field (the field stays usable) and of the wash history list;
-// each goes when the reply is in, whatever it says, or the network failed.
+// the plate field (the field stays usable) and of the two lists (wash
+// history, car stock); each goes when the reply is in, whatever it says, or
+// the network failed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,27 +91,45 @@ TEST_F(PlateCheckWaitTest, PleaseWaitShowsUnderThePlateWhileItsCheckRuns) {
   }
 }
 
-class HistoryWaitTest : public testing::FleetTest {};
+class ListWaitTest : public testing::FleetTest {};
 
-TEST_F(HistoryWaitTest, PleaseWaitShowsInTheWashHistoryUntilItsReplyIsIn) {
+// Each list of the front canvas says "please wait" in the place of its
+// empty-list notice until its reply is in, whatever it says.
+TEST_F(ListWaitTest, PleaseWaitShowsInEachListUntilItsReplyIsIn) {
   const struct {
-    const char* what;
-    ScriptedReply reply;
-  } cases[] = {
-      {"washes", ScriptedReply::Ok(R"({"code":"OK","services":[]})")},
-      {"unreadable", ScriptedReply::Ok("<html>")},
-      {"no connection", ScriptedReply::Refused()},
+    const char* list;
+    const char* endpoint;
+    const char* wait;
+    const char* empty;
+    const char* empty_reply;
+    void (convasswitcher::*open)();
+  } lists[] = {
+      {"wash history", "getservices.php", "washhistory/historywait", "washhistory/emptylist",
+       R"({"code":"OK","services":[]})", &convasswitcher::ShowWashes},
+      {"car stock", "getproducts.php", "carstock/carstockwait", "carstock/emptylist",
+       R"({"code":"OK","products":[]})", &convasswitcher::ShowMyCars},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    tp.http.Queue("getservices.php", ScriptedReply(c.reply).AfterSeconds(3));
-    ASSERT_NE(convasswitcher::myself, nullptr);
-    convasswitcher::myself->ShowWashes();
-    RunFor(1);
-    EXPECT_TRUE(Shown("washhistory/historywait"));
-    EXPECT_FALSE(Shown("washhistory/emptylist"));  // not yet known to be empty
-    RunFor(3);
-    EXPECT_FALSE(Shown("washhistory/historywait"));
+  for (const auto& l : lists) {
+    const struct {
+      const char* what;
+      ScriptedReply reply;
+    } cases[] = {
+        {"empty list", ScriptedReply::Ok(l.empty_reply)},
+        {"unreadable", ScriptedReply::Ok("<html>")},
+        {"no connection", ScriptedReply::Refused()},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(l.list) + ", " + c.what);
+      tp.http.Queue(l.endpoint, ScriptedReply(c.reply).AfterSeconds(3));
+      ASSERT_NE(convasswitcher::myself, nullptr);
+      (convasswitcher::myself->*l.open)();
+      RunFor(1);
+      ASSERT_NE(Find(l.wait), nullptr);
+      EXPECT_TRUE(Shown(l.wait));
+      EXPECT_FALSE(Shown(l.empty));  // not yet known to be empty
+      RunFor(3);
+      EXPECT_FALSE(Shown(l.wait));
+    }
   }
 }
 

@@ -65,6 +65,16 @@ class Recorder : public Component {
     Guard g{sink};
     for (;;) co_await NextFrame();
   }
+  // A wait whose end, also when its frame is destroyed, stops another task.
+  struct StopsOnEnd {
+    Recorder* rec;
+    std::string other;
+    ~StopsOnEnd() { rec->StopTask(other); }
+  };
+  Task<> StopsOtherWhenDestroyed(std::string other) {
+    StopsOnEnd s{this, std::move(other)};
+    for (;;) co_await NextFrame();
+  }
 };
 
 class TaskTest : public ::testing::Test {
@@ -175,6 +185,15 @@ TEST_F(TaskTest, DestroyingTheSceneDestroysWaitingFrames) {
   rec->StartTask("guarded", rec->Guarded(&outside));
   scene.reset();
   EXPECT_EQ(outside, (std::vector<std::string>{"frame destroyed"}));
+}
+
+TEST_F(TaskTest, DestroyingTheSceneSurvivesAFrameThatStopsOthersOnItsWayOut) {
+  std::vector<std::string> outside;
+  for (int i = 0; i < 4; ++i) rec->StartTask("stopper", rec->StopsOtherWhenDestroyed("guarded"));
+  rec->StartTask("guarded", rec->Guarded(&outside));
+  rec->StartTask("guarded", rec->Guarded(&outside));
+  scene.reset();
+  EXPECT_EQ(outside, (std::vector<std::string>{"frame destroyed", "frame destroyed"}));
 }
 
 }  // namespace

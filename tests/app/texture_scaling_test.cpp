@@ -58,7 +58,11 @@ std::vector<float> Reds(const Texture& texture) {
 
 class TextureScalingTest : public ::testing::Test {
  protected:
+  // The images here are tiny: every destination pixel may have a thread of
+  // its own, so that the processor count alone decides the slices.
+  void SetUp() override { TextureScaling::SetPixelsPerThreadForTesting(1); }
   void TearDown() override {
+    TextureScaling::SetPixelsPerThreadForTesting(0);
     TextureScaling::SetProcessorCountForTesting(0);
     TextureScaling::SetSliceObserverForTesting(nullptr);
   }
@@ -227,6 +231,45 @@ TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCa
       EXPECT_EQ(workerSlices, c.workerSlices);
       EXPECT_EQ(workerThreads.size(), c.workerSlices.size()) << "one thread per worker slice";
     }
+  }
+}
+
+// A thread is woken only for a share of kPixelsPerThread destination pixels:
+// a small image is computed by the caller alone, a large one on up to one
+// thread per processor.
+TEST_F(TextureScalingTest, SlicesFollowTheDestinationSize) {
+  const int share = TextureScaling::kPixelsPerThread;
+  const struct {
+    int pixelsPerThread;  // 0: kPixelsPerThread
+    int processors, newWidth, newHeight;
+    std::size_t slices;
+  } cases[] = {
+      {0, 8, 512, 512, 1},
+      {0, 8, 64, 64, 1},
+      {0, 8, 1024, 512, 2},
+      {0, 8, 1024, 1024, 4},
+      {0, 8, 2048, 1024, 8},
+      {0, 2, 2048, 1024, 2},
+      {100, 8, 10, 25, 2},
+      {100, 8, 10, 29, 2},  // a part of a share goes with the others
+      {100, 8, 10, 5, 1},
+      {100, 8, 10, 100, 8},
+      {100, 4, 10, 100, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.newWidth << "x" << c.newHeight << ", " << c.processors << " processors, "
+                                    << (c.pixelsPerThread ? c.pixelsPerThread : share) << " pixels a thread");
+    TextureScaling::SetPixelsPerThreadForTesting(c.pixelsPerThread);
+    TextureScaling::SetProcessorCountForTesting(c.processors);
+    SliceRecorder recorder(std::chrono::milliseconds(0), c.slices - 1);
+    Texture texture = IndexedTexture(3, 5);
+    ASSERT_TRUE(TextureScaling::Point(texture, c.newWidth, c.newHeight));
+    const std::vector<RecordedSlice> slices = recorder.Slices();
+    EXPECT_EQ(slices.size(), c.slices);
+    std::set<std::thread::id> threads;
+    for (const RecordedSlice& slice : slices) threads.insert(slice.thread);
+    EXPECT_EQ(threads.size(), c.slices) << "one thread per slice";
+    if (c.slices == 1 && !slices.empty()) EXPECT_EQ(slices.front().thread, recorder.Caller());
   }
 }
 

@@ -120,6 +120,12 @@ class WashStationTest : public ControllerTest {
     for (const HttpFormField& f : r.params.form) names.push_back(f.name);
     return names;
   }
+  // The fields of `r`, names and values, in the order sent.
+  static std::vector<std::pair<std::string, std::string>> FieldsOf(const SentRequest& r) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const HttpFormField& f : r.params.form) fields.emplace_back(f.name, f.value);
+    return fields;
+  }
   std::string DeviceLog() {
     std::string text;
     return tp.files.Read(devicelog::FileNameFor(tp.clock.LocalNow()), text) ? text : "";

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
+#include "storage/pg_connection.h"
 #include "storage/repository.h"
 #include "test_database.h"
 #include "util/text.h"
@@ -22,7 +24,8 @@ class TransactionKindsTest : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("zserver-tx-" + RandomHex(8));
     std::filesystem::create_directories(dir_);
-    auto repo = OpenRepository(databases_.Make(dir_, "tx.db"), 4);
+    address_ = databases_.Make(dir_, "tx.db");
+    auto repo = OpenRepository(address_, 4);
     ASSERT_TRUE(repo.ok()) << repo.error();
     repo_ = std::move(repo.value());
     ASSERT_TRUE(repo_->Transact([&](Store& store) {
@@ -75,6 +78,7 @@ class TransactionKindsTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  std::string address_;
   TestDatabases databases_;
   std::unique_ptr<Repository> repo_;
   std::vector<int64_t> products_;
@@ -188,6 +192,87 @@ TEST_F(TransactionKindsTest, RepliesOlderThanAnHourArePrunedForEveryDevice) {
   }));
   EXPECT_EQ(old_left, 0);
   EXPECT_EQ(recent, "{\"recent\":1}");
+}
+
+enum class Kind { kRead, kWrite, kLocking };
+
+// Runs a transaction of `kind` on `repo` that counts the washes of `product`
+// and, unless it only reads, records one more.
+int64_t CountAndRecord(Repository& repo, Kind kind, int64_t product,
+                       const std::function<Status(Store&)>& record) {
+  int64_t seen = -1;
+  auto work = [&](Store& store) {
+    if (kind == Kind::kLocking && !store.FindProductForUpdate(product)) return false;
+    auto washes = store.WashesOfProduct(product, "", "");
+    if (!washes) return false;
+    seen = washes.value().total;
+    return kind == Kind::kRead || record(store).ok();
+  };
+  Status done = kind == Kind::kRead    ? repo.TransactRead(work)
+                : kind == Kind::kWrite ? repo.Transact(work)
+                                       : repo.TransactLocking(work);
+  EXPECT_TRUE(done) << done.error();
+  return seen;
+}
+
+// A process of one connection, whose connection serves one kind of
+// transaction after another: each sees every wash that another process
+// recorded before it began, and the writing kinds may write.
+TEST_F(TransactionKindsTest, EachKindAfterEachKindSeesWhatAnotherProcessCommittedBefore) {
+  auto one = OpenRepository(address_, 1);
+  ASSERT_TRUE(one.ok()) << one.error();
+  auto record = [&](Store& store) { return InsertWash(store, products_[0]); };
+  const Kind kinds[] = {Kind::kRead, Kind::kWrite, Kind::kLocking};
+  int64_t recorded = 0;
+  for (Kind before : kinds) {
+    for (Kind after : kinds) {
+      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(before) << " then "
+                                      << static_cast<int>(after));
+      EXPECT_EQ(CountAndRecord(*one.value(), before, products_[0], record), recorded);
+      if (before != Kind::kRead) ++recorded;
+      ASSERT_TRUE(repo_->Transact([&](Store& store) { return record(store).ok(); }));
+      ++recorded;
+      EXPECT_EQ(CountAndRecord(*one.value(), after, products_[0], record), recorded);
+      if (after != Kind::kRead) ++recorded;
+      EXPECT_EQ(Washes(products_[0]), recorded);
+    }
+  }
+}
+
+// The database ends an idle connection (a restart, an idle timeout): the
+// next transaction of each kind on it opens a new one and goes on.
+TEST_F(TransactionKindsTest, AConnectionEndedWhileIdleIsOpenedAgainForEachKind) {
+  if (!TestDatabases::OnPostgres()) GTEST_SKIP() << "a PostgreSQL connection";
+  std::string name = "zt-idle-" + RandomHex(8);
+  auto one = OpenRepository(address_ + "&application_name=" + name, 1);
+  ASSERT_TRUE(one.ok()) << one.error();
+  auto admin = PgConnection::Connect(address_);
+  ASSERT_TRUE(admin.ok()) << admin.error();
+  auto record = [&](Store& store) { return InsertWash(store, products_[1]); };
+  int64_t recorded = 0;
+  for (Kind before : {Kind::kRead, Kind::kWrite, Kind::kLocking}) {
+    for (Kind after : {Kind::kRead, Kind::kWrite, Kind::kLocking}) {
+      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(before) << " then "
+                                      << static_cast<int>(after));
+      EXPECT_EQ(CountAndRecord(*one.value(), before, products_[1], record), recorded);
+      if (before != Kind::kRead) ++recorded;
+      ASSERT_TRUE(admin.value()->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE application_name = '" + name + "'",
+                                      "end the connection"));
+      // Until the server has let it go.
+      for (int i = 0; i < 500; ++i) {
+        PgStatement left(*admin.value(),
+                         "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = ?");
+        left.Bind(1, name);
+        ASSERT_TRUE(left.Step()) << left.error();
+        if (left.Int(0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(CountAndRecord(*one.value(), after, products_[1], record), recorded);
+      if (after != Kind::kRead) ++recorded;
+    }
+  }
+  EXPECT_EQ(Washes(products_[1]), recorded);
 }
 
 }  // namespace

@@ -30,6 +30,44 @@ bool TurboJpegCodec::EncodeJpeg(const std::uint8_t* rgba, int width, int height,
     error = "the image is too wide";
     return false;
   }
+  if (!EnsureOutputBuffer(width, height, error)) return false;
+  unsigned long size = encoded_capacity_;
+  const int rc = tjCompress2(compressor_, rgba, width, width * 4, height, TJPF_RGBA, &encoded_, &size, TJSAMP_420,
+                             std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
+  if (rc != 0) {
+    error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(compressor_);
+    return false;
+  }
+  jpeg.assign(encoded_, encoded_ + size);
+  return true;
+}
+
+bool TurboJpegCodec::EncodeJpegYuv420(const Yuv420Image& image, int quality, std::vector<std::uint8_t>& jpeg,
+                                      std::string& error) {
+  jpeg.clear();
+  if (!compressor_) {
+    error = "the JPEG encoder could not be set up";
+    return false;
+  }
+  if (!image.samples || image.width <= 0 || image.height <= 0) {
+    error = "an empty image has no JPEG";
+    return false;
+  }
+  if (!EnsureOutputBuffer(image.width, image.height, error)) return false;
+  const unsigned char* planes[3] = {image.Y(), image.Cb(), image.Cr()};
+  const int strides[3] = {image.LumaWidth(), image.ChromaWidth(), image.ChromaWidth()};
+  unsigned long size = encoded_capacity_;
+  const int rc = tjCompressFromYUVPlanes(compressor_, planes, image.width, strides, image.height, TJSAMP_420, &encoded_,
+                                         &size, std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
+  if (rc != 0) {
+    error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(compressor_);
+    return false;
+  }
+  jpeg.assign(encoded_, encoded_ + size);
+  return true;
+}
+
+bool TurboJpegCodec::EnsureOutputBuffer(int width, int height, std::string& error) {
   // A buffer of the library's worst-case size for the image, kept and only
   // replaced by a larger one, so the library never has to grow it.
   const unsigned long needed = tjBufSize(width, height, TJSAMP_420);
@@ -46,14 +84,6 @@ bool TurboJpegCodec::EncodeJpeg(const std::uint8_t* rgba, int width, int height,
       return false;
     }
   }
-  unsigned long size = encoded_capacity_;
-  const int rc = tjCompress2(compressor_, rgba, width, width * 4, height, TJPF_RGBA, &encoded_, &size, TJSAMP_420,
-                             std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
-  if (rc != 0) {
-    error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(compressor_);
-    return false;
-  }
-  jpeg.assign(encoded_, encoded_ + size);
   return true;
 }
 

@@ -14,10 +14,16 @@ class TurboJpegCodec : public ImageCodec {
 
   [[nodiscard]] bool EncodeJpeg(const std::uint8_t* rgba, int width, int height, int quality,
                                 std::vector<std::uint8_t>& jpeg, std::string& error) override;
+  [[nodiscard]] bool EncodeJpegYuv420(const Yuv420Image& image, int quality, std::vector<std::uint8_t>& jpeg,
+                                      std::string& error) override;
   [[nodiscard]] bool DecodeJpeg(const std::uint8_t* data, std::size_t size, RgbaImage& image,
                                 std::string& error) override;
 
  private:
+  // A kept output buffer of at least the library's worst-case size for the
+  // image; false, with the reason in `error`, when there is none.
+  bool EnsureOutputBuffer(int width, int height, std::string& error);
+
   void* compressor_ = nullptr;
   void* decompressor_ = nullptr;
   // The encoder's output buffer, kept from one photo to the next (the

@@ -45,9 +45,33 @@ Result<std::unique_ptr<PgConnection>> PgConnection::Connect(const std::string& c
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
-void PgConnection::SendEnd(const char* sql) {
+void PgConnection::SendWithAhead(const std::string& sql, const char* next_begin) {
   Settle();
-  end_in_flight_ = PQsendQuery(conn_, sql) == 1;
+  end_in_flight_ = PQsendQuery(conn_, sql.c_str()) == 1;
+  ahead_ = end_in_flight_ ? next_begin : "";
+}
+
+void PgConnection::SendEnd(const char* end, const char* next_begin) {
+  SendWithAhead(std::string(end) + "; " + next_begin, next_begin);
+}
+
+void PgConnection::SendAhead(const char* next_begin) { SendWithAhead(next_begin, next_begin); }
+
+Status PgConnection::Begin(const char* begin) {
+  if (ahead_.empty()) return Exec(begin, "begin");
+  Settle();
+  // A connection that the server ended while idle (a restart, an idle
+  // timeout) has its notice and end of stream waiting here.
+  if (PQconsumeInput(conn_) != 1 || !healthy()) {
+    ahead_.clear();
+    return Error{"postgresql begin: " + OneLine(PQerrorMessage(conn_))};
+  }
+  PGTransactionStatusType state = PQtransactionStatus(conn_);
+  bool same = state == PQTRANS_INTRANS && ahead_ == begin;
+  ahead_.clear();
+  if (same) return Status::Ok();
+  if (state == PQTRANS_IDLE) return Exec(begin, "begin");
+  return Exec(std::string("ROLLBACK; ") + begin, "begin");
 }
 
 void PgConnection::Settle() {
@@ -85,7 +109,7 @@ std::string PgConnection::Prepared(std::string_view sql, int params, std::string
   auto it = prepared_.find(key);
   if (it != prepared_.end()) return it->second;
   std::string name = "zs" + std::to_string(prepared_.size() + 1);
-  PGresult* result = PQprepare(conn_, name.c_str(), key.c_str(), params, nullptr);
+  PGresult* result = PQprepare(conn_, name.c_str(), NumberPlaceholders(key).c_str(), params, nullptr);
   bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
   if (!ok) {
     NoteFailure(result);
@@ -100,6 +124,7 @@ std::string PgConnection::Prepared(std::string_view sql, int params, std::string
 
 bool PgConnection::Reset() {
   end_in_flight_ = false;
+  ahead_.clear();
   PQreset(conn_);
   prepared_.clear();
   conflict_ = write_refused_ = false;
@@ -117,8 +142,7 @@ std::string NumberPlaceholders(std::string_view sql) {
   return out;
 }
 
-PgStatement::PgStatement(PgConnection& conn, std::string_view sql) : conn_(conn) {
-  sql_ = NumberPlaceholders(sql);
+PgStatement::PgStatement(PgConnection& conn, std::string_view sql) : conn_(conn), sql_(sql) {
   for (char c : sql)
     if (c == '?') ++param_count_;
   values_.resize(static_cast<size_t>(param_count_));

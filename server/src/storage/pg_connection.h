@@ -28,12 +28,23 @@ class PgConnection {
   // names `what`, and conflict() tells whether a retry may succeed.
   Status Exec(const std::string& sql, const char* what = "exec");
 
-  // Sends the end of a read-only transaction without waiting for its reply,
-  // which can change nothing; the reply is read before the next command.
-  void SendEnd(const char* sql);
+  // Opens a transaction with `begin` (a BEGIN statement). A BEGIN sent ahead
+  // is taken when it is the same (a snapshot is only taken by the first
+  // statement, so it sees every commit before this call) and rolled back
+  // otherwise, in the same round trip as the new BEGIN. Fails without a
+  // round trip when the server ended the connection while it was idle.
+  Status Begin(const char* begin);
 
-  // The name of `sql` prepared on this connection, preparing it on first use;
-  // empty on failure (see NoteFailure).
+  // Sends the end of a read-only transaction without waiting for its reply,
+  // which can change nothing, and `next_begin` with it: the next transaction
+  // of that kind starts without a round trip of its own. The replies are
+  // read before the next command.
+  void SendEnd(const char* end, const char* next_begin);
+  // Sends `next_begin` ahead after a transaction ended, without waiting.
+  void SendAhead(const char* next_begin);
+
+  // The name of `sql` (with ? for its parameters) prepared on this
+  // connection, preparing it on first use; empty on failure (see NoteFailure).
   std::string Prepared(std::string_view sql, int params, std::string& error);
 
   // Records the outcome of a failed statement.
@@ -55,11 +66,15 @@ class PgConnection {
 
  private:
   explicit PgConnection(PGconn* conn) : conn_(conn) {}
-  // Reads the reply of what SendEnd sent.
+  // Reads the reply of what SendEnd or SendAhead sent.
   void Settle();
+  void SendWithAhead(const std::string& sql, const char* next_begin);
 
   PGconn* conn_;
   bool end_in_flight_ = false;
+  // The BEGIN sent ahead, if any; whether it holds is read from the
+  // connection's transaction state.
+  std::string ahead_;
   std::unordered_map<std::string, std::string> prepared_;
   bool conflict_ = false;
   bool write_refused_ = false;

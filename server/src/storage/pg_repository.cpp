@@ -26,6 +26,10 @@ namespace {
 // lets at least one of them commit.
 constexpr int kMaxAttempts = 200;
 
+constexpr const char* kWriteBegin = "BEGIN ISOLATION LEVEL SERIALIZABLE";
+constexpr const char* kReadBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+constexpr const char* kLockingBegin = "BEGIN ISOLATION LEVEL READ COMMITTED";
+
 class PgPool {
  public:
   PgPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(size) {}
@@ -96,7 +100,7 @@ class PgRepository final : public Repository {
   PgPool& pool() { return pool_; }
 
   Status Transact(const std::function<bool(Store&)>& work) override {
-    return OnConnection("BEGIN ISOLATION LEVEL SERIALIZABLE", work);
+    return OnConnection(kWriteBegin, work);
   }
 
   // A snapshot of the latest commits, without the serializable checks: a
@@ -104,8 +108,7 @@ class PgRepository final : public Repository {
   // the work then runs again as a writer.
   Status TransactRead(const std::function<bool(Store&)>& work) override {
     bool wants_write = false;
-    Status outcome = OnConnection("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", work,
-                                  &wants_write);
+    Status outcome = OnConnection(kReadBegin, work, &wants_write);
     if (wants_write) return Transact(work);
     return outcome;
   }
@@ -114,7 +117,7 @@ class PgRepository final : public Repository {
   // (SELECT ... FOR UPDATE) keep the transactions that read and write them
   // in turn.
   Status TransactLocking(const std::function<bool(Store&)>& work) override {
-    return OnConnection("BEGIN ISOLATION LEVEL READ COMMITTED", work);
+    return OnConnection(kLockingBegin, work);
   }
 
  private:
@@ -133,7 +136,7 @@ class PgRepository final : public Repository {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
       if (attempt > 0) Backoff(attempt);
       conn.ResetConflict();
-      Status begun = conn.Exec(begin, "begin");
+      Status begun = conn.Begin(begin);
       if (!begun) {
         // A connection lost while idle: nothing was done yet, try once more.
         if (attempt == 0 && !conn.healthy() && conn.Reset()) continue;
@@ -141,21 +144,35 @@ class PgRepository final : public Repository {
       }
       PgStore store(conn);
       bool commit = work(store);
+      // A BEGIN sent ahead does not show a connection lost while idle; its
+      // first statement does. Nothing was kept: run the work again on a new one.
+      if (attempt == 0 && !conn.healthy()) {
+        if (conn.Reset()) continue;
+        return Error{"the connection to PostgreSQL is lost"};
+      }
       if (wants_write != nullptr && (conn.write_refused() || !conn.conflict())) {
         // Read-only: nothing to keep, so no reply to wait for.
         *wants_write = conn.write_refused();
-        conn.SendEnd(commit && !*wants_write ? "COMMIT" : "ROLLBACK");
+        // Most requests read: the next transaction here is begun with this end.
+        conn.SendEnd(commit && !*wants_write ? "COMMIT" : "ROLLBACK", kReadBegin);
         return Status::Ok();
       }
       if (conn.conflict()) {
         (void)conn.Exec("ROLLBACK", "rollback");
         continue;
       }
-      if (!commit) return conn.Exec("ROLLBACK", "rollback");
+      if (!commit) return Ended(conn, conn.Exec("ROLLBACK", "rollback"));
       Status committed = Commit(conn);
-      if (committed || !conn.conflict()) return committed;
+      if (committed || !conn.conflict()) return Ended(conn, committed);
     }
     return Error{"postgresql: the transaction kept conflicting with others"};
+  }
+
+  // A write has ended: the next transaction here, most likely a read, is
+  // begun without waiting.
+  static Status Ended(PgConnection& conn, Status outcome) {
+    if (conn.healthy()) conn.SendAhead(kReadBegin);
+    return outcome;
   }
 
   // A transaction that failed is rolled back by COMMIT: that is an error here.
