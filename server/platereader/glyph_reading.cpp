@@ -173,7 +173,8 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
 
 }  // namespace
 
-std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation) {
+std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation,
+                                     EndDigitCheck endCheck) {
   const std::size_t count = segmentation.glyphs.size();
   if (count == 0 || segmentation.dashAfter.size() != count) return std::nullopt;
   LineDigits first = ReadAsLine(ocr, straight, segmentation, kFirstLine);
@@ -252,10 +253,13 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     const bool clear = first.matched && second.matched && first.digits[i] == second.digits[i] &&
                        std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
     if (clear) continue;
+    bool confirmed = false;
     for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
       const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
       if (lone != '\0' && lone != settled[i]) return std::nullopt;
+      confirmed = confirmed || lone == settled[i];
     }
+    if (endCheck == EndDigitCheck::kConfirmed && !confirmed) return std::nullopt;
   }
   OcrReading reading;
   for (std::size_t i = 0; i < count; ++i) {

@@ -13,10 +13,17 @@
 
 namespace platereader {
 
+// How far an end digit that the line reads do not both give clearly must be
+// borne out by reads of it alone: none of them may dissent, or, for a
+// region found only in a last pass (where what is left of a frame or border
+// beside an end digit is likelier), one must also give the same digit.
+enum class EndDigitCheck { kNoDissent, kConfirmed };
+
 // The reading in the printed layout ("12-345-67"), with one confidence per
 // digit. Nothing when the digits read do not match the glyphs found, or a
 // doubtful digit reads differently the second time.
 [[nodiscard]] std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight,
-                                                   const Segmentation& segmentation);
+                                                   const Segmentation& segmentation,
+                                                   EndDigitCheck endCheck = EndDigitCheck::kNoDissent);
 
 }  // namespace platereader

@@ -98,15 +98,56 @@ void ClearSide(cv::Mat& ink, const cv::Mat& across, bool right) {
   }
 }
 
+// The ends' border lines: ink that runs across the plate for most of its
+// height. An end without an upright line may show a line leaning as far as
+// a straightening that missed the plate's perspective leaves it; the lean
+// that finds the most line there is taken. Each end is looked at within
+// `reach` columns, as ClearSide does.
+constexpr double kEndLeans[] = {-0.25, -0.18, -0.12, -0.06, 0.06, 0.12, 0.18, 0.25};
+
+cv::Mat EndLines(const cv::Mat& thick, int plateHeight, int reach) {
+  const cv::Mat upright = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, std::max(8, plateHeight * 88 / 100)));
+  cv::Mat lines;
+  cv::morphologyEx(thick, lines, cv::MORPH_OPEN, upright);
+  if (reach <= 0 || 2 * reach > thick.cols) return lines;
+  const cv::Rect ends[] = {cv::Rect(0, 0, reach, thick.rows), cv::Rect(thick.cols - reach, 0, reach, thick.rows)};
+  std::vector<cv::Mat> leaning;
+  const double middle = thick.rows / 2.0;
+  for (const cv::Rect& end : ends) {
+    if (cv::countNonZero(lines(end)) > 0) continue;
+    if (leaning.empty()) {
+      for (const double lean : kEndLeans) {
+        const cv::Mat straighten = (cv::Mat_<double>(2, 3) << 1, -lean, lean * middle, 0, 1, 0);
+        const cv::Mat back = (cv::Mat_<double>(2, 3) << 1, lean, -lean * middle, 0, 1, 0);
+        cv::Mat sheared, open, found;
+        cv::warpAffine(thick, sheared, straighten, thick.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+        cv::morphologyEx(sheared, open, cv::MORPH_OPEN, upright);
+        cv::warpAffine(open, found, back, thick.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+        leaning.push_back(found);
+      }
+    }
+    int most = 0;
+    const cv::Mat* best = nullptr;
+    for (const cv::Mat& found : leaning) {
+      const int count = cv::countNonZero(found(end));
+      if (count > most) {
+        most = count;
+        best = &found;
+      }
+    }
+    if (best != nullptr) (*best)(end).copyTo(lines(end));
+  }
+  return lines;
+}
+
 // Removes the plate's border (and a frame's edges): ink lines much longer
-// than a digit, along or across the plate, slightly slanted or not.
+// than a digit, along or across the plate, slightly slanted or leaning.
 void RemoveBorder(cv::Mat& ink, int plateHeight) {
   cv::Mat thick, lines, across;
   cv::dilate(ink, thick, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
   cv::morphologyEx(thick, lines, cv::MORPH_OPEN,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(8, plateHeight * 3 / 2), 1)));
-  cv::morphologyEx(thick, across, cv::MORPH_OPEN,
-                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, std::max(8, plateHeight * 88 / 100))));
+  across = EndLines(thick, plateHeight, ink.cols / 6);
   // Only the line's own pixels go: a digit two pixels from the border keeps
   // its ink but what touches the line.
   // The top and bottom lines run most of the plate's length; shorter runs

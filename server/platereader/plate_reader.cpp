@@ -93,13 +93,22 @@ class TesseractPlateReader final : public PlateReader {
       auto cut = ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrictCutByEdges));
       found.insert(found.end(), cut.begin(), cut.end());
     }
+    // Last, yellow regions of no plate's shape are parted by shade; an end
+    // digit read from there must be borne out by a read of it alone, as
+    // what is left of a frame beside it reads as part of it more often.
+    if (found.empty()) {
+      auto split =
+          ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrictSplitByShade), EndDigitCheck::kConfirmed);
+      found.insert(found.end(), split.begin(), split.end());
+    }
     return DecideCandidates(std::move(found));
   }
 
-  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions) {
+  std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions,
+                                          EndDigitCheck endCheck = EndDigitCheck::kNoDissent) {
     std::vector<PlateCandidate> found;
     for (const PlateRegion& region : regions) {
-      for (const PlateCandidate& candidate : ReadRegion(bgr, region)) found.push_back(candidate);
+      for (const PlateCandidate& candidate : ReadRegion(bgr, region, endCheck)) found.push_back(candidate);
     }
     return MergeCandidates(std::move(found));
   }
@@ -113,12 +122,12 @@ class TesseractPlateReader final : public PlateReader {
   // unless it is made of digits that read the same turned (0, 1, 8, and 6
   // for 9) and no outline proves it right way up; against the strip only
   // when an outline does.
-  std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region) {
+  std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region, EndDigitCheck endCheck) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
-    const std::optional<OrientedReading> best = ReadOriented(bgr, region, first);
-    const std::optional<OrientedReading> other = ReadOriented(bgr, region, second);
+    const std::optional<OrientedReading> best = ReadOriented(bgr, region, first, endCheck);
+    const std::optional<OrientedReading> other = ReadOriented(bgr, region, second, endCheck);
     if (best && other) {
       // A reading whose digits' outlines prove it right way up, against one
       // that none does: the first, even against the strip (blue paint beside
@@ -181,7 +190,8 @@ class TesseractPlateReader final : public PlateReader {
     return found;
   }
 
-  std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation) {
+  std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
+                                              EndDigitCheck endCheck) {
     bool reachesEnd = false;
     std::optional<Glyphs> glyphs = SegmentRegion(bgr, region, orientation, kMarginAlong, reachesEnd);
     if (!glyphs && reachesEnd) {
@@ -190,7 +200,7 @@ class TesseractPlateReader final : public PlateReader {
     if (!glyphs) return std::nullopt;
     const cv::Mat& straight = glyphs->straight;
     const Segmentation& segmentation = glyphs->segmentation;
-    const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation);
+    const std::optional<OcrReading> reading = ReadGlyphs(*ocr_, straight, segmentation, endCheck);
     if (!reading) return std::nullopt;
     const std::optional<PlateCandidate> candidate = ScoreCandidate(region, *reading);
     if (!candidate) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,6 +20,9 @@ constexpr int kSmallestSide = 16;
 constexpr double kMinAspect = 2.6;
 constexpr double kMaxAspect = 7.5;
 constexpr double kMinFill = 0.6;
+// A region not of a plate's shape is split by shade when it is at least
+// this many times the smallest plate's area.
+constexpr double kSplitAreaShare = 2.0;
 // The blue strip is about 45 mm of a 520 mm plate.
 constexpr double kStripDepth = 0.085;
 
@@ -109,6 +113,60 @@ double BlueShare(const cv::Mat& bgr, const cv::Mat& plateToPhoto, double uFrom, 
   return cv::countNonZero(blue) / double(kSamples * kSamples);
 }
 
+// Whether a yellow contour has a plate's proportions and fills its box.
+bool IsPlateShaped(const std::vector<cv::Point>& contour) {
+  const cv::RotatedRect box = cv::minAreaRect(contour);
+  const double longSide = std::max(box.size.width, box.size.height);
+  const double shortSide = std::min(box.size.width, box.size.height);
+  if (shortSide < 8) return false;
+  const double aspect = longSide / shortSide;
+  const double fill = cv::contourArea(contour) / box.size.area();
+  return aspect >= kMinAspect && aspect <= kMaxAspect && fill >= kMinFill;
+}
+
+// The yellow inside `contour` parted into its more and its less saturated
+// shades, and into its redder and its greener hues (each at the split that
+// parts the region's own values best). Each part is closed along the plate's
+// length first: blur may leave the yellow between the digits in pieces.
+std::vector<cv::Mat> SplitByShade(const cv::Mat& hsv, const cv::Mat& mask, const std::vector<cv::Point>& contour) {
+  const cv::Rect box = cv::boundingRect(contour) & cv::Rect(0, 0, hsv.cols, hsv.rows);
+  cv::Mat inside = cv::Mat::zeros(box.size(), CV_8UC1);
+  cv::drawContours(inside, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8,
+                   cv::noArray(), 0, -box.tl());
+  inside &= mask(box);
+  std::vector<cv::Mat> channels;
+  cv::split(hsv(box), channels);
+  std::vector<cv::Mat> parts;
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+  const cv::Mat bridge = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 3));
+  for (const int channel : {1, 0}) {
+    // Otsu over the region's pixels alone: the others sit at zero.
+    std::vector<std::uint8_t> values;
+    for (int y = 0; y < inside.rows; ++y) {
+      const auto* in = inside.ptr<std::uint8_t>(y);
+      const auto* v = channels[static_cast<std::size_t>(channel)].ptr<std::uint8_t>(y);
+      for (int x = 0; x < inside.cols; ++x) {
+        if (in[x] != 0) values.push_back(v[x]);
+      }
+    }
+    if (values.size() < 16) continue;
+    cv::Mat row(1, static_cast<int>(values.size()), CV_8UC1, values.data());
+    cv::Mat ignored;
+    const double split = cv::threshold(row, ignored, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    for (const bool above : {true, false}) {
+      cv::Mat side = above ? channels[static_cast<std::size_t>(channel)] > split
+                           : channels[static_cast<std::size_t>(channel)] <= split;
+      side &= inside;
+      cv::morphologyEx(side, side, cv::MORPH_CLOSE, bridge);
+      cv::morphologyEx(side, side, cv::MORPH_OPEN, kernel);
+      cv::Mat whole = cv::Mat::zeros(hsv.size(), CV_8UC1);
+      side.copyTo(whole(box));
+      parts.push_back(whole);
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance tolerance) {
@@ -144,16 +202,30 @@ std::vector<PlateRegion> FindPlateRegions(const cv::Mat& bgr, ColourTolerance to
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
   const double minArea = std::max(250.0, 0.0004 * small.total());
+  // Yellow paint of a near shade that touches the plate makes one region
+  // of both, of no plate's shape: split by its own shades, the plate may
+  // stand apart.
+  if (tolerance == ColourTolerance::kStrictSplitByShade) {
+    std::vector<std::vector<cv::Point>> parts;
+    for (const auto& contour : contours) {
+      if (cv::contourArea(contour) < kSplitAreaShare * minArea || IsPlateShaped(contour)) continue;
+      for (const cv::Mat& part : SplitByShade(hsv, mask, contour)) {
+        std::vector<std::vector<cv::Point>> found;
+        cv::findContours(part, found, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        parts.insert(parts.end(), found.begin(), found.end());
+      }
+    }
+    contours = std::move(parts);
+  }
   for (const auto& contour : contours) {
     const double area = cv::contourArea(contour);
     if (area < minArea) continue;
+    if (!IsPlateShaped(contour)) continue;
     const cv::RotatedRect box = cv::minAreaRect(contour);
     const double longSide = std::max(box.size.width, box.size.height);
     const double shortSide = std::min(box.size.width, box.size.height);
-    if (shortSide < 8) continue;
     const double aspect = longSide / shortSide;
     const double fill = area / box.size.area();
-    if (aspect < kMinAspect || aspect > kMaxAspect || fill < kMinFill) continue;
 
     PlateRegion region;
     auto quad = QuadOf(contour, box);

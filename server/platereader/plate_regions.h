@@ -12,7 +12,11 @@ namespace platereader {
 // pass over dim, washed-out or colour-shifted photos. The strict one cut by
 // the photo's edges finds a plate whose yellow runs into yellow paint around
 // it (blur fades its border, but the border's edge still parts the two).
-enum class ColourTolerance { kStrict, kRelaxed, kStrictCutByEdges };
+// The strict one split by shade parts a region of no plate's shape into its
+// more and less saturated shades and its redder and greener hues: paint of
+// a near yellow (tan in night light, orange) around the plate falls apart
+// from it.
+enum class ColourTolerance { kStrict, kRelaxed, kStrictCutByEdges, kStrictSplitByShade };
 
 struct PlateRegion {
   // Corners in photo pixels, clockwise, the long sides first: corners[0] to

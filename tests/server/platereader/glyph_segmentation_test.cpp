@@ -61,6 +61,28 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.blueStrip ? "WithStrip" : "");
     });
 
+// A straightening that missed the plate's perspective leaves its ends
+// leaning: the digits against them, in each font, are still found whole.
+TEST(Segmentation, FindsTheDigitsAgainstLeaningEnds) {
+  for (const double lean : {-0.1, 0.1}) {
+    for (const plategen::PlateFont font : plategen::kAllFonts) {
+      for (const char* digits : {"12533662", "3388886", "80611103"}) {
+        plategen::PlateLook look;
+        look.font = font;
+        look.edgeDigits = true;
+        look.blueStrip = false;
+        const cv::Mat upright = Straightened(digits, look);
+        const cv::Mat shear = (cv::Mat_<double>(2, 3) << 1, lean, -lean * upright.rows / 2.0, 0, 1, 0);
+        cv::Mat leaning;
+        cv::warpAffine(upright, leaning, shear, upright.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        const Segmentation found = SegmentGlyphs(leaning, kPlateHeight);
+        EXPECT_EQ(found.glyphs.size(), std::string(digits).size()) << digits << " " << plategen::FontName(font) << " lean " << lean;
+        EXPECT_TRUE(HasPrintedGrouping(found)) << digits << " " << plategen::FontName(font) << " lean " << lean;
+      }
+    }
+  }
+}
+
 Segmentation Grouped(std::size_t digits, std::vector<std::size_t> dashesAfter) {
   Segmentation s;
   for (std::size_t i = 0; i < digits; ++i) s.glyphs.emplace_back(static_cast<int>(i) * 10, 0, 8, 20);

@@ -56,8 +56,10 @@ TEST(PlateReaderAccuracy, HeldOutPhotosByKind) {
   // A photo without a plate never gives one.
   EXPECT_EQ(table.FalseReads(), 0);
   // A wrong read charges another vehicle; a miss only makes the operator type.
-  EXPECT_LE(Share(all.wrong, all.photos), 0.01) << all.wrong << " wrong of " << all.photos;
-  EXPECT_GE(Share(all.exact, all.photos), 0.85) << all.exact << " exact of " << all.photos;
+  // The reader aims at 99 % exact with at most 0.5 % wrong; the floor on
+  // exact reads leaves this smaller set a little room below that.
+  EXPECT_LE(Share(all.wrong, all.photos), 0.005) << all.wrong << " wrong of " << all.photos;
+  EXPECT_GE(Share(all.exact, all.photos), 0.97) << all.exact << " exact of " << all.photos;
 }
 
 // The same upright plain photos, read as taken and turned by one, two and
