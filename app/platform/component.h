@@ -28,11 +28,13 @@ class Component {
 
   // Hooks. Created runs once when the scene is built (or the row instantiated),
   // before any Enabled; Enabled and Disabled follow the object's shown-in-tree
-  // state; Update runs once per frame while enabled.
+  // state; Update runs once per frame while enabled. This base Update does
+  // nothing and marks the component as one without per-frame work, which the
+  // frame then leaves out of its walk; an override never calls it.
   virtual void Created() {}
   virtual void Enabled() {}
   virtual void Disabled() {}
-  virtual void Update() {}
+  virtual void Update() { updates_ = false; }
   virtual void ApplicationPause(bool paused) {}
   virtual void ApplicationFocus(bool focus) {}
   virtual void Destroyed() {}
@@ -61,6 +63,7 @@ class Component {
   SceneObject* object_ = nullptr;
   bool enabled_ = false;
   bool created_ = false;
+  bool updates_ = true;  // until the base Update runs: the class has per-frame work
 };
 
 }  // namespace zw

@@ -189,12 +189,12 @@ SceneObject* Scene::Instantiate(std::string_view template_name, SceneObject& par
   return made;
 }
 
-void Scene::CollectEnabled(SceneObject& object, std::vector<Component*>& out) {
+void Scene::CollectEnabled(SceneObject& object, std::vector<Component*>& out, bool only_updating) {
   if (!object.shown() || object.destroyed()) return;
   for (const auto& c : object.components()) {
-    if (c->enabled_) out.push_back(c.get());
+    if (c->enabled_ && (c->updates_ || !only_updating)) out.push_back(c.get());
   }
-  for (const auto& child : object.children()) CollectEnabled(*child, out);
+  for (const auto& child : object.children()) CollectEnabled(*child, out, only_updating);
 }
 
 void Scene::Frame(double now) {
@@ -211,12 +211,19 @@ void Scene::Frame(double now) {
     const long version = tree_version_;
     if (list_version_ != version) {
       enabled.clear();
-      CollectEnabled(*root_, enabled);
+      CollectEnabled(*root_, enabled, /*only_updating=*/true);
     }
     list_version_ = -1;
+    bool without_work = false;
     for (Component* c : enabled) {
-      if (c->enabled_ && !c->object().destroyed()) c->Update();
+      if (c->enabled_ && c->updates_ && !c->object().destroyed()) {
+        c->Update();
+        without_work = without_work || !c->updates_;
+      }
     }
+    // Those whose first Update was the base one are not walked again: a
+    // frame then touches only the few components that work every frame.
+    if (without_work) std::erase_if(enabled, [](const Component* c) { return !c->updates_; });
     tasks_.RunFrame(time_.frame, now);
     enabled.swap(frame_components_);
     list_version_ = version;

@@ -108,8 +108,14 @@ class Scene {
   // changed (an object shown or hidden, a child or component added).
   void TreeChanged() { ++tree_version_; }
 
+  // How many components the last frame's walk holds: the enabled ones with
+  // per-frame work of their own (tests, benchmarks).
+  std::size_t ComponentsUpdatedEachFrame() const { return frame_components_.size(); }
+
  private:
-  void CollectEnabled(SceneObject& object, std::vector<Component*>& out);
+  // The enabled components in tree order; with `only_updating`, only those
+  // that have not shown themselves to be without per-frame work.
+  void CollectEnabled(SceneObject& object, std::vector<Component*>& out, bool only_updating = false);
   void FlushDestroyed();
 
   Platform& platform_;
@@ -121,7 +127,7 @@ class Scene {
   std::vector<SceneObject*> pending_destroy_;
   SceneObject* focused_ = nullptr;
   int walk_depth_ = 0;
-  // Frame's list of enabled components, kept from frame to frame while the
+  // Frame's list of enabled components with per-frame work, kept from frame to frame while the
   // tree is unchanged (collected at tree_version_ == list_version_).
   std::vector<Component*> frame_components_;
   long tree_version_ = 0;

@@ -253,6 +253,24 @@ TEST_F(CurlTransportTest, RequestsEndThroughThePacedFrameLoop) {
   }
 }
 
+// libcurl's own timer that comes due while the loop is busy elsewhere, after
+// a quiet wait: the next Poll alone must step it, with no wait to wake it.
+TEST_F(CurlTransportTest, PollAfterAQuietWaitStepsATimerThatCameDue) {
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/slow"), {}, 0.3));
+  ASSERT_NE(request, nullptr);
+  // The request is sent and the server stays silent: the last wait is quiet.
+  for (int i = 0; i < 10; ++i) {
+    transport.Poll();
+    transport.WaitForCompletion(5);
+  }
+  ASSERT_FALSE(request->progress().done);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the time-out is now due
+  transport.Poll();
+  EXPECT_TRUE(request->progress().done);
+  EXPECT_TRUE(request->progress().network_error);
+  EXPECT_NE(request->progress().error.find("timed out"), std::string::npos) << request->progress().error;
+}
+
 TEST(CurlTransportAlone, RefusedPortIsANetworkError) {
   // A socket bound to a port but not listening: connections to it are refused.
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -57,6 +57,13 @@ class probe : public Component {
   const HandlerTable* Handlers() const override { return &StaticHandlers(); }
 };
 
+// A component with hooks but nothing to do each frame.
+class still : public Component {
+  ZW_COMPONENT("still")
+ public:
+  void Enabled() override { g_events->push_back("enabled still"); }
+};
+
 class SceneTest : public ::testing::Test {
  protected:
   SceneTest() {
@@ -166,6 +173,39 @@ TEST_F(SceneTest, EachFrameUpdatesWhatIsEnabledNowAfterEveryKindOfChange) {
   scene->Find("c")->SetShown(false);
   scene->Find("c")->SetShown(true);  // back as it was, within one frame
   EXPECT_EQ(updates(), (List{"a", "c"}));
+}
+
+// A component class without an Update of its own has nothing to do each
+// frame: the frame leaves it out from its first frame on, through every
+// rebuild of the list, while the others are updated as before.
+TEST_F(SceneTest, FrameLeavesOutComponentsWithoutPerFrameWork) {
+  registry.Register<still>();
+  ASSERT_TRUE(Load(R"({"objects": [
+    {"name": "a", "kind": "object", "components": [{"class": "still"}, {"class": "probe", "tag": "a"}]},
+    {"name": "s", "kind": "object", "components": [{"class": "still"}]}],
+    "templates": {"row": {"name": "row", "kind": "object", "components": [{"class": "still"}, {"class": "probe", "tag": "row"}]}}})").empty());
+  auto updates = [this] {
+    events.clear();
+    Frame();
+    std::vector<std::string> out;
+    for (const std::string& e : events) {
+      if (e.rfind("update ", 0) == 0) out.push_back(e.substr(7));
+    }
+    return out;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(updates(), (List{"a"}));
+  EXPECT_EQ(scene->ComponentsUpdatedEachFrame(), 1u);
+  EXPECT_EQ(updates(), (List{"a"}));
+  ASSERT_NE(scene->Instantiate("row", *scene->Find("s")), nullptr);
+  EXPECT_EQ(updates(), (List{"a", "row"}));
+  EXPECT_EQ(scene->ComponentsUpdatedEachFrame(), 2u);
+  scene->Find("a")->SetShown(false);
+  EXPECT_EQ(updates(), (List{"row"}));
+  EXPECT_EQ(scene->ComponentsUpdatedEachFrame(), 1u);
+  scene->Find("a")->SetShown(true);
+  EXPECT_EQ(updates(), (List{"a", "row"}));
+  EXPECT_EQ(scene->ComponentsUpdatedEachFrame(), 2u);
 }
 
 TEST_F(SceneTest, ObjectDestroyedDuringTheWalkIsMarkedAtOnceAndFreedAfter) {

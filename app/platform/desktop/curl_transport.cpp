@@ -238,13 +238,17 @@ void CurlTransport::Perform(int& running) {
   curl_multi_perform(multi_, &running);
   started_since_perform_ = false;
   quiet_since_perform_ = false;
+  // libcurl's timers change only within its calls: the next one is read
+  // here once, not on every frame.
+  long timer_ms = -1;
+  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK) timer_ms = 0;
+  timer_due_ = timer_ms < 0 ? std::chrono::steady_clock::time_point::max()
+                            : std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ms);
 }
 
 bool CurlTransport::NothingToStep() const {
   if (!quiet_since_perform_ || started_since_perform_) return false;
-  long timer_ms = -1;
-  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK) return false;
-  return timer_ms != 0;
+  return std::chrono::steady_clock::now() < timer_due_;
 }
 
 void CurlTransport::Forget(CurlRequest* request) {

@@ -4,6 +4,7 @@
 // redirects stay within those two schemes.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <unordered_set>
 
@@ -59,6 +60,7 @@ class CurlTransport : public HttpTransport {
   int finished_in_last_poll_ = 0;
   bool started_since_perform_ = false;  // a request was added after the last step
   bool quiet_since_perform_ = false;    // a wait after the last step timed out with no socket ready
+  std::chrono::steady_clock::time_point timer_due_;  // libcurl's next timer, as of the last step
 };
 
 }  // namespace zw
