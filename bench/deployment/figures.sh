@@ -86,6 +86,15 @@ rows=()
 declare -A rps_of
 broken=0
 
+# The time the threads of the processes $server_pids spent on a CPU and
+# waiting for one, in nanoseconds: "ON WAIT".
+server_pids=
+cpu_times() {
+  local pid
+  for pid in $server_pids; do cat /proc/"$pid"/task/*/schedstat 2>/dev/null; done |
+    awk '{ on += $1; wait += $2 } END { printf "%.0f %.0f\n", on, wait }'
+}
+
 # One wrk run of $1 at $2 connections against port $3: prints its RESULT line.
 load() {
   local endpoint=$1 conns=$2 port=$3 list=$4 first_pair=$5
@@ -103,19 +112,22 @@ measure() {
   for endpoint in findplate setservice; do
     for conns in 8 64; do
       local t=4
-      local out
+      local out on0 wait0 on1 wait1
+      read -r on0 wait0 <<<"$(cpu_times)"
       out=$(load "$endpoint" "$conns" "$port" "$list" "$first_pair")
+      read -r on1 wait1 <<<"$(cpu_times)"
       read -r _ rps p50 p99 ok replies washes errors <<<"$out"
-      local load
+      local load wait
       load=$(cut -d' ' -f1 /proc/loadavg)
+      wait=$(awk -v on=$(( on1 - on0 )) -v w=$(( wait1 - wait0 )) 'BEGIN { if (on > 0) printf "%.1f", w / on; else print "-" }')
       rps_of["$backend $procs $endpoint $conns"]=$rps
       if [ "$endpoint" = setservice ]; then
         recorded=$(( recorded + washes ))
         # Past every pair of this run, however unevenly its threads went.
         first_pair=$(( first_pair + t * replies ))
       fi
-      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s' "$backend" "$procs" "$endpoint" \
-                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors" "$load")")
+      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s %8s' "$backend" "$procs" "$endpoint" \
+                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors" "$load" "$wait")")
     done
   done
   local after
@@ -144,6 +156,7 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { cat "$work/sqlite/server.log" >&2; exit 1; }
 login_devices "$port"
+server_pids=$sqlite_pid
 measure SQLite 1 "$port" "$work/sqlite/wash.db" "$work/sqlite/products"
 kill "$sqlite_pid"; wait "$sqlite_pid" 2>/dev/null || true; sqlite_pid=
 
@@ -156,6 +169,7 @@ for procs in 1 2 4; do
   db=$(cat "$current/db")
   prepare "$db" "$current/products"
   login_devices "$port"
+  server_pids=$(cat "$current"/server-*.pid)
   measure PostgreSQL "$procs" "$port" "$db" "$current/products"
   # 1 and 4 processes stay up for the rounds in turn.
   if [ "$procs" -eq 2 ]; then "$deploy" stop --dir "$current" 2>/dev/null; unset 'running[-1]'; fi
@@ -176,9 +190,11 @@ for conns in 8 64; do
 done
 
 echo "Load figures, $(date -u +%Y-%m-%d), $(nproc) cores, ${seconds} s a run, wrk -t 4, loopback"
-printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors load
+printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s %8s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors load cpu-wait
 for row in "${rows[@]}"; do echo "$row"; done
-# The load column is the machine's load average over the last minute after each run.
+# load: the machine's load average over the last minute after each run;
+# cpu-wait: the seconds the server's threads waited for a CPU, ready to run,
+# per second they ran (0 on an idle machine).
 for conns in 8 64; do
   awk -v a="${rps_of["PostgreSQL 4 findplate $conns"]}" -v b="${rps_of["PostgreSQL 1 findplate $conns"]}" -v c="$conns" \
     'BEGIN { if (b > 0) printf "findplate, %s connections: 4 processes / 1 process = %.2f (the table)\n", c, a / b }'
