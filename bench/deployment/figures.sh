@@ -7,19 +7,24 @@
 # against the washes acknowledged (distinct "serviceid"s of the "OK" replies;
 # a repeat gets the first reply again; a request still in flight at the end
 # of a run may be recorded unacknowledged): no rule may break under load.
-# Prints a table.
-#   bench/deployment/figures.sh [--seconds S] [--server PATH]
-# (default: 5 seconds a run and the release build's server)
+# Prints a table. Then "findplate" runs on 1 and on 4 processes in turn,
+# several rounds, both deployments up at once, so that a change in the
+# machine's other load between the two set-ups does not make the ratio of
+# 4 processes to one: the ratio of each round and their median are printed.
+#   bench/deployment/figures.sh [--seconds S] [--rounds R] [--server PATH]
+# (default: 5 seconds a run, 3 rounds and the release build's server)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 server=$root/build/release/server/zelvora-server
 seconds=5
+rounds=3
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --server) server=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds S] [--server PATH]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--seconds S] [--rounds R] [--server PATH]" >&2; exit 2 ;;
   esac
 done
 [ -x "$server" ] || { echo "no server at $server (cmake --build --preset release)" >&2; exit 1; }
@@ -29,10 +34,10 @@ deploy=$root/deploy/zelvora-deploy
 accounts=$root/tests/e2e/accounts.json
 work=$(mktemp -d)
 sqlite_pid=
-current_deploy=
+running=()   # deployments to stop
 cleanup() {
   if [ -n "$sqlite_pid" ]; then kill "$sqlite_pid" 2>/dev/null || true; wait "$sqlite_pid" 2>/dev/null || true; fi
-  if [ -n "$current_deploy" ]; then "$deploy" stop --dir "$current_deploy" 2>/dev/null || true; fi
+  for d in "${running[@]}"; do "$deploy" stop --dir "$d" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,6 +85,24 @@ washes() {
 rows=()
 declare -A rps_of
 broken=0
+
+# The time the threads of the processes $server_pids spent on a CPU and
+# waiting for one, in nanoseconds: "ON WAIT".
+server_pids=
+cpu_times() {
+  local pid
+  for pid in $server_pids; do cat /proc/"$pid"/task/*/schedstat 2>/dev/null; done |
+    awk '{ on += $1; wait += $2 } END { printf "%.0f %.0f\n", on, wait }'
+}
+
+# One wrk run of $1 at $2 connections against port $3: prints its RESULT line.
+load() {
+  local endpoint=$1 conns=$2 port=$3 list=$4 first_pair=$5
+  ZW_ENDPOINT=$endpoint ZW_DEVICES=$devices ZW_PRODUCTS=$list ZW_PROVIDER=$station_id \
+    ZW_PLATE=8002001 ZW_THREADS=4 ZW_START=$first_pair \
+    wrk -t 4 -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
+    "http://127.0.0.1:$port" | grep '^RESULT'
+}
 # Runs both endpoints at both connection counts against port $3; $1 the
 # backend, $2 the processes, $4 the database, $5 the vehicle list.
 measure() {
@@ -89,22 +112,22 @@ measure() {
   for endpoint in findplate setservice; do
     for conns in 8 64; do
       local t=4
-      local out
-      out=$(ZW_ENDPOINT=$endpoint ZW_DEVICES=$devices ZW_PRODUCTS=$list ZW_PROVIDER=$station_id \
-            ZW_PLATE=8002001 ZW_THREADS=$t ZW_START=$first_pair \
-            wrk -t "$t" -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
-            "http://127.0.0.1:$port" | grep '^RESULT')
+      local out on0 wait0 on1 wait1
+      read -r on0 wait0 <<<"$(cpu_times)"
+      out=$(load "$endpoint" "$conns" "$port" "$list" "$first_pair")
+      read -r on1 wait1 <<<"$(cpu_times)"
       read -r _ rps p50 p99 ok replies washes errors <<<"$out"
-      local load
+      local load wait
       load=$(cut -d' ' -f1 /proc/loadavg)
+      wait=$(awk -v on=$(( on1 - on0 )) -v w=$(( wait1 - wait0 )) 'BEGIN { if (on > 0) printf "%.1f", w / on; else print "-" }')
       rps_of["$backend $procs $endpoint $conns"]=$rps
       if [ "$endpoint" = setservice ]; then
         recorded=$(( recorded + washes ))
         # Past every pair of this run, however unevenly its threads went.
         first_pair=$(( first_pair + t * replies ))
       fi
-      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s' "$backend" "$procs" "$endpoint" \
-                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors" "$load")")
+      rows+=("$(printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s %8s' "$backend" "$procs" "$endpoint" \
+                "$conns" "$rps" "$p50" "$p99" "$ok/$replies" "$errors" "$load" "$wait")")
     done
   done
   local after
@@ -133,28 +156,53 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { cat "$work/sqlite/server.log" >&2; exit 1; }
 login_devices "$port"
+server_pids=$sqlite_pid
 measure SQLite 1 "$port" "$work/sqlite/wash.db" "$work/sqlite/products"
 kill "$sqlite_pid"; wait "$sqlite_pid" 2>/dev/null || true; sqlite_pid=
 
+declare -A port_of
 for procs in 1 2 4; do
-  current_deploy=$work/pg$procs
-  port=$("$deploy" start --dir "$current_deploy" --processes "$procs" --threads "$threads" \
+  current=$work/pg$procs
+  running+=("$current")
+  port=$("$deploy" start --dir "$current" --processes "$procs" --threads "$threads" \
            --server "$server" 2>"$work/deploy$procs.log") || { cat "$work/deploy$procs.log" >&2; exit 1; }
-  db=$(cat "$current_deploy/db")
-  prepare "$db" "$current_deploy/products"
+  db=$(cat "$current/db")
+  prepare "$db" "$current/products"
   login_devices "$port"
-  measure PostgreSQL "$procs" "$port" "$db" "$current_deploy/products"
-  "$deploy" stop --dir "$current_deploy" 2>/dev/null
-  current_deploy=
+  server_pids=$(cat "$current"/server-*.pid)
+  measure PostgreSQL "$procs" "$port" "$db" "$current/products"
+  # 1 and 4 processes stay up for the rounds in turn.
+  if [ "$procs" -eq 2 ]; then "$deploy" stop --dir "$current" 2>/dev/null; unset 'running[-1]'; fi
+  port_of[$procs]=$port
+done
+
+# "findplate" on 1 and on 4 processes in turn.
+declare -A ratios
+turns=()
+for conns in 8 64; do
+  for round in $(seq 1 "$rounds"); do
+    read -r _ one _ <<<"$(load findplate "$conns" "${port_of[1]}" "$work/pg1/products" 0)"
+    read -r _ four _ <<<"$(load findplate "$conns" "${port_of[4]}" "$work/pg4/products" 0)"
+    ratios[$conns]+="$(awk -v a="$four" -v b="$one" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "0" }') "
+    turns+=("$(printf 'findplate, %s connections, round %s: 1 process %s req/s, 4 processes %s req/s, load %s' \
+               "$conns" "$round" "$one" "$four" "$(cut -d' ' -f1 /proc/loadavg)")")
+  done
 done
 
 echo "Load figures, $(date -u +%Y-%m-%d), $(nproc) cores, ${seconds} s a run, wrk -t 4, loopback"
-printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors load
+printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s %8s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors load cpu-wait
 for row in "${rows[@]}"; do echo "$row"; done
-# The load column is the machine's load average over the last minute after each run.
+# load: the machine's load average over the last minute after each run;
+# cpu-wait: the seconds the server's threads waited for a CPU, ready to run,
+# per second they ran (0 on an idle machine).
 for conns in 8 64; do
   awk -v a="${rps_of["PostgreSQL 4 findplate $conns"]}" -v b="${rps_of["PostgreSQL 1 findplate $conns"]}" -v c="$conns" \
-    'BEGIN { if (b > 0) printf "findplate, %s connections: 4 processes / 1 process = %.2f\n", c, a / b }'
+    'BEGIN { if (b > 0) printf "findplate, %s connections: 4 processes / 1 process = %.2f (the table)\n", c, a / b }'
+done
+for turn in "${turns[@]}"; do echo "$turn"; done
+for conns in 8 64; do
+  echo "${ratios[$conns]}" | tr ' ' '\n' | grep . | sort -n |
+    awk -v c="$conns" '{ r[NR] = $1 } END { printf "findplate, %s connections, in turn: 4 processes / 1 process = %.2f (median of", c, r[int((NR + 1) / 2)]; for (i = 1; i <= NR; i++) printf " %s", r[i]; print ")" }'
 done
 [ "$broken" -eq 0 ] && echo "every acknowledged wash recorded once"
 exit "$broken"

@@ -69,6 +69,10 @@ class SchemaVersionTest : public ::testing::Test {
     return Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'",
                  "SELECT to_regclass('" + name + "') IS NOT NULL") == (TestDatabases::OnPostgres() ? "t" : "1");
   }
+  bool HasIndex(const std::string& name) {
+    return Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '" + name + "'",
+                 "SELECT to_regclass('" + name + "') IS NOT NULL") == (TestDatabases::OnPostgres() ? "t" : "1");
+  }
   std::string StoredVersion() {
     return Value("PRAGMA user_version", "SELECT MAX(version) FROM zelvora_schema");
   }
@@ -150,7 +154,7 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion3LosesTheUnusedLoginTablesAndKeepsIt
   ASSERT_TRUE(HasTable("login_blocks"));
   auto repo = OpenRepository(db_);
   ASSERT_TRUE(repo.ok()) << repo.error();
-  EXPECT_EQ(StoredVersion(), "4");
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
   EXPECT_FALSE(HasTable("login_failures"));
   EXPECT_FALSE(HasTable("login_blocks"));
   Transact(*repo.value(), [](Store& store) {
@@ -161,6 +165,45 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion3LosesTheUnusedLoginTablesAndKeepsIt
     auto counted = store.CounterValue("login-user:x", 200);
     ASSERT_TRUE(counted.ok()) << counted.error();
     EXPECT_EQ(counted.value(), 2);
+  });
+}
+
+TEST_F(SchemaVersionTest, ADatabaseOfVersion4FindsACompanysProductsByPlateThroughOneIndex) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [](Store& store) {
+      CompanyRecord fleet;
+      fleet.type = "type0";
+      fleet.name = "Fleet Four";
+      auto id = store.InsertCompany(fleet);
+      ASSERT_TRUE(id.ok());
+      ProductRecord def;
+      def.company_id = id.value();
+      def.plate = kDefaultPlate;
+      ASSERT_TRUE(store.InsertProduct(def).ok());
+    });
+  }
+  EXPECT_TRUE(HasIndex("products_by_company_plate"));
+  EXPECT_FALSE(HasIndex("products_by_company"));
+  // The index as the server of version 4 left it.
+  Raw("DROP INDEX products_by_company_plate; CREATE INDEX products_by_company ON products(company_id); "
+      "PRAGMA user_version = 4;",
+      "DROP INDEX products_by_company_plate; CREATE INDEX products_by_company ON products(company_id); "
+      "UPDATE zelvora_schema SET version = 4;");
+  ASSERT_FALSE(HasIndex("products_by_company_plate"));
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  EXPECT_TRUE(HasIndex("products_by_company_plate"));
+  EXPECT_FALSE(HasIndex("products_by_company"));
+  Transact(*repo.value(), [](Store& store) {
+    auto companies = store.ListCompanies();
+    ASSERT_TRUE(companies.ok());
+    ASSERT_FALSE(companies.value().empty());
+    auto def = store.DefaultProductOf(companies.value().back().id);
+    ASSERT_TRUE(def.ok()) << def.error();
+    EXPECT_TRUE(def.value().has_value());
   });
 }
 

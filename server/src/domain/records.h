@@ -80,6 +80,13 @@ struct ProductRecord {
   bool IsDefault() const { return plate == kDefaultPlate; }
 };
 
+// A company with its default product: the first of its products with the
+// default plate, if it has one.
+struct CompanyWithDefault {
+  CompanyRecord company;
+  std::optional<ProductRecord> default_product;
+};
+
 struct ServiceRecord {
   int64_t id = 0;
   int64_t product_id = 0;

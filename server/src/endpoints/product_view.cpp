@@ -26,11 +26,7 @@ int64_t ResolveMax(const ProductRecord& product, const std::optional<ProductReco
 }  // namespace
 
 Result<std::optional<ProductRecord>> FindDefaultProduct(Store& store, int64_t company_id) {
-  auto products = store.ProductsByPlate(kDefaultPlate);
-  if (!products) return Error{products.error()};
-  for (const ProductRecord& p : products.value())
-    if (p.company_id == company_id) return std::optional<ProductRecord>(p);
-  return std::optional<ProductRecord>();
+  return store.DefaultProductOf(company_id);
 }
 
 Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
@@ -111,12 +107,16 @@ Result<std::vector<ProductView>> BuildProductViews(Store& store,
   for (const ProductRecord& p : products) {
     auto it = companies.find(p.company_id);
     if (it == companies.end()) {
-      auto company = store.FindCompany(p.company_id);
+      auto company = store.FindCompanyWithDefault(p.company_id);
       if (!company) return Error{company.error()};
-      CompanyRecord record = company.value().value_or(CompanyRecord{});
-      auto def = FindDefaultProduct(store, p.company_id);
-      if (!def) return Error{def.error()};
-      it = companies.emplace(p.company_id, std::make_pair(record, def.value())).first;
+      CompanyWithDefault found = company.value().value_or(CompanyWithDefault{});
+      if (!company.value()) {
+        // Products of a company that is gone keep their own default, if any.
+        auto def = FindDefaultProduct(store, p.company_id);
+        if (!def) return Error{def.error()};
+        found.default_product = def.value();
+      }
+      it = companies.emplace(p.company_id, std::make_pair(found.company, found.default_product)).first;
     }
     auto view = BuildProductView(store, p, it->second.second, it->second.first, now);
     if (!view) return Error{view.error()};

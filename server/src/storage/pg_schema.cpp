@@ -161,6 +161,14 @@ DROP TABLE IF EXISTS login_blocks;
 CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
 )SQL";
 
+// As version 5 on SQLite: a company's default product is found through one index on the
+// company and the plate, whatever the planner knows of the table; it serves
+// the lookups by company alone too.
+constexpr const char* kVersion5 = R"SQL(
+CREATE INDEX IF NOT EXISTS products_by_company_plate ON products(company_id, plate);
+DROP INDEX IF EXISTS products_by_company;
+)SQL";
+
 Result<int64_t> StoredVersion(PgConnection& conn) {
   PgStatement exists(conn, "SELECT to_regclass('zelvora_schema') IS NOT NULL");
   bool has_table = exists.Step() && exists.Text(0) == "t";
@@ -209,6 +217,11 @@ Status Migrate(PgConnection& conn) {
     Status migrated = conn.Exec(kVersion4, "migrate to schema version 4");
     if (!migrated) return migrated;
     v = 4;
+  }
+  if (v == 4) {
+    Status migrated = conn.Exec(kVersion5, "migrate to schema version 5");
+    if (!migrated) return migrated;
+    v = 5;
   }
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }

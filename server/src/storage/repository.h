@@ -16,7 +16,7 @@ namespace zserver {
 
 // The version of the tables that this server makes and reads, on every
 // backend. An older database is migrated on opening; a newer one is refused.
-inline constexpr int64_t kSchemaVersion = 4;
+inline constexpr int64_t kSchemaVersion = 5;
 
 // All operations of one transaction. On a storage failure an operation
 // returns an error; the caller then gives up and the transaction rolls back.
@@ -26,6 +26,8 @@ class Store {
 
   // Companies
   virtual Result<std::optional<CompanyRecord>> FindCompany(int64_t id) = 0;
+  // The company with its default product, in one query.
+  virtual Result<std::optional<CompanyWithDefault>> FindCompanyWithDefault(int64_t id) = 0;
   virtual Result<std::vector<CompanyRecord>> ListCompanies() = 0;
   virtual Result<int64_t> InsertCompany(const CompanyRecord& company) = 0;
   virtual Status UpdateCompany(const CompanyRecord& company) = 0;
@@ -52,6 +54,8 @@ class Store {
   virtual Result<std::optional<ProductRecord>> FindProductForUpdate(int64_t id) = 0;
   virtual Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) = 0;
   virtual Result<std::vector<ProductRecord>> ProductsOfCompany(int64_t company_id) = 0;
+  // The first of the company's products with the default plate.
+  virtual Result<std::optional<ProductRecord>> DefaultProductOf(int64_t company_id) = 0;
   virtual Result<std::vector<ProductRecord>> ListProducts() = 0;
   virtual Result<int64_t> InsertProduct(const ProductRecord& product) = 0;
   virtual Status UpdateProduct(const ProductRecord& product) = 0;

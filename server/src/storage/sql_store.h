@@ -18,6 +18,7 @@ class SqlStore final : public Store {
   explicit SqlStore(Connection& connection) : connection_(connection) {}
 
   Result<std::optional<CompanyRecord>> FindCompany(int64_t id) override;
+  Result<std::optional<CompanyWithDefault>> FindCompanyWithDefault(int64_t id) override;
   Result<std::vector<CompanyRecord>> ListCompanies() override;
   Result<int64_t> InsertCompany(const CompanyRecord& company) override;
   Status UpdateCompany(const CompanyRecord& company) override;
@@ -38,6 +39,7 @@ class SqlStore final : public Store {
   Result<std::optional<ProductRecord>> FindProductForUpdate(int64_t id) override;
   Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) override;
   Result<std::vector<ProductRecord>> ProductsOfCompany(int64_t company_id) override;
+  Result<std::optional<ProductRecord>> DefaultProductOf(int64_t company_id) override;
   Result<std::vector<ProductRecord>> ListProducts() override;
   Result<int64_t> InsertProduct(const ProductRecord& product) override;
   Status UpdateProduct(const ProductRecord& product) override;

@@ -9,27 +9,38 @@ constexpr const char* kProductColumns =
     "id, company_id, plate, category, servicetype, producttype, period, maxservices, email, "
     "phonenr, service1, service2, service3, service4, platetype, gift_left, gift_text, valid";
 
+// The same columns of the products table named `table` in a join.
+std::string ProductColumnsOf(const std::string& table) {
+  std::string out = table + ".";
+  for (const char* c = kProductColumns; *c; ++c) {
+    out += *c;
+    if (*c == ' ') out += table + ".";
+  }
+  return out;
+}
+
+// Reads the columns of kProductColumns from column `first` on.
 template <class Statement>
-ProductRecord ReadProduct(const Statement& s) {
+ProductRecord ReadProduct(const Statement& s, int first = 0) {
   ProductRecord p;
-  p.id = s.Int(0);
-  p.company_id = s.Int(1);
-  p.plate = s.Text(2);
-  p.category = s.Text(3);
-  p.servicetype = s.Text(4);
-  p.producttype = s.Text(5);
-  p.period = s.Text(6);
-  p.maxservices = s.Text(7);
-  p.email = s.Text(8);
-  p.phonenr = s.Text(9);
-  p.service1 = s.Int(10);
-  p.service2 = s.Int(11);
-  p.service3 = s.Int(12);
-  p.service4 = s.Int(13);
-  p.platetype = s.Text(14);
-  p.gift_left = s.Int(15);
-  p.gift_text = s.Text(16);
-  p.valid = s.Text(17);
+  p.id = s.Int(first);
+  p.company_id = s.Int(first + 1);
+  p.plate = s.Text(first + 2);
+  p.category = s.Text(first + 3);
+  p.servicetype = s.Text(first + 4);
+  p.producttype = s.Text(first + 5);
+  p.period = s.Text(first + 6);
+  p.maxservices = s.Text(first + 7);
+  p.email = s.Text(first + 8);
+  p.phonenr = s.Text(first + 9);
+  p.service1 = s.Int(first + 10);
+  p.service2 = s.Int(first + 11);
+  p.service3 = s.Int(first + 12);
+  p.service4 = s.Int(first + 13);
+  p.platetype = s.Text(first + 14);
+  p.gift_left = s.Int(first + 15);
+  p.gift_text = s.Text(first + 16);
+  p.valid = s.Text(first + 17);
   return p;
 }
 
@@ -100,6 +111,39 @@ Result<std::vector<ProductRecord>> SqlStore<Backend>::ProductsOfCompany(int64_t 
                                " FROM products WHERE company_id = ? ORDER BY id");
   s.Bind(1, company_id);
   return ReadProducts(s);
+}
+
+template <class Backend>
+Result<std::optional<ProductRecord>> SqlStore<Backend>::DefaultProductOf(int64_t company_id) {
+  Statement s(connection_, std::string("SELECT ") + kProductColumns +
+                               " FROM products WHERE company_id = ? AND plate = ? ORDER BY id LIMIT 1");
+  s.Bind(1, company_id).Bind(2, std::string(kDefaultPlate));
+  std::optional<ProductRecord> found;
+  if (s.Step()) found = ReadProduct(s);
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+template <class Backend>
+Result<std::optional<CompanyWithDefault>> SqlStore<Backend>::FindCompanyWithDefault(int64_t id) {
+  static const std::string sql =
+      "SELECT c.id, c.type, c.name, c.displayname, c.phonenumber, c.alphanum, c.restriction, "
+      "c.canseestats, c.parameters, c.periodlimitator, c.valid, c.invalidhours, "
+      "c.invalidphotohours, c.sms_day, " +
+      ProductColumnsOf("p") +
+      " FROM companies c LEFT JOIN products p ON p.id = "
+      "(SELECT MIN(d.id) FROM products d WHERE d.company_id = c.id AND d.plate = ?) "
+      "WHERE c.id = ?";
+  Statement s(connection_, sql);
+  s.Bind(1, std::string(kDefaultPlate)).Bind(2, id);
+  std::optional<CompanyWithDefault> found;
+  if (s.Step()) {
+    found.emplace();
+    found->company = ReadCompany(s);
+    if (!s.IsNull(14)) found->default_product = ReadProduct(s, 14);
+  }
+  if (s.failed()) return Error{s.error()};
+  return found;
 }
 
 template <class Backend>

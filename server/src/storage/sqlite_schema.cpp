@@ -159,6 +159,14 @@ DROP TABLE IF EXISTS login_blocks;
 CREATE INDEX IF NOT EXISTS service_replies_by_age ON service_replies(at);
 )SQL";
 
+// Version 5: a company's default product is found through one index on the
+// company and the plate, whatever the planner knows of the table; it serves
+// the lookups by company alone too.
+constexpr const char* kVersion5 = R"SQL(
+CREATE INDEX IF NOT EXISTS products_by_company_plate ON products(company_id, plate);
+DROP INDEX IF EXISTS products_by_company;
+)SQL";
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -200,8 +208,13 @@ Status Migrate(sqlite3* db) {
       return Error{"migrating the database to schema version 3 failed: " + error};
     v = 3;
   }
-  if (v == 3 && !Exec(db, kVersion4, error))
-    return Error{"migrating the database to schema version 4 failed: " + error};
+  if (v == 3) {
+    if (!Exec(db, kVersion4, error))
+      return Error{"migrating the database to schema version 4 failed: " + error};
+    v = 4;
+  }
+  if (v == 4 && !Exec(db, kVersion5, error))
+    return Error{"migrating the database to schema version 5 failed: " + error};
   std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
   return Status::Ok();
