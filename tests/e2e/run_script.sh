@@ -18,10 +18,18 @@ proxy_pid=
 watch_pid=
 cleanup() {
   if [ -n "$proxy_pid" ]; then kill "$proxy_pid" 2>/dev/null || true; wait "$proxy_pid" 2>/dev/null || true; fi
-  if [ -n "$watch_pid" ]; then kill "$watch_pid" 2>/dev/null || true; wait "$watch_pid" 2>/dev/null || true; fi
+  # The outbox watcher's own reads of the database stop with it.
+  if [ -n "$watch_pid" ]; then
+    kill -STOP "$watch_pid" 2>/dev/null || true
+    pkill -P "$watch_pid" 2>/dev/null || true
+    kill "$watch_pid" 2>/dev/null || true
+    kill -CONT "$watch_pid" 2>/dev/null || true
+    wait "$watch_pid" 2>/dev/null || true
+  fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   if [ -n "$deployment" ]; then "$deploy" stop --dir "$deployment" 2>/dev/null || true; fi
-  rm -rf "$work"
+  # A process that was ending may still leave a file behind as the folder goes.
+  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
 }
 trap cleanup EXIT
 
