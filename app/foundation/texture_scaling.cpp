@@ -18,6 +18,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zw {
 
@@ -185,9 +188,9 @@ StorageReleaser& Releaser() {
   return releaser;
 }
 
-// The storage of the last call's source, kept to hold the next destination.
-Texture::FloatPixels spare_pixels;
-constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
+// Sources up to this size are given back at the end of the call, larger ones
+// on the releasing thread.
+constexpr std::size_t kFreedAtOncePixels = std::size_t(2048) * 2048;
 
 // Per destination column, computed once per call before any row: the source
 // column (point), or the two source columns around it and the weight of the
@@ -295,6 +298,49 @@ int ClampedIndex(float position, int last) {
   if (position >= static_cast<float>(last)) return last;
   return static_cast<int>(position);
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZW_SCALING_AVX2 1
+// One destination row of Bilinear, two pixels per step: the same three
+// blends as the SSE2 loop, lane by lane in the same order (no fused
+// multiply-add), so the result is the same.
+__attribute__((target("avx2"))) void BilinearRowAvx2(const float* r1, const float* r2, const int* leftColumn,
+                                                      const int* rightColumn, const float* columnWeight, float ty,
+                                                      float* out, int width) {
+  const __m256 vty = _mm256_set1_ps(ty);
+  int x = 0;
+  for (; x + 2 <= width; x += 2) {
+    const std::size_t l0 = static_cast<std::size_t>(leftColumn[x]) * 4;
+    const std::size_t l1 = static_cast<std::size_t>(leftColumn[x + 1]) * 4;
+    const std::size_t q0 = static_cast<std::size_t>(rightColumn[x]) * 4;
+    const std::size_t q1 = static_cast<std::size_t>(rightColumn[x + 1]) * 4;
+    const __m256 tx = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(columnWeight[x])),
+                                           _mm_set1_ps(columnWeight[x + 1]), 1);
+    const __m256 a = _mm256_loadu2_m128(r1 + l1, r1 + l0), b = _mm256_loadu2_m128(r1 + q1, r1 + q0);
+    const __m256 c = _mm256_loadu2_m128(r2 + l1, r2 + l0), d = _mm256_loadu2_m128(r2 + q1, r2 + q0);
+    const __m256 first = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
+    const __m256 second = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
+    _mm256_storeu_ps(out + static_cast<std::size_t>(x) * 4,
+                     _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), vty)));
+  }
+  for (; x < width; ++x) {
+    const __m128 tx = _mm_set1_ps(columnWeight[x]);
+    const std::size_t left = static_cast<std::size_t>(leftColumn[x]) * 4;
+    const std::size_t right = static_cast<std::size_t>(rightColumn[x]) * 4;
+    const __m128 a = _mm_loadu_ps(r1 + left), b = _mm_loadu_ps(r1 + right);
+    const __m128 c = _mm_loadu_ps(r2 + left), d = _mm_loadu_ps(r2 + right);
+    const __m128 first = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), tx));
+    const __m128 second = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), tx));
+    _mm_storeu_ps(out + static_cast<std::size_t>(x) * 4,
+                  _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), _mm256_castps256_ps128(vty))));
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -427,13 +473,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   texColors = tex.TakeFloatPixels();
   // Every destination pixel is written by exactly one slice, so the buffer
   // is not cleared; a fresh one is first touched by the threads that fill it.
-  // The kept storage serves when the texture would not hold more than twice
-  // the memory it needs.
   const std::size_t destinationPixels = static_cast<std::size_t>(newWidth) * newHeight;
-  if (spare_pixels.capacity() >= destinationPixels && spare_pixels.capacity() / 2 <= destinationPixels) {
-    newColors = std::move(spare_pixels);
-    spare_pixels = Texture::FloatPixels();
-  }
   if (newColors.capacity() < destinationPixels) {
     newColors.reserve(destinationPixels);
     AdviseLargePages(newColors.data(), destinationPixels * sizeof(Color));
@@ -479,13 +519,12 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   (void)tex.ResizeWithPixels(newWidth, newHeight, std::move(newColors));  // sized above
   tex.Apply();
-  // The source's storage is kept for a later destination (up to a 2048 x
-  // 2048 image); what is not kept goes back to the system off the caller's time.
-  Releaser().Release(std::move(spare_pixels));
-  spare_pixels = Texture::FloatPixels();
-  if (texColors.capacity() <= kKeptPixels) {
-    spare_pixels = std::move(texColors);
-    spare_pixels.clear();
+  // The source's storage goes back to the allocator now, so that the next
+  // large allocation reuses its pages instead of faulting in fresh ones;
+  // only sources beyond a 2048 x 2048 image, which the allocator unmaps, go
+  // back off the caller's time.
+  if (texColors.capacity() <= kFreedAtOncePixels) {
+    Texture::FloatPixels().swap(texColors);
   } else {
     Releaser().Release(std::move(texColors));
   }
@@ -546,6 +585,12 @@ void TextureScaling::BilinearScale(ThreadData slice) {
         texColors.data() + static_cast<std::size_t>(ClampedIndex(yFloor + 1.0f, sourceHeight - 1)) * w;
     const float ty = position - yFloor;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
+#if defined(ZW_SCALING_AVX2)
+    if (HasAvx2()) {
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn, rightColumn, columnWeight, ty, &to->r, w2);
+      continue;
+    }
+#endif
 #if defined(__SSE2__)
     // The same three blends as ColorLerpUnclamped, four channels at once:
     // c1 + (c2 - c1) * t, in the same order, so the result is the same.

@@ -10,8 +10,8 @@
 // late on a busy machine) and helps with the rows of those begun, and returns
 // only when every slice is done. The worker threads are started on
 // first need and kept, asleep, for the next call; the destination is not
-// cleared first (every pixel is written), and the source's storage is kept
-// for the next call's destination instead of being given back each time.
+// cleared first (every pixel is written), and the source's storage goes back
+// to the allocator at the end of the call, to be reused by the next.
 //
 // Every source index is kept inside the source: a sample that would fall past
 // the last column or row reads the last column or row instead.

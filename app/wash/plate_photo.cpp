@@ -99,28 +99,28 @@ Task<> cameracode::SendPicture() {
   StartTask("EndlessSpinResolver", EndlessSpinResolver());
 
   const CameraFrame frame = webcamTexture ? webcamTexture->CurrentFrame() : CameraFrame{};
-  // With the grey border the turned image keeps its left three quarters,
-  // trimmed while it is turned; it is turned straight into the JPEG's samples.
-  photo::TurnedYuvFrame turned =
-      photo::TurnLeftPartYuv(frame, ui.grayborderextra->shown() ? frame.height * 75 / 100 : frame.height);
-  if (turned.brightness > photo::kBrightest || turned.brightness < photo::kDarkest) {
-    devicelog::Log("SendPicture() totalLuminance reject " + FloatText(turned.brightness));
+  // With the grey border the turned image keeps its left three quarters.
+  // It is turned a band of rows at a time as the encoder takes them; a frame
+  // too dark or too bright is not sent, whatever became of its JPEG.
+  photo::TurnedRows turned(frame, ui.grayborderextra->shown() ? frame.height * 75 / 100 : frame.height);
+  std::vector<std::uint8_t> jpeg;
+  std::string codec_error = "no image codec";
+  const bool encoded = platform().codec && platform().codec->EncodeJpegRows(turned.Width(), turned.Height(),
+                                                                            kJpegQuality, turned, jpeg, codec_error);
+  const double brightness = turned.Brightness();
+  if (brightness > photo::kBrightest || brightness < photo::kDarkest) {
+    devicelog::Log("SendPicture() totalLuminance reject " + FloatText(brightness));
     EndOfFoto();
     pictureunderpressure = false;
     co_return;
   }
-
-  std::vector<std::uint8_t> jpeg;
-  std::string codec_error = "no image codec";
-  if (!platform().codec ||
-      !platform().codec->EncodeJpegYuv420(turned.image, kJpegQuality, jpeg, codec_error)) {
+  if (!encoded) {
     // Nothing to send: the photo ends as a rejected frame does.
     devicelog::Log("SendPicture() JPEG not made: " + codec_error);
     EndOfFoto();
     pictureunderpressure = false;
     co_return;
   }
-  turned.image = Yuv420Image();
   if (!platform().files || !platform().files->Write(kLastPhotoFile, jpeg)) {
     devicelog::Log("SendPicture() the photo could not be kept");
   }

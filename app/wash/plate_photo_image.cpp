@@ -7,7 +7,6 @@
 
 #include "foundation/rgba_kernels.h"
 #include "foundation/text_readers.h"
-#include "foundation/yuv420_rows.h"
 
 namespace zw::photo {
 
@@ -28,42 +27,37 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width) {
   return {std::move(image), brightness};
 }
 
-TurnedYuvFrame TurnLeftPartYuv(const CameraFrame& frame, int turned_width) {
-  TurnedYuvFrame turned{Yuv420Image(), std::numeric_limits<double>::infinity()};
-  if (frame.empty()) return turned;
-  const int W = frame.width;
-  const int H = frame.height;
-  const int h = static_cast<int>(static_cast<float>(W) * 0.7f);
-  const int kept = std::clamp(turned_width, 0, H);
-  if (h <= 0) return turned;
-  turned.image.Allocate(kept, h);
-  std::uint64_t total = 0;
-  for (int i = kept; i < H; ++i) total += rgba::SumRgb(frame.rgba + static_cast<std::size_t>(i) * W * 4, h);
-  if (kept > 0) {
-    // Turned rows y0 .. y0 + 15 are source columns h - 1 - y0 down to h - 16 - y0.
-    constexpr int kBand = 16;
-    const std::size_t row_bytes = static_cast<std::size_t>(kept) * 4;
-    std::vector<std::uint8_t> band(row_bytes * kBand);
-    const Yuv420Image& image = turned.image;
-    for (int y0 = 0; y0 < h; y0 += kBand) {
-      const int first_column = std::max(0, h - y0 - kBand);
-      const int rows = h - y0 - first_column;
-      total += rgba::TurnLeftColumns(frame.rgba + static_cast<std::size_t>(first_column) * 4, W, kept, rows,
-                                     band.data(), kept);
-      for (int r = 0; r < rows; r += 2) {
-        const int y = y0 + r;
-        const std::uint8_t* first = band.data() + static_cast<std::size_t>(r) * row_bytes;
-        const bool pair = r + 1 < rows;
-        std::uint8_t* first_y = image.Y() + static_cast<std::size_t>(y) * image.LumaWidth();
-        std::uint8_t* second_y = first_y + image.LumaWidth();
-        const std::size_t chroma = static_cast<std::size_t>(y / 2) * image.ChromaWidth();
-        yuv420::ConvertRowPair(first, pair ? first + row_bytes : first, kept, first_y, second_y, image.Cb() + chroma,
-                               image.Cr() + chroma);
-      }
-    }
+TurnedRows::TurnedRows(const CameraFrame& frame, int turned_width) : frame_(frame) {
+  if (frame.empty()) return;
+  turned_height_ = std::max(static_cast<int>(static_cast<float>(frame.width) * 0.7f), 0);
+  kept_ = std::clamp(turned_width, 0, frame.height);
+}
+
+void TurnedRows::FillRows(int first, int count, std::uint8_t* band) {
+  count = std::min(count, turned_height_ - first);
+  if (first != next_row_ || count <= 0) return;
+  // Turned rows first .. first + count - 1 are source columns
+  // h - 1 - first down to h - first - count.
+  const int first_column = turned_height_ - first - count;
+  total_ += rgba::TurnLeftColumns(frame_.rgba + static_cast<std::size_t>(first_column) * 4, frame_.width, kept_,
+                                  count, band, kept_);
+  next_row_ = first + count;
+}
+
+double TurnedRows::Brightness() {
+  if (frame_.empty() || turned_height_ <= 0) return std::numeric_limits<double>::infinity();
+  if (next_row_ < turned_height_) {
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(kept_) * 4 * 16);
+    while (next_row_ < turned_height_) FillRows(next_row_, 16, band.data());
   }
-  turned.brightness = (60.0 + static_cast<double>(total)) / (static_cast<double>(H) * 3.0 * h);
-  return turned;
+  std::uint64_t total = total_;
+  const std::size_t row_pixels = static_cast<std::size_t>(frame_.width);
+  for (int i = kept_; i < frame_.height; ++i) {
+    total += rgba::SumRgb(frame_.rgba + static_cast<std::size_t>(i) * row_pixels * 4,
+                          static_cast<std::size_t>(turned_height_));
+  }
+  return (60.0 + static_cast<double>(total)) /
+         (static_cast<double>(frame_.height) * 3.0 * static_cast<double>(turned_height_));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // digits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -33,15 +34,26 @@ TurnedFrame TurnLeftPart(const CameraFrame& frame);
 // brightness is still that of the whole kept part.
 TurnedFrame TurnLeftPart(const CameraFrame& frame, int turned_width);
 
-struct TurnedYuvFrame {
-  Yuv420Image image;  // the image of TurnLeftPart(frame, turned_width) as JPEG samples
-  double brightness;  // as TurnLeftPart's
-};
+// The image of TurnLeftPart(frame, turned_width), turned a band of rows at a
+// time as an encoder asks for them, so that the whole turned image is never
+// stored; its brightness is TurnLeftPart's.
+class TurnedRows : public RgbaRowSource {
+ public:
+  TurnedRows(const CameraFrame& frame, int turned_width);
+  int Width() const { return kept_; }
+  int Height() const { return turned_height_; }
+  void FillRows(int first, int count, std::uint8_t* band) override;
+  // TurnLeftPart's brightness; the part of the frame not yet turned is read
+  // for it now.
+  double Brightness();
 
-// TurnLeftPart(frame, turned_width) turned straight into the samples the
-// JPEG encoder would compute from it: a band of turned rows at a time goes
-// through a small buffer, so the whole RGBA image is never written.
-TurnedYuvFrame TurnLeftPartYuv(const CameraFrame& frame, int turned_width);
+ private:
+  const CameraFrame frame_;
+  int turned_height_ = 0;  // trunc(W * 0.7)
+  int kept_ = 0;           // the turned width, clamped to 0..H
+  int next_row_ = 0;       // the first turned row not yet filled
+  std::uint64_t total_ = 0;
+};
 
 // The reader's answer read into one plate.
 struct PlateChoice {

@@ -1,10 +1,11 @@
 // The plate photo path for 1280 x 720 and 1920 x 1080 camera frames, as the
 // photo button runs it: the turn of the left 70 % with its brightness and the
-// trim to three quarters of the width in one pass, straight into the JPEG's
-// Y, Cb and Cr samples, then the quality-70 JPEG from them through the
-// application's codec; against libturbojpeg's own tjCompress2 of the same,
-// already turned and trimmed RGBA image alone, the floor, in the same run. At the end one line per frame size gives the median over the
-// repetitions of our time divided by the floor's.
+// trim to three quarters of the width, a band of rows at a time as the
+// quality-70 JPEG encoder of the application's codec takes them; against
+// libturbojpeg's own tjCompress2 of the same, already turned and trimmed
+// image alone, the floor, in the same run (both make the same bytes, which
+// is checked first). At the end one line per frame size gives the median
+// over the repetitions of our time divided by the floor's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -49,32 +50,65 @@ const std::vector<std::uint8_t>& FramePixels(int width, int height) {
 // The turned width the photo keeps with the grey border shown.
 int TrimmedWidth(int height) { return height * 75 / 100; }
 
+// The photo button's path: the encoder takes the turned rows a band at a time.
+bool OursOnce(const zw::CameraFrame& frame, zw::TurboJpegCodec& codec, std::vector<std::uint8_t>& jpeg,
+              double& brightness, std::string& error) {
+  zw::photo::TurnedRows turned(frame, TrimmedWidth(frame.height));
+  const bool encoded = codec.EncodeJpegRows(turned.Width(), turned.Height(), kQuality, turned, jpeg, error);
+  brightness = turned.Brightness();
+  return encoded;
+}
+
+// The floor's JPEG: the library's own encode of the turned and trimmed image.
+std::vector<std::uint8_t> FloorJpeg(const zw::CameraFrame& frame) {
+  const zw::photo::TurnedFrame turned = zw::photo::TurnLeftPart(frame, TrimmedWidth(frame.height));
+  tjhandle compressor = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  std::vector<std::uint8_t> jpeg;
+  if (tjCompress2(compressor, turned.image.Bytes(), turned.image.Width(), turned.image.Width() * 4,
+                  turned.image.Height(), TJPF_RGBA, &out, &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT) == 0) {
+    jpeg.assign(out, out + size);
+  }
+  if (out) tjFree(out);
+  tjDestroy(compressor);
+  return jpeg;
+}
+
 void Ours(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const zw::CameraFrame frame{width, height, FramePixels(width, height).data(), 1};
   zw::TurboJpegCodec codec;
   std::string error;
-  for (auto _ : state) {
-    const zw::photo::TurnedYuvFrame turned = zw::photo::TurnLeftPartYuv(frame, TrimmedWidth(height));
-    benchmark::DoNotOptimize(turned.brightness);
+  {
+    // Both sides must make the same bytes, or the ratio compares different work.
     std::vector<std::uint8_t> jpeg;
-    if (!codec.EncodeJpegYuv420(turned.image, kQuality, jpeg, error)) {
+    double brightness = 0;
+    if (!OursOnce(frame, codec, jpeg, brightness, error) || jpeg != FloorJpeg(frame)) {
+      state.SkipWithError("the photo path's JPEG is not the library's JPEG of the same image");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    std::vector<std::uint8_t> jpeg;
+    double brightness = 0;
+    if (!OursOnce(frame, codec, jpeg, brightness, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
+    benchmark::DoNotOptimize(brightness);
     benchmark::DoNotOptimize(jpeg.data());
   }
 }
 
-// The turn and trim into the samples alone, to see the share of the path
-// that is ours.
+// The turn and trim alone, band after band through a small buffer, to see
+// the share of the path that is ours.
 void TurnOnly(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const zw::CameraFrame frame{width, height, FramePixels(width, height).data(), 1};
   for (auto _ : state) {
-    const zw::photo::TurnedYuvFrame turned = zw::photo::TurnLeftPartYuv(frame, TrimmedWidth(height));
-    benchmark::DoNotOptimize(turned.brightness);
-    benchmark::DoNotOptimize(turned.image.Y());
+    zw::photo::TurnedRows turned(frame, TrimmedWidth(height));
+    benchmark::DoNotOptimize(turned.Brightness());
   }
 }
 

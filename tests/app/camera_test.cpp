@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/camera_frames.h"
@@ -19,7 +21,6 @@
 #include "platform/desktop/file_camera.h"
 #include "platform/desktop/turbojpeg_codec.h"
 #include "platform/desktop/v4l2_camera.h"
-#include "foundation/yuv420_rows.h"
 #include "platform/testing/virtual_clock.h"
 #include "test_platform.h"
 
@@ -352,37 +353,38 @@ TEST(ImageCodecTest, JpegRoundTripKeepsThePictureAndQualityTradesSizeForFidelity
   EXPECT_FALSE(codec.DecodeJpeg(nullptr, 0, low_image, error));
 }
 
-// The picture's 4:2:0 samples, two rows at a time (an odd last row paired with itself).
-Yuv420Image SamplesOf(const RgbaImage& picture) {
-  Yuv420Image image;
-  image.Allocate(picture.width, picture.height);
-  for (int y = 0; y < picture.height; y += 2) {
-    const std::uint8_t* first = PixelAt(picture, 0, y);
-    const bool pair = y + 1 < picture.height;
-    std::uint8_t* first_y = image.Y() + static_cast<std::size_t>(y) * image.LumaWidth();
-    const std::size_t chroma = static_cast<std::size_t>(y / 2) * image.ChromaWidth();
-    yuv420::ConvertRowPair(first, pair ? PixelAt(picture, 0, y + 1) : first, picture.width, first_y,
-                           first_y + image.LumaWidth(), image.Cb() + chroma, image.Cr() + chroma);
+// Hands out the rows of a picture, and notes the bands asked for.
+class PictureRows : public RgbaRowSource {
+ public:
+  explicit PictureRows(const RgbaImage& picture) : picture_(picture) {}
+  void FillRows(int first, int count, std::uint8_t* band) override {
+    bands.emplace_back(first, count);
+    const std::size_t row_bytes = static_cast<std::size_t>(picture_.width) * 4;
+    std::memcpy(band, PixelAt(picture_, 0, first), row_bytes * static_cast<std::size_t>(count));
   }
-  return image;
-}
+  std::vector<std::pair<int, int>> bands;  // first row, rows
 
-// Encoding the samples gives the JPEG of the RGBA picture: the same bytes
-// where the colour planes need no padding to whole 8 x 8 blocks (half the
-// width, rounded up, a multiple of 8), and elsewhere the same picture but for
-// the last 16 columns, which differ by less than the JPEG's own loss.
-TEST(ImageCodecTest, TheJpegOfTheSamplesIsTheJpegOfThePicture) {
+ private:
+  const RgbaImage& picture_;
+};
+
+// A picture given a band of rows at a time has the JPEG of the whole
+// picture, byte for byte, whatever its size (rows left over after the last
+// full band, odd sizes, an output larger than the encoder's first buffer)
+// and quality; one codec serves picture after picture.
+TEST(ImageCodecTest, ThePictureGivenByRowsHasTheJpegOfTheWholePicture) {
   const struct {
-    int width, height;
-    bool same_bytes;
+    int width, height, quality;
+    bool noise;
   } cases[] = {
-      {16, 16, true}, {15, 9, true}, {31, 17, true}, {48, 33, true}, {1, 1, false}, {2, 3, false},
-      {7, 5, false},  {20, 12, false}, {54, 37, false}, {81, 16, false},
+      {1, 1, 70, false},   {2, 3, 70, true},     {15, 9, 70, true},    {16, 16, 70, false},
+      {31, 17, 70, true},  {540, 896, 70, true}, {81, 40, 95, false},  {7, 5, 1, true},
+      {200, 150, 100, true},  // noise at the best quality: larger than the first output buffer
+      {33, 70, 400, true},    // clamped to 100
   };
   TurboJpegCodec codec;
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
-    // Noise with the extremes of every channel, and smooth parts.
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " quality " << c.quality);
     RgbaImage picture{c.width, c.height, std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height * 4)};
     std::uint32_t seed = 12345;
     for (int y = 0; y < c.height; ++y) {
@@ -390,48 +392,33 @@ TEST(ImageCodecTest, TheJpegOfTheSamplesIsTheJpegOfThePicture) {
         std::uint8_t* p = &picture.pixels[(static_cast<std::size_t>(y) * c.width + x) * 4];
         for (int i = 0; i < 3; ++i) {
           seed = seed * 1664525u + 1013904223u;
-          const int noise = static_cast<int>(seed >> 24);
-          p[i] = static_cast<std::uint8_t>(x % 5 == 0 ? (noise & 1) * 255 : (y < c.height / 2 ? noise : x * 3 + i * 40));
+          p[i] = static_cast<std::uint8_t>(c.noise ? seed >> 24 : x * 3 + y + i * 40);
         }
-        p[3] = 255;
+        p[3] = static_cast<std::uint8_t>(x);  // alpha is dropped
       }
     }
-    std::vector<std::uint8_t> from_rgba, from_samples;
+    std::vector<std::uint8_t> whole, by_rows;
     std::string error;
-    ASSERT_TRUE(codec.EncodeJpeg(picture.pixels.data(), c.width, c.height, 70, from_rgba, error)) << error;
-    ASSERT_TRUE(codec.EncodeJpegYuv420(SamplesOf(picture), 70, from_samples, error)) << error;
-    if (c.same_bytes) {
-      EXPECT_EQ(from_samples, from_rgba);
-      continue;
+    ASSERT_TRUE(codec.EncodeJpeg(picture.pixels.data(), c.width, c.height, c.quality, whole, error)) << error;
+    PictureRows rows(picture);
+    ASSERT_TRUE(codec.EncodeJpegRows(c.width, c.height, c.quality, rows, by_rows, error)) << error;
+    EXPECT_TRUE(by_rows == whole) << by_rows.size() << " bytes against " << whole.size();
+    int next = 0;
+    for (const auto& [first, count] : rows.bands) {
+      EXPECT_EQ(first, next);
+      EXPECT_GT(count, 0);
+      next = first + count;
     }
-    RgbaImage a, b;
-    ASSERT_TRUE(codec.DecodeJpeg(from_rgba.data(), from_rgba.size(), a, error)) << error;
-    ASSERT_TRUE(codec.DecodeJpeg(from_samples.data(), from_samples.size(), b, error)) << error;
-    ASSERT_EQ(b.width, c.width);
-    ASSERT_EQ(b.height, c.height);
-    // The decoder blends colour with the neighbouring sample: the column
-    // before the last block column may move too.
-    const int untouched = (c.width - 1) / 16 * 16 - 2;
-    int moved = 0, largest = 0, loss = 0;
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        for (int i = 0; i < 3; ++i) {
-          const int d = std::abs(int(PixelAt(a, x, y)[i]) - int(PixelAt(b, x, y)[i]));
-          if (x < untouched) moved += d != 0;
-          largest = std::max(largest, d);
-          loss = std::max(loss, std::abs(int(PixelAt(a, x, y)[i]) - int(PixelAt(picture, x, y)[i])));
-        }
-      }
-    }
-    EXPECT_EQ(moved, 0);
-    EXPECT_LE(largest, loss);
+    EXPECT_EQ(next, c.height);
   }
-  Yuv420Image empty;
+  RgbaImage none{0, 5, {}};
+  PictureRows rows(none);
   std::vector<std::uint8_t> jpeg{1};
   std::string error;
-  EXPECT_FALSE(codec.EncodeJpegYuv420(empty, 70, jpeg, error));
+  EXPECT_FALSE(codec.EncodeJpegRows(0, 5, 70, rows, jpeg, error));
   EXPECT_TRUE(jpeg.empty());
   EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(rows.bands.empty());
 }
 
 TEST(DesktopSettingsPageTest, SaysThatThereIsNoPage) {

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/yuv420_rows.h"
 #include "platform/image_codec.h"
 #include "wash/plate_photo_image.h"
 #include "foundation/connection.h"
@@ -330,45 +329,49 @@ TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
   EXPECT_TRUE(std::isinf(photo::TurnLeftPart(CameraFrame{}).brightness));
 }
 
-// The turn straight into the JPEG's samples gives the samples of the turned
-// image and its brightness, over bands of turned rows and their remainders.
-TEST(PlatePhotoImageTest, TheTurnIntoSamplesMatchesTheTurnedImage) {
+// The turn a band at a time gives the rows of the turned image and its
+// brightness, whatever the bands, and also when only some rows were asked
+// for or none (the rest is read for the brightness).
+TEST(PlatePhotoImageTest, TheTurnByBandsGivesTheTurnedImage) {
   const struct {
-    int width, height, turned_width;
+    int width, height, turned_width, band, rows_asked;
   } cases[] = {
-      {10, 3, 3}, {110, 75, 75}, {110, 75, 56}, {131, 67, 51}, {131, 67, 1000}, {64, 32, 16}, {300, 40, 24},
-      {46, 33, 33},  // 32 turned rows, two bands exactly
-      {131, 67, 0},
+      {10, 3, 3, 16, 7},     {110, 75, 75, 16, 77},  {110, 75, 56, 5, 77}, {131, 67, 51, 16, 91},
+      {131, 67, 1000, 1, 91}, {64, 32, 16, 16, 44},  {300, 40, 24, 16, 210},
+      {110, 75, 56, 16, 30},  // half the rows
+      {110, 75, 56, 16, 0},   // no row
+      {131, 67, 0, 16, 91},   // nothing kept: only the brightness
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width << ", bands of "
+                                      << c.band << ", " << c.rows_asked << " rows asked for");
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.width) * c.height * 4);
     std::uint32_t seed = 7;
     for (std::size_t i = 0; i < rgba.size(); ++i) {
       seed = seed * 1664525u + 1013904223u;
-      rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+      rgba[i] = static_cast<std::uint8_t>(seed >> 24);
     }
     const CameraFrame frame{c.width, c.height, rgba.data(), 1};
     const photo::TurnedFrame turned = photo::TurnLeftPart(frame, c.turned_width);
-    const photo::TurnedYuvFrame samples = photo::TurnLeftPartYuv(frame, c.turned_width);
-    EXPECT_DOUBLE_EQ(samples.brightness, turned.brightness);
+    photo::TurnedRows rows(frame, c.turned_width);
     const int w = turned.image.Width(), h = turned.image.Height();
-    ASSERT_EQ(samples.image.width, w);
-    ASSERT_EQ(samples.image.height, h);
-    if (w == 0) continue;
-    Yuv420Image expected;
-    expected.Allocate(w, h);
-    for (int y = 0; y < h; y += 2) {
-      const std::uint8_t* first = turned.image.Bytes() + static_cast<std::size_t>(y) * w * 4;
-      std::uint8_t* first_y = expected.Y() + static_cast<std::size_t>(y) * expected.LumaWidth();
-      const std::size_t chroma = static_cast<std::size_t>(y / 2) * expected.ChromaWidth();
-      yuv420::ConvertRowPair(first, y + 1 < h ? first + w * 4 : first, w, first_y, first_y + expected.LumaWidth(),
-                             expected.Cb() + chroma, expected.Cr() + chroma);
+    ASSERT_EQ(rows.Width(), w);
+    ASSERT_EQ(rows.Height(), h);
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> band(row_bytes * c.band);
+    int wrong_rows = 0;
+    for (int first = 0; first < std::min(c.rows_asked, h); first += c.band) {
+      const int count = std::min(c.band, h - first);
+      rows.FillRows(first, count, band.data());
+      for (int r = 0; r < count; ++r) {
+        wrong_rows += !std::equal(band.begin() + r * row_bytes, band.begin() + (r + 1) * row_bytes,
+                                  turned.image.Bytes() + (first + r) * row_bytes);
+      }
     }
-    const std::size_t size = expected.LumaSize() + 2 * expected.ChromaSize();
-    EXPECT_TRUE(std::equal(expected.samples.get(), expected.samples.get() + size, samples.image.samples.get()));
+    EXPECT_EQ(wrong_rows, 0);
+    EXPECT_DOUBLE_EQ(rows.Brightness(), turned.brightness);
   }
-  EXPECT_TRUE(std::isinf(photo::TurnLeftPartYuv(CameraFrame{}, 10).brightness));
+  EXPECT_TRUE(std::isinf(photo::TurnedRows(CameraFrame{}, 10).Brightness()));
 }
 
 }  // namespace

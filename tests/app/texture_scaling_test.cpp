@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <utility>
@@ -432,6 +433,57 @@ TEST_F(TextureScalingTest, BilinearBlendsTheFourPixelsAround) {
     }
     EXPECT_EQ(texture.GetPixels()[0].g, 0.5f);
     EXPECT_EQ(texture.GetPixels()[0].a, 1.0f);
+  }
+}
+
+// Point and Bilinear give, bit for bit, what the plain per-pixel formulas
+// give, over sizes that leave odd columns and several slices.
+TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
+  TextureScaling::SetPixelsPerThreadForTesting(0);
+  auto clamped = [](float position, int last) {
+    if (!(position > 0.0f)) return 0;
+    if (position >= static_cast<float>(last)) return last;
+    return static_cast<int>(position);
+  };
+  const struct {
+    int width, height, newWidth, newHeight;
+  } cases[] = {{37, 29, 64, 31}, {64, 64, 33, 17}, {5, 3, 200, 100}, {1, 7, 9, 4},
+               {300, 200, 150, 100}, {1024, 1024, 512, 512}, {512, 301, 1031, 603}};
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> channel(0.0f, 1.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight);
+    Texture source(c.width, c.height, TextureFormat::RGBAFloat);
+    std::vector<Color> pixels(source.PixelCount());
+    for (Color& p : pixels) p = Color{channel(random), channel(random), channel(random), channel(random)};
+    ASSERT_TRUE(source.SetPixels(pixels));
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * c.width + x]; };
+
+    std::vector<Color> point, bilinear;
+    const float pointX = static_cast<float>(c.width) / static_cast<float>(c.newWidth);
+    const float pointY = static_cast<float>(c.height) / static_cast<float>(c.newHeight);
+    const float linearX = c.width > 1 ? 1.0f / (static_cast<float>(c.newWidth) / static_cast<float>(c.width - 1)) : 0.0f;
+    const float linearY =
+        c.height > 1 ? 1.0f / (static_cast<float>(c.newHeight) / static_cast<float>(c.height - 1)) : 0.0f;
+    for (int y = 0; y < c.newHeight; ++y) {
+      const float py = static_cast<float>(y) * linearY, fy = std::floor(py);
+      const int y0 = clamped(fy, c.height - 1), y1 = clamped(fy + 1.0f, c.height - 1);
+      for (int x = 0; x < c.newWidth; ++x) {
+        point.push_back(at(clamped(std::trunc(pointX * static_cast<float>(x)), c.width - 1),
+                           clamped(std::trunc(pointY * static_cast<float>(y)), c.height - 1)));
+        const float px = static_cast<float>(x) * linearX, fx = std::floor(px);
+        const int x0 = clamped(fx, c.width - 1), x1 = clamped(fx + 1.0f, c.width - 1);
+        const Color top = ColorLerpUnclamped(at(x0, y0), at(x1, y0), px - fx);
+        const Color bottom = ColorLerpUnclamped(at(x0, y1), at(x1, y1), px - fx);
+        bilinear.push_back(ColorLerpUnclamped(top, bottom, py - fy));
+      }
+    }
+    Texture scaled = source;
+    ASSERT_TRUE(TextureScaling::Point(scaled, c.newWidth, c.newHeight));
+    EXPECT_TRUE(scaled.GetPixels() == point);
+    scaled = source;
+    ASSERT_TRUE(TextureScaling::Bilinear(scaled, c.newWidth, c.newHeight));
+    EXPECT_TRUE(scaled.GetPixels() == bilinear);
   }
 }
 

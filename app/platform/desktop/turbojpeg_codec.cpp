@@ -42,29 +42,9 @@ bool TurboJpegCodec::EncodeJpeg(const std::uint8_t* rgba, int width, int height,
   return true;
 }
 
-bool TurboJpegCodec::EncodeJpegYuv420(const Yuv420Image& image, int quality, std::vector<std::uint8_t>& jpeg,
-                                      std::string& error) {
-  jpeg.clear();
-  if (!compressor_) {
-    error = "the JPEG encoder could not be set up";
-    return false;
-  }
-  if (!image.samples || image.width <= 0 || image.height <= 0) {
-    error = "an empty image has no JPEG";
-    return false;
-  }
-  if (!EnsureOutputBuffer(image.width, image.height, error)) return false;
-  const unsigned char* planes[3] = {image.Y(), image.Cb(), image.Cr()};
-  const int strides[3] = {image.LumaWidth(), image.ChromaWidth(), image.ChromaWidth()};
-  unsigned long size = encoded_capacity_;
-  const int rc = tjCompressFromYUVPlanes(compressor_, planes, image.width, strides, image.height, TJSAMP_420, &encoded_,
-                                         &size, std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
-  if (rc != 0) {
-    error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(compressor_);
-    return false;
-  }
-  jpeg.assign(encoded_, encoded_ + size);
-  return true;
+bool TurboJpegCodec::EncodeJpegRows(int width, int height, int quality, RgbaRowSource& rows,
+                                    std::vector<std::uint8_t>& jpeg, std::string& error) {
+  return row_encoder_.Encode(width, height, quality, rows, jpeg, error);
 }
 
 bool TurboJpegCodec::EnsureOutputBuffer(int width, int height, std::string& error) {

@@ -1,6 +1,8 @@
-// JPEG encoding and decoding with libturbojpeg.
+// JPEG encoding and decoding with libturbojpeg; pictures given a band of
+// rows at a time go through the same library's streaming interface.
 #pragma once
 
+#include "platform/desktop/jpeg_row_encoder.h"
 #include "platform/image_codec.h"
 
 namespace zw {
@@ -14,8 +16,8 @@ class TurboJpegCodec : public ImageCodec {
 
   [[nodiscard]] bool EncodeJpeg(const std::uint8_t* rgba, int width, int height, int quality,
                                 std::vector<std::uint8_t>& jpeg, std::string& error) override;
-  [[nodiscard]] bool EncodeJpegYuv420(const Yuv420Image& image, int quality, std::vector<std::uint8_t>& jpeg,
-                                      std::string& error) override;
+  [[nodiscard]] bool EncodeJpegRows(int width, int height, int quality, RgbaRowSource& rows,
+                                    std::vector<std::uint8_t>& jpeg, std::string& error) override;
   [[nodiscard]] bool DecodeJpeg(const std::uint8_t* data, std::size_t size, RgbaImage& image,
                                 std::string& error) override;
 
@@ -30,6 +32,7 @@ class TurboJpegCodec : public ImageCodec {
   // library grows it when an image needs more).
   unsigned char* encoded_ = nullptr;
   unsigned long encoded_capacity_ = 0;
+  JpegRowEncoder row_encoder_;
 };
 
 }  // namespace zw
