@@ -111,12 +111,6 @@ float HourLimit(const nlohmann::json& reply, std::string_view key) {
   if (!hours || std::fabs(*hours) > std::numeric_limits<float>::max()) return 0;
   return static_cast<float>(*hours);
 }
-
-// A company number, read strictly from its text: 0 unless it is wholly a
-// 32-bit integer.
-int WholeNumber(const nlohmann::json& record, std::string_view key) {
-  return TryParseInt32(TextOf(record, key)).value_or(0);
-}
 }  // namespace
 
 void cameracode::ReadHourLimits(const nlohmann::json& reply) {
@@ -288,12 +282,12 @@ void cameracode::ApplyCompanyNaming(const nlohmann::json& record) {
 
 void cameracode::ApplyGiftsAndPeriods(const nlohmann::json& record) {
   if (HasField(record, "parameters")) giftallowed = Contains(TextOf(record, "parameters"), "gift");
-  periodlimitator = WholeNumber(record, "periodlimitator");
+  periodlimitator = ParseInt32(TextOf(record, "periodlimitator"));
 }
 
 void cameracode::ApplyAdministratorRecord(const nlohmann::json& record) {
   PlateNumber->input.content_type = TextOf(record, "alphanum") == "1" ? ContentType::Email : ContentType::Integer;
-  restriction = WholeNumber(record, "restriction");
+  restriction = ParseInt32(TextOf(record, "restriction"));
   ApplyCompanyId(record, true);
   ApplyCompanyNaming(record);
   AllowStats = false;
