@@ -21,7 +21,6 @@
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
-#include "wash/plate_lookup.h"
 
 namespace zw {
 
