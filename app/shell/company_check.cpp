@@ -13,10 +13,8 @@ Task<> cameracode::CompanyCheck() {
   ServerForm form;
   const ServerReply r = co_await Post(endpoint::kGetCompany, std::move(form));
   if (r.network_failed()) {
-    RefillLoginFields();
-    Show(ui.loginscreen);
+    ShowLoginAfterNetworkFailure();
     CompanyCheckRunning = false;
-    OnFailConnect();
     co_return;
   }
   if (const nlohmann::json* admins = ListOf(r.json, "admin")) {

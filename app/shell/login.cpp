@@ -102,6 +102,12 @@ void cameracode::RefillLoginFields() {
   ui.loginpassword->SetFieldTextQuiet(bufferme::GetString(keys::kPassword));
 }
 
+void cameracode::ShowLoginAfterNetworkFailure() {
+  RefillLoginFields();
+  ui.loginscreen->SetShown(true);
+  OnFailConnect();
+}
+
 namespace {
 // An hour limit, read strictly from its text (a number that arrives as a
 // number as its text): "12h", "0x10", "1,000" or a value beyond the float
@@ -142,9 +148,7 @@ Task<> cameracode::ForcedLogin() {
   ui.personaltext->SetShown(false);
   const ServerReply login = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (login.network_failed()) {
-    RefillLoginFields();
-    ui.loginscreen->SetShown(true);
-    OnFailConnect();
+    ShowLoginAfterNetworkFailure();
     ResetBigMask();
     co_return;
   }
@@ -210,9 +214,7 @@ Task<> cameracode::ForcedLogin() {
   ServerForm company_form;
   const ServerReply company = co_await Post(endpoint::kGetCompany, std::move(company_form));
   if (company.network_failed()) {
-    RefillLoginFields();
-    ui.loginscreen->SetShown(true);
-    OnFailConnect();
+    ShowLoginAfterNetworkFailure();
     ResetBigMask();
     co_return;
   }
@@ -316,9 +318,7 @@ Task<> cameracode::ExtraLogin() {
   ui.blackmask->SetShown(true);
   const ServerReply login = co_await Post(endpoint::kAuthenticate, LoginForm());
   if (login.network_failed()) {
-    RefillLoginFields();
-    ui.loginscreen->SetShown(true);
-    OnFailConnect();
+    ShowLoginAfterNetworkFailure();
     ui.blackmask->SetShown(false);
     pictureunderpressure = false;
     extraloginrunning = false;
