@@ -7,6 +7,8 @@
 // retry, which sends the same gift again (the server answers a repeat with
 // the first gift), or its skip, which brings the popup back as it was typed.
 // Such a reply to a removal counts as a refusal: its message is shown.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +23,6 @@
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 #include "shell/persistent_keys.h"
-#include "wash/plate_lookup.h"
 
 namespace zw {
 
@@ -44,6 +45,15 @@ void ColourChoices(SceneObject* const (&images)[4], SceneObject* const (&labels)
 
 SceneObject* TextOfChoice(SceneObject* choice) { return choice ? choice->FindInChildren("Text") : nullptr; }
 
+// The four choices `prefix` + "A" to "D" under `popup`, each with its text.
+void FindChoices(SceneObject* popup, const std::string& prefix, std::array<SceneObject**, 4> choices,
+                 std::array<SceneObject**, 4> texts) {
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    *choices[i] = popup->FindInChildren(prefix + static_cast<char>('A' + i));
+    *texts[i] = TextOfChoice(*choices[i]);
+  }
+}
+
 }  // namespace
 
 void cameracode::GiveButton() {
@@ -52,14 +62,7 @@ void cameracode::GiveButton() {
   if (SceneObject* text = ui.GiftPopup->FindInChildren("gifttext")) text->SetFieldTextQuiet("");
   Show(ui.GiftPopup);
 
-  GiftA = ui.GiftPopup->FindInChildren("GiftA");
-  GiftB = ui.GiftPopup->FindInChildren("GiftB");
-  GiftC = ui.GiftPopup->FindInChildren("GiftC");
-  GiftD = ui.GiftPopup->FindInChildren("GiftD");
-  GiftAText = TextOfChoice(GiftA);
-  GiftBText = TextOfChoice(GiftB);
-  GiftCText = TextOfChoice(GiftC);
-  GiftDText = TextOfChoice(GiftD);
+  FindChoices(ui.GiftPopup, "Gift", {&GiftA, &GiftB, &GiftC, &GiftD}, {&GiftAText, &GiftBText, &GiftCText, &GiftDText});
   giftwashes = ui.GiftPopup->FindInChildren("giftwashes");
 
   if (giftwashes) {
@@ -80,14 +83,8 @@ void cameracode::GiveButton() {
   }
   Hide(close);
   Show(ui.CarTypePopup);
-  GiftTypeA = ui.CarTypePopup->FindInChildren("GiftTypeA");
-  GiftTypeB = ui.CarTypePopup->FindInChildren("GiftTypeB");
-  GiftTypeC = ui.CarTypePopup->FindInChildren("GiftTypeC");
-  GiftTypeD = ui.CarTypePopup->FindInChildren("GiftTypeD");
-  GiftTypeAText = TextOfChoice(GiftTypeA);
-  GiftTypeBText = TextOfChoice(GiftTypeB);
-  GiftTypeCText = TextOfChoice(GiftTypeC);
-  GiftTypeDText = TextOfChoice(GiftTypeD);
+  FindChoices(ui.CarTypePopup, "GiftType", {&GiftTypeA, &GiftTypeB, &GiftTypeC, &GiftTypeD},
+              {&GiftTypeAText, &GiftTypeBText, &GiftTypeCText, &GiftTypeDText});
   GiveTypeA();
 }
 

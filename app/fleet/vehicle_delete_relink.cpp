@@ -17,7 +17,6 @@
 #include "foundation/server_api_tags.h"
 #include "foundation/text_readers.h"
 #include "shell/cameracode.h"
-#include "wash/plate_lookup.h"
 
 namespace zw {
 

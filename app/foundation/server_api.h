@@ -132,6 +132,15 @@ inline constexpr std::string_view kUserNameTaken = "FAIL_0038";
 inline constexpr std::string_view kSessionDestroyed = "ERROR Session destroyed";
 inline constexpr std::string_view kIncorrectPassword = "ERROR incorrect password";
 inline constexpr std::string_view kIncorrectUsername = "ERROR incorrect usename";
+// Every refusal code starts with this; the registration's later steps stop on any.
+inline constexpr std::string_view kFailCode = "FAIL_";
+// The personal service's plain reply when a validation code was sent, and the
+// words that say where it went.
+inline constexpr std::string_view kCodeRequested = "Code requested";
+inline constexpr std::string_view kCodeByEmail = "email";
+inline constexpr std::string_view kCodeByPhone = "phone";
+// The plain reply of a server under maintenance.
+inline constexpr std::string_view kMaintenance = "maintenance";
 }  // namespace status
 
 // A status that contains "FAIL" or "ERROR" (exact upper case, anywhere) is a

@@ -16,6 +16,20 @@ std::uint8_t ChannelToByte(float value) {
   return static_cast<std::uint8_t>(scaled + 0.5f);
 }
 
+namespace {
+// Each colour as its four bytes (r, g, b, a) from `byte` on.
+template <typename Pixels>
+void WriteBytes(const Pixels& pixels, std::uint8_t* byte) {
+  for (const Color& pixel : pixels) {
+    byte[0] = ChannelToByte(pixel.r);
+    byte[1] = ChannelToByte(pixel.g);
+    byte[2] = ChannelToByte(pixel.b);
+    byte[3] = ChannelToByte(pixel.a);
+    byte += 4;
+  }
+}
+}  // namespace
+
 std::vector<Color> Texture::GetPixels() const {
   if (format_ == TextureFormat::RGBAFloat) return std::vector<Color>(float_pixels_.begin(), float_pixels_.end());
   std::vector<Color> pixels(PixelCount());
@@ -34,14 +48,7 @@ bool Texture::SetPixels(const std::vector<Color>& pixels) {
     float_pixels_.assign(pixels.begin(), pixels.end());
     return true;
   }
-  std::uint8_t* byte = bytes_.data();
-  for (const Color& pixel : pixels) {
-    byte[0] = ChannelToByte(pixel.r);
-    byte[1] = ChannelToByte(pixel.g);
-    byte[2] = ChannelToByte(pixel.b);
-    byte[3] = ChannelToByte(pixel.a);
-    byte += 4;
-  }
+  WriteBytes(pixels, bytes_.data());
   return true;
 }
 
@@ -95,14 +102,7 @@ bool Texture::ResizeWithPixels(int width, int height, FloatPixels&& pixels) {
     return true;
   }
   ResizeForOverwrite(width, height);
-  std::uint8_t* byte = bytes_.data();
-  for (const Color& pixel : pixels) {
-    byte[0] = ChannelToByte(pixel.r);
-    byte[1] = ChannelToByte(pixel.g);
-    byte[2] = ChannelToByte(pixel.b);
-    byte[3] = ChannelToByte(pixel.a);
-    byte += 4;
-  }
+  WriteBytes(pixels, bytes_.data());
   return true;
 }
 

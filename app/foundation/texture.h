@@ -60,10 +60,9 @@ class Texture final : public PictureSource {
   // over its storage), and leaves the texture empty (0 x 0, same format).
   FloatPixels TakeFloatPixels();
 
-  // Marks the pixels as changed, for whoever shows the texture.
+  // Marks the pixels as changed, for whoever shows the texture: PictureVersion
+  // counts the calls, and a viewer redraws when it moves.
   void Apply() { ++applied_version_; }
-  // How many times Apply has been called; a viewer redraws when it moves.
-  std::uint64_t AppliedVersion() const { return applied_version_; }
 
   // The 8-bit pixels, 4 bytes per pixel (r, g, b, a), row after row:
   // Width() * Height() * 4 bytes. Null for a texture that is not RGBA32, and

@@ -127,12 +127,12 @@ Task<> cameracode::PersonalUseService(int srvnr) {
   }
   // The reply is plain text searched for its words, whatever its shape:
   // anything but a code request is answered by looking the counts up again.
-  if (!Contains(r.text, "Code requested")) {
+  if (!Contains(r.text, status::kCodeRequested)) {
     ReadPlateAndRequest();
     co_return;
   }
-  if (Contains(r.text, "email")) ui.validationcodetext->SetText("Verify your email and type the received code here:");
-  if (Contains(r.text, "phone")) ui.validationcodetext->SetText("Verify your phone and type the received code here:");
+  if (Contains(r.text, status::kCodeByEmail)) ui.validationcodetext->SetText("Verify your email and type the received code here:");
+  if (Contains(r.text, status::kCodeByPhone)) ui.validationcodetext->SetText("Verify your phone and type the received code here:");
   ui.validationcode->SetFieldTextQuiet("");
   Show(ui.validationcodescreen);
 }

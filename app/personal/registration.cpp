@@ -306,7 +306,7 @@ Task<> cameracode::_SubscribeNow() {
   if (company.network_failed()) co_return EndSubscribe(kInternetError);
   const std::string new_company = TextOf(company.json, "companyid");
   // Without the new company's id nothing further can be filled in.
-  if (!company.is_object() || Contains(TextOf(company.json, "code"), "FAIL_") || new_company.empty()) {
+  if (!company.is_object() || Contains(TextOf(company.json, "code"), status::kFailCode) || new_company.empty()) {
     co_return EndSubscribe(kNotCompleted);
   }
 
@@ -318,7 +318,7 @@ Task<> cameracode::_SubscribeNow() {
   details.Add("companytype", fleet ? "type0" : "type1");
   const ServerReply modified = co_await Post(endpoint::kModifyCompany, std::move(details));
   if (modified.network_failed()) co_return EndSubscribe(kInternetError);
-  if (!modified.is_object() || Contains(TextOf(modified.json, "code"), "FAIL_")) co_return EndSubscribe(kNotCompleted);
+  if (!modified.is_object() || Contains(TextOf(modified.json, "code"), status::kFailCode)) co_return EndSubscribe(kNotCompleted);
 
   if (fleet) {
     ServerForm product;
@@ -333,7 +333,7 @@ Task<> cameracode::_SubscribeNow() {
     if (given.network_failed()) {
       // The account exists: log in with it all the same.
       StartTask("ShowSubscribeError", ShowSubscribeError(kInternetError));
-    } else if (!given.is_object() || Contains(TextOf(given.json, "code"), "FAIL_")) {
+    } else if (!given.is_object() || Contains(TextOf(given.json, "code"), status::kFailCode)) {
       co_return EndSubscribe(kNotCompleted);
     }
   }

@@ -48,10 +48,6 @@ DateTime DateTime::AddDays(double days) const {
   return DateTime(ms_ + std::int64_t(std::llround(days * double(kMsPerDay))));
 }
 
-DateTime DateTime::AddSeconds(double seconds) const {
-  return DateTime(ms_ + std::int64_t(std::llround(seconds * 1000.0)));
-}
-
 DateTime DateTime::Date() const { return DateTime(FloorDiv(ms_, kMsPerDay) * kMsPerDay); }
 
 double DateTime::ToOADate() const {

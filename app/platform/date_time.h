@@ -29,7 +29,6 @@ class DateTime {
   int Second() const;
 
   DateTime AddDays(double days) const;
-  DateTime AddSeconds(double seconds) const;
   DateTime Date() const;  // midnight of the same day
 
   // Days since 1899-12-30 00:00, the fraction being the time of day.

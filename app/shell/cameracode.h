@@ -590,6 +590,8 @@ class cameracode : public Component {
   // Deletes the remembered login and password and the last valid pair.
   static void ForgetRememberedLogin();
   void RefillLoginFields();
+  // The login screen, its fields refilled, under the network error.
+  void ShowLoginAfterNetworkFailure();
   void ReadHourLimits(const nlohmann::json& reply);
   void BackToLoginScreen();
   void ApplyCompanyReply(const nlohmann::json& reply);

@@ -3,6 +3,7 @@
 // the photo, the fleet check and the menus start it.
 #include "foundation/helper.h"
 #include "foundation/server_api.h"
+#include "foundation/text_readers.h"
 #include "shell/cameracode.h"
 
 namespace zw {
@@ -12,16 +13,14 @@ Task<> cameracode::CompanyCheck() {
   ServerForm form;
   const ServerReply r = co_await Post(endpoint::kGetCompany, std::move(form));
   if (r.network_failed()) {
-    RefillLoginFields();
-    Show(ui.loginscreen);
+    ShowLoginAfterNetworkFailure();
     CompanyCheckRunning = false;
-    OnFailConnect();
     co_return;
   }
   if (const nlohmann::json* admins = ListOf(r.json, "admin")) {
     for (const nlohmann::json& record : *admins) {
       if (!record.is_object()) continue;
-      restriction = Helper::GetDictionaryInt(record, "restriction");
+      restriction = ParseInt32(TextOf(record, "restriction"));
       AllowStats = false;
       if (TextOf(record, "companytype") != "type1") continue;
       ReadCompanyStatistics(record);

@@ -102,6 +102,12 @@ void cameracode::RefillLoginFields() {
   ui.loginpassword->SetFieldTextQuiet(bufferme::GetString(keys::kPassword));
 }
 
+void cameracode::ShowLoginAfterNetworkFailure() {
+  RefillLoginFields();
+  ui.loginscreen->SetShown(true);
+  OnFailConnect();
+}
+
 namespace {
 // An hour limit, read strictly from its text (a number that arrives as a
 // number as its text): "12h", "0x10", "1,000" or a value beyond the float
@@ -110,12 +116,6 @@ float HourLimit(const nlohmann::json& reply, std::string_view key) {
   const std::optional<double> hours = TryParseDouble(TextOf(reply, key));
   if (!hours || std::fabs(*hours) > std::numeric_limits<float>::max()) return 0;
   return static_cast<float>(*hours);
-}
-
-// A company number, read strictly from its text: 0 unless it is wholly a
-// 32-bit integer.
-int WholeNumber(const nlohmann::json& record, std::string_view key) {
-  return TryParseInt32(TextOf(record, key)).value_or(0);
 }
 }  // namespace
 
@@ -148,9 +148,7 @@ Task<> cameracode::ForcedLogin() {
   ui.personaltext->SetShown(false);
   const ServerReply login = co_await Post(endpoint::kAuthenticate, std::move(form));
   if (login.network_failed()) {
-    RefillLoginFields();
-    ui.loginscreen->SetShown(true);
-    OnFailConnect();
+    ShowLoginAfterNetworkFailure();
     ResetBigMask();
     co_return;
   }
@@ -216,9 +214,7 @@ Task<> cameracode::ForcedLogin() {
   ServerForm company_form;
   const ServerReply company = co_await Post(endpoint::kGetCompany, std::move(company_form));
   if (company.network_failed()) {
-    RefillLoginFields();
-    ui.loginscreen->SetShown(true);
-    OnFailConnect();
+    ShowLoginAfterNetworkFailure();
     ResetBigMask();
     co_return;
   }
@@ -288,12 +284,12 @@ void cameracode::ApplyCompanyNaming(const nlohmann::json& record) {
 
 void cameracode::ApplyGiftsAndPeriods(const nlohmann::json& record) {
   if (HasField(record, "parameters")) giftallowed = Contains(TextOf(record, "parameters"), "gift");
-  periodlimitator = WholeNumber(record, "periodlimitator");
+  periodlimitator = ParseInt32(TextOf(record, "periodlimitator"));
 }
 
 void cameracode::ApplyAdministratorRecord(const nlohmann::json& record) {
   PlateNumber->input.content_type = TextOf(record, "alphanum") == "1" ? ContentType::Email : ContentType::Integer;
-  restriction = WholeNumber(record, "restriction");
+  restriction = ParseInt32(TextOf(record, "restriction"));
   ApplyCompanyId(record, true);
   ApplyCompanyNaming(record);
   AllowStats = false;
@@ -322,9 +318,7 @@ Task<> cameracode::ExtraLogin() {
   ui.blackmask->SetShown(true);
   const ServerReply login = co_await Post(endpoint::kAuthenticate, LoginForm());
   if (login.network_failed()) {
-    RefillLoginFields();
-    ui.loginscreen->SetShown(true);
-    OnFailConnect();
+    ShowLoginAfterNetworkFailure();
     ui.blackmask->SetShown(false);
     pictureunderpressure = false;
     extraloginrunning = false;

@@ -16,7 +16,7 @@
 namespace zw {
 
 namespace {
-bool SaysMaintenance(const ServerReply& reply) { return Contains(reply.text, "maintenance"); }
+bool SaysMaintenance(const ServerReply& reply) { return Contains(reply.text, status::kMaintenance); }
 }  // namespace
 
 void cameracode::StartGetMaintenance() {

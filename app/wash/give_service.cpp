@@ -122,7 +122,7 @@ Task<> cameracode::_GiveServiceButton() {
     const ServerReply reply = co_await Post(endpoint::kSetService, form);
     Hide(ui.extrablackmask);
     const bool unreadable = !reply.network_failed() &&
-                            OutcomeOf(reply.text, json::parse(reply.text, nullptr, false)) == Outcome::Unreadable;
+                            OutcomeOf(reply.text, reply.json) == Outcome::Unreadable;
     if (!reply.network_failed() && !unreadable) {
       text = reply.text;
       break;

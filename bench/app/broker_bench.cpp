@@ -194,7 +194,7 @@ void BrokerPostForm(benchmark::State& state) {
       bool all = true;
       for (const Outcome& o : outcomes) all = all && o.finished;
       if (all) break;
-      if (rig.transport.InFlight() > 0) rig.transport.WaitForActivity(100);
+      if (rig.transport.InFlight() > 0) rig.transport.WaitForCompletion(100);
       rig.Frame();
       ++frames;
     }

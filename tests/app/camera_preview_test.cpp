@@ -74,12 +74,12 @@ TEST(CameraPictureTest, FramesAreTurnedBackUprightAndTrimmedToTheSurface) {
   };
   for (const Case& c : cases) {
     Texture picture;
-    const auto version = picture.AppliedVersion();
+    const auto version = picture.PictureVersion();
     ASSERT_TRUE(CopyUprightPicture(frame, c.rotation, c.aspect, picture));
     EXPECT_EQ(picture.Width(), c.width) << c.rotation;
     EXPECT_EQ(picture.Height(), c.height) << c.rotation;
     EXPECT_EQ(Reds(picture), c.reds) << c.rotation << " " << c.aspect;
-    EXPECT_GT(picture.AppliedVersion(), version);
+    EXPECT_GT(picture.PictureVersion(), version);
   }
   Texture untouched(1, 1);
   EXPECT_FALSE(CopyUprightPicture(CameraFrame{}, 90, 0, untouched));

@@ -297,6 +297,7 @@ TEST(V4l2CameraTest, AFolderWithoutCaptureDevicesListsNone) {
   const std::filesystem::path folder = testing::MakeTempFolder();
   WriteBytes(folder / "video0", {0});  // a plain file is no device
   WriteBytes(folder / "videoX", {0});
+  WriteBytes(folder / "video99999999999", {0});  // a number beyond int is still only a name
   TurboJpegCodec codec;
   V4l2Camera camera(codec, 90, folder.string());
   EXPECT_TRUE(camera.Devices().empty());

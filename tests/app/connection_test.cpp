@@ -296,7 +296,7 @@ TEST_F(ConnectionTest, IdsNeverRepeatWhenTheWallClockGoesBack) {
   const double first = broker->Get(kUrl);
   RunUntilDone(first);
   (void)broker->Result(first);
-  tp.clock.SetLocalNow(tp.clock.LocalNow().AddSeconds(-3600));
+  tp.clock.SetLocalNow(SecondsAfter(tp.clock.LocalNow(), -3600));
   const double second = broker->Get(kUrl);
   EXPECT_GT(second, first);
 }

@@ -108,7 +108,7 @@ TEST_F(ControllerStartupTest, ARememberedLoginHidesTheLoginScreen) {
 TEST_F(ControllerStartupTest, TheTestModeCountLapsesStrictlyAfterFiveMinutes) {
   StartApp();
   controller->cheatcode = 3;
-  controller->lastCheatDate = tp.clock.LocalNow().AddSeconds(-300).ToOADate();
+  controller->lastCheatDate = SecondsAfter(tp.clock.LocalNow(), -300).ToOADate();
   app->scene().Frame(tp.clock.Seconds());  // a frame at the same wall-clock moment
   EXPECT_EQ(controller->cheatcode, 3);
   tp.clock.Advance(0.01);

@@ -109,7 +109,7 @@ void Drive(CurlTransport& transport, const HttpRequest& request) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!request.progress().done && std::chrono::steady_clock::now() < give_up) {
     transport.Poll();
-    transport.WaitForActivity(10);
+    transport.WaitForCompletion(10);
   }
 }
 

@@ -384,7 +384,7 @@ TEST_F(GiveServiceTest, AStoredReplayOfTheLastTenMinutesIsUsedInsteadOfARequest)
     SCOPED_TRACE(c.name);
     Remember("5minplate", c.plate);
     Remember("5mintime", c.time_text ? std::string(c.time_text)
-                                     : std::to_string(tp.clock.LocalNow().AddSeconds(-60 * c.minutes_ago).ToOADate()));
+                                     : std::to_string(SecondsAfter(tp.clock.LocalNow(), -60 * c.minutes_ago).ToOADate()));
     Remember("5mintext", R"({"code":"OK","currentservices":4,"date":"2026-03-15 09:58:00"})");
     const std::size_t before = tp.http.CountSent("setservice.php");
     EligibleLookup("1234567", ScriptedReply::Ok(kRecorded));

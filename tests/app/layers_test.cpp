@@ -1,7 +1,8 @@
 // The include rule of the application's folders: a file includes its own
 // layer and the layers below it (platform < foundation < shell < wash < fleet
-// < personal), and only the desktop implementations include SDL, curl, V4L2
-// or SQLite.
+// < personal), only the desktop implementations include SDL, curl, V4L2,
+// SQLite, fontconfig or turbojpeg, and the platform's own files include neither
+// the desktop implementations nor the test fakes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,7 @@ struct SourceFile {
   std::string layer;         // the first folder under app/
   bool desktop = false;      // under app/platform/desktop/
   std::filesystem::path path;
+  bool seam = false;         // directly in app/platform/, the seam itself
 };
 
 std::vector<SourceFile> AppSources() {
@@ -34,6 +36,7 @@ std::vector<SourceFile> AppSources() {
     if (relative.begin() == relative.end() || kRank.count(relative.begin()->string()) == 0) continue;
     SourceFile file{relative.begin()->string(), false, entry.path()};
     file.desktop = relative.string().rfind("platform/desktop/", 0) == 0;
+    file.seam = relative.parent_path() == "platform";
     files.push_back(file);
   }
   return files;
@@ -41,7 +44,9 @@ std::vector<SourceFile> AppSources() {
 
 TEST(Layers, NoFileIncludesALayerAboveItsOwnAndOnlyTheDesktopIncludesTheLibraries) {
   const std::regex project_include(R"re(^\s*#\s*include\s*"([a-z_]+)/)re");
-  const std::regex library_include(R"re(^\s*#\s*include\s*<(SDL2/|curl/|sqlite3|linux/videodev2))re");
+  const std::regex library_include(
+      R"re(^\s*#\s*include\s*<(SDL2/|SDL[._]|curl/|sqlite3|linux/videodev2|fontconfig/|turbojpeg))re");
+  const std::regex implementation_include(R"re(^\s*#\s*include\s*"platform/(desktop|testing)/)re");
   const std::vector<SourceFile> files = AppSources();
   ASSERT_GT(files.size(), 50u) << "the sources were not found under " << kAppDir;
   for (const SourceFile& file : files) {
@@ -56,6 +61,9 @@ TEST(Layers, NoFileIncludesALayerAboveItsOwnAndOnlyTheDesktopIncludesTheLibrarie
       }
       if (!file.desktop && std::regex_search(line, library_include)) {
         ADD_FAILURE() << file.path.string() << ":" << number << " outside platform/desktop: " << line;
+      }
+      if (file.seam && std::regex_search(line, implementation_include)) {
+        ADD_FAILURE() << file.path.string() << ":" << number << " the seam includes an implementation: " << line;
       }
     }
   }

@@ -373,6 +373,19 @@ TEST_F(CompanyCheckTest, ACarWashRecordRefreshesTheRestrictionAndTheFigures) {
   EXPECT_FLOAT_EQ(controller->stats.income_today, 99.5f);
 }
 
+// The restriction is read as the login reads it: wholly a 32-bit integer, or 0.
+TEST_F(CompanyCheckTest, TheRestrictionIsReadAsAWholeNumber) {
+  struct Case {
+    const char* text;
+    int restriction;
+  };
+  for (const Case& c : {Case{"2", 2}, Case{" 3 ", 3}, Case{"1,000", 0}, Case{"12.9", 0}, Case{"99999999999", 0}}) {
+    controller->restriction = 7;
+    Check(ScriptedReply::Ok(std::string(R"({"admin":[{"companytype":"type2","restriction":")") + c.text + R"("}]})"));
+    EXPECT_EQ(controller->restriction, c.restriction) << c.text;
+  }
+}
+
 TEST_F(CompanyCheckTest, EmptyOrUnreadableRepliesChangeNothing) {
   controller->restriction = 1;
   controller->stats.washes_today = 5;

@@ -367,12 +367,12 @@ TEST_F(TextureScalingTest, PointCopiesThePixelUnderEachDestinationPixel) {
   for (const ScaleCase& c : cases) {
     TextureScaling::SetProcessorCountForTesting(2);
     Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
-    const std::uint64_t version = texture.AppliedVersion();
+    const std::uint64_t version = texture.PictureVersion();
     ASSERT_TRUE(TextureScaling::Point(texture, c.newWidth, c.newHeight));
     EXPECT_EQ(texture.Width(), c.newWidth);
     EXPECT_EQ(texture.Height(), c.newHeight);
     EXPECT_EQ(texture.Format(), TextureFormat::RGBAFloat);
-    EXPECT_GT(texture.AppliedVersion(), version);
+    EXPECT_GT(texture.PictureVersion(), version);
     EXPECT_EQ(Reds(texture), c.reds) << c.sourceWidth << "x" << c.sourceHeight;
   }
 }
@@ -502,12 +502,12 @@ TEST_F(TextureScalingTest, UnusableSizesLeaveTheTextureAlone) {
     for (bool bilinear : {false, true}) {
       Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
       const std::vector<Color> before = texture.GetPixels();
-      const std::uint64_t version = texture.AppliedVersion();
+      const std::uint64_t version = texture.PictureVersion();
       EXPECT_FALSE(bilinear ? TextureScaling::Bilinear(texture, c.newWidth, c.newHeight)
                             : TextureScaling::Point(texture, c.newWidth, c.newHeight));
       EXPECT_EQ(texture.Width(), c.sourceWidth);
       EXPECT_EQ(texture.GetPixels(), before);
-      EXPECT_EQ(texture.AppliedVersion(), version);
+      EXPECT_EQ(texture.PictureVersion(), version);
     }
   }
 }
@@ -584,7 +584,7 @@ TEST(ResizeTextureTest, FiltersGiveTheHandComputedPixels) {
     const Texture result = TextureScaling::ResizeTexture(source, c.filter, c.scale);
     EXPECT_EQ(RedBytes(result), c.expectedRed) << c.name;
     EXPECT_EQ(result.Bytes()[3], c.filter == static_cast<Filter>(7) ? 0 : 255) << c.name;
-    EXPECT_GT(result.AppliedVersion(), 0u) << c.name;
+    EXPECT_GT(result.PictureVersion(), 0u) << c.name;
   }
 }
 

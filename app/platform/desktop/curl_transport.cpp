@@ -228,12 +228,6 @@ bool CurlTransport::WaitForCompletion(int timeout_ms) {
   }
 }
 
-void CurlTransport::WaitForActivity(int timeout_ms) {
-  if (!multi_) return;
-  int ready = 0;
-  curl_multi_poll(multi_, nullptr, 0, timeout_ms, &ready);
-}
-
 void CurlTransport::Perform(int& running) {
   curl_multi_perform(multi_, &running);
   started_since_perform_ = false;

@@ -29,10 +29,6 @@ class CurlTransport : public HttpTransport {
   std::unique_ptr<HttpRequest> Start(HttpRequestParams params) override;
   void Poll() override;
 
-  // Sleeps until some transfer has activity or `timeout_ms` has passed. For
-  // loops that have nothing else to do (benchmarks, tests).
-  void WaitForActivity(int timeout_ms);
-
   // Moves the transfers on while waiting, for up to `timeout_ms`, until one
   // of them is over (what it reports changes only at the next Poll). Returns
   // true as soon as one is over, false when the time has passed; with

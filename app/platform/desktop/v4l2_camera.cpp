@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <string_view>
 
 #include "platform/desktop/camera_frames.h"
 
@@ -223,6 +226,13 @@ struct Node {
   int number;
 };
 
+// The digits after "video"; a number beyond int sorts last.
+int NodeNumber(std::string_view digits) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() ? number : std::numeric_limits<int>::max();
+}
+
 std::vector<Node> VideoNodes(const std::string& folder) {
   std::vector<Node> nodes;
   std::error_code ec;
@@ -230,7 +240,7 @@ std::vector<Node> VideoNodes(const std::string& folder) {
     const std::string name = it->path().filename().string();
     if (name.rfind("video", 0) != 0 || name.size() == 5) continue;
     if (name.find_first_not_of("0123456789", 5) != std::string::npos) continue;
-    nodes.push_back({it->path().string(), std::stoi(name.substr(5))});
+    nodes.push_back({it->path().string(), NodeNumber(std::string_view(name).substr(5))});
   }
   std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.number < b.number; });
   return nodes;

@@ -1,9 +1,17 @@
 // A clock that moves only when the test (or a headless run) advances it.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/clock.h"
 
 namespace zw {
+
+// `at` moved by `seconds`, to the nearest millisecond.
+inline DateTime SecondsAfter(DateTime at, double seconds) {
+  return DateTime::FromMilliseconds(at.Milliseconds() + std::int64_t(std::llround(seconds * 1000.0)));
+}
 
 class VirtualClock : public Clock {
  public:
@@ -14,12 +22,12 @@ class VirtualClock : public Clock {
       : local_start_(local_start), utc_offset_hours_(utc_offset_hours) {}
 
   double Seconds() const override { return seconds_; }
-  DateTime LocalNow() const override { return local_start_.AddSeconds(seconds_); }
-  DateTime UtcNow() const override { return LocalNow().AddSeconds(-utc_offset_hours_ * 3600); }
+  DateTime LocalNow() const override { return SecondsAfter(local_start_, seconds_); }
+  DateTime UtcNow() const override { return SecondsAfter(LocalNow(), -utc_offset_hours_ * 3600); }
 
   void Advance(double seconds) { seconds_ += seconds; }
   // Moves the wall clock without moving the frame clock (a changed device time).
-  void SetLocalNow(DateTime now) { local_start_ = now.AddSeconds(-seconds_); }
+  void SetLocalNow(DateTime now) { local_start_ = SecondsAfter(now, -seconds_); }
 
  private:
   DateTime local_start_;
