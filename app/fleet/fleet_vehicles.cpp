@@ -96,6 +96,14 @@ Task<> cameracode::_CheckFleetProduct() {
     co_return;
   }
   pictureunderpressure = false;
+  // The field was edited meanwhile: the answer is about a plate no longer
+  // there, and the re-check asks about the one that is.
+  if (PlateNumber->FieldText() != plate) {
+    connection::Log("_CheckFleetProduct answer for a plate no longer in the field");
+    if (lastCheckAValueChanged == plate) lastCheckAValueChanged.clear();
+    _CheckFleetProductadder = 0;
+    co_return;
+  }
 
   if (reply.network_failed()) {
     ShowTagged(tag::kPlateCheckNetwork);

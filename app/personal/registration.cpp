@@ -290,35 +290,54 @@ Task<> cameracode::_SubscribeNow() {
   const std::string user = reg._loginusername->FieldText();
   const std::string password = reg._loginpassword->FieldText();
   const bool fleet = reg.fleetselect->shown();
+  const std::string phone = reg._telephonenr->FieldText();
+  const std::string company_name = reg._subscribecompanyname->FieldText();
+  const char* company_type = fleet ? "type0" : "type1";
+  // A login made with other credentials is not this form's: start over.
+  if (reg.made.user != user || reg.made.password != password) reg.made = {};
 
-  ServerForm account;
-  account.Add("username", user);
-  account.Add("password", password);
-  const ServerReply created = co_await Post(endpoint::kCreateAccount, std::move(account));
-  if (created.network_failed()) co_return EndSubscribe(kInternetError);
-  if (!created.is_object()) co_return EndSubscribe(kNotCompleted);
-  if (const std::string refusal = AccountRefusal(TextOf(created.json, "code")); !refusal.empty()) {
-    co_return EndSubscribe(refusal);
+  if (reg.made.user.empty()) {
+    ServerForm account;
+    account.Add("username", user);
+    account.Add("password", password);
+    const ServerReply created = co_await Post(endpoint::kCreateAccount, std::move(account));
+    if (created.network_failed()) co_return EndSubscribe(kInternetError);
+    if (!created.is_object()) co_return EndSubscribe(kNotCompleted);
+    if (const std::string refusal = AccountRefusal(TextOf(created.json, "code")); !refusal.empty()) {
+      co_return EndSubscribe(refusal);
+    }
+    reg.made.user = user;
+    reg.made.password = password;
   }
 
-  ServerForm company_form;
-  const ServerReply company = co_await Post(endpoint::kCreateCompany, std::move(company_form));
-  if (company.network_failed()) co_return EndSubscribe(kInternetError);
-  const std::string new_company = TextOf(company.json, "companyid");
-  // Without the new company's id nothing further can be filled in.
-  if (!company.is_object() || Contains(TextOf(company.json, "code"), status::kFailCode) || new_company.empty()) {
-    co_return EndSubscribe(kNotCompleted);
+  if (reg.made.companyid.empty()) {
+    ServerForm company_form;
+    const ServerReply company = co_await Post(endpoint::kCreateCompany, std::move(company_form));
+    if (company.network_failed()) co_return EndSubscribe(kInternetError);
+    const std::string new_company = TextOf(company.json, "companyid");
+    // Without the new company's id nothing further can be filled in.
+    if (!company.is_object() || Contains(TextOf(company.json, "code"), status::kFailCode) || new_company.empty()) {
+      co_return EndSubscribe(kNotCompleted);
+    }
+    reg.made.companyid = new_company;
   }
+  const std::string new_company = reg.made.companyid;
 
-  ServerForm details;
-  details.Add("command", "update");
-  details.Add("companyid", new_company);
-  details.Add("phonenumber", reg._telephonenr->FieldText());
-  details.Add("companyname", reg._subscribecompanyname->FieldText());
-  details.Add("companytype", fleet ? "type0" : "type1");
-  const ServerReply modified = co_await Post(endpoint::kModifyCompany, std::move(details));
-  if (modified.network_failed()) co_return EndSubscribe(kInternetError);
-  if (!modified.is_object() || Contains(TextOf(modified.json, "code"), status::kFailCode)) co_return EndSubscribe(kNotCompleted);
+  const std::string details_sent = phone + '\n' + company_name + '\n' + company_type;
+  if (reg.made.details != details_sent) {
+    ServerForm details;
+    details.Add("command", "update");
+    details.Add("companyid", new_company);
+    details.Add("phonenumber", phone);
+    details.Add("companyname", company_name);
+    details.Add("companytype", company_type);
+    const ServerReply modified = co_await Post(endpoint::kModifyCompany, std::move(details));
+    if (modified.network_failed()) co_return EndSubscribe(kInternetError);
+    if (!modified.is_object() || Contains(TextOf(modified.json, "code"), status::kFailCode)) {
+      co_return EndSubscribe(kNotCompleted);
+    }
+    reg.made.details = details_sent;
+  }
 
   if (fleet) {
     ServerForm product;
@@ -337,6 +356,7 @@ Task<> cameracode::_SubscribeNow() {
       co_return EndSubscribe(kNotCompleted);
     }
   }
+  reg.made = {};
   ForceOutSubscribe(user, password);
 }
 

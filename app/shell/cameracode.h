@@ -476,6 +476,13 @@ class cameracode : public Component {
     // A rule's "!" shows once its field was left, or every rule's once the form was sent.
     std::vector<const SceneObject*> left_fields;
     bool sent = false;
+    // What a registration that stopped part-way made on the server; the next
+    // press goes on from the step that failed while the fields it sent hold.
+    struct Made {
+      std::string user, password;  // the login made with them; empty: none yet
+      std::string companyid;       // the company made for that login
+      std::string details;         // the details filled in, as sent; empty: not yet
+    } made;
   } reg;
 
   // Fleet editor.

@@ -27,6 +27,9 @@ void cameracode::PlateValueChanged() {
   foursecondscheck = 1;
   plateinputtype = "manu";
   RemoveButtons();
+  // The buttons went with the edit, so the plate now in the field is checked
+  // anew, even when it is the one checked last.
+  lastCheckAValueChanged.clear();
 }
 
 void cameracode::WritePlate(std::string text, PlateWrite how) {

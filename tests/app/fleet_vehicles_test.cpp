@@ -135,6 +135,37 @@ TEST_F(FleetVehiclesTest, AFailedCheckIsNotRememberedSoThePlateTypedAgainIsCheck
   }
 }
 
+// A plate typed back while the check of the plate before it is still under
+// way (or about to start) gets its own buttons: the late answer about the
+// other plate is not applied, and the plate checked before is checked again.
+TEST_F(FleetVehiclesTest, APlateTypedBackSoonGetsItsOwnButtonsNotThoseOfThePlateBetween) {
+  struct Case {
+    const char* name;
+    double between;  // seconds the other plate stays in the field
+    bool other_checked;
+  };
+  const std::string no_product = R"({"code":"FAIL_0021"})";
+  const std::string known = Reply({{"code", "OK"}, {"products", json::array({Product()})}});
+  for (const Case& c : {Case{"its check answered late", 1.2, true}, Case{"its check not started", 0.5, false}}) {
+    SCOPED_TRACE(c.name);
+    CheckPlate("4000020", ScriptedReply::Ok(no_product));
+    RunFor(2);
+    ASSERT_EQ(Buttons(), "AddButton GiftButton");
+    const std::size_t sent = tp.http.CountSent("getproducts.php");
+    if (c.other_checked) tp.http.Queue("getproducts.php", ScriptedReply::Ok(known).AfterFrames(60));
+    tp.http.Queue("getproducts.php", ScriptedReply::Ok(no_product));
+    app->scene().TypeInto(*Find("PlateNumber"), "1007919");
+    RunFor(c.between);
+    app->scene().TypeInto(*Find("PlateNumber"), "4000020");
+    RunFor(5);
+    EXPECT_EQ(tp.http.CountSent("getproducts.php"), sent + (c.other_checked ? 2 : 1));
+    EXPECT_EQ(LastSent("getproducts.php")->Field("licenseplate"), "4000020");
+    EXPECT_EQ(Buttons(), "AddButton GiftButton");
+    controller->CleanThePlate();
+    RunFor(1);
+  }
+}
+
 TEST_F(FleetVehiclesTest, GiftListsBelongToThisCompanyByTheirSecondField) {
   struct Case {
     const char* list;

@@ -287,6 +287,71 @@ TEST_F(RegistrationTest, ANetworkFailureSaysInternetErrorAndReleasesTheScreen) {
   EXPECT_FALSE(bufferme::HasKey(keys::kLogin));
 }
 
+// What a failed registration already made on the server (the login, the
+// company) is kept: the next press goes on from the step that failed, unless
+// the fields that an earlier step sent were changed.
+TEST_F(RegistrationTest, PressingAgainAfterAFailureGoesOnFromTheStepThatFailed) {
+  struct Case {
+    const char* name;
+    const char* field;  // changed before the second press; nullptr: none
+    const char* text;
+    std::size_t accounts, companies;  // sent in all
+  };
+  for (const Case& c : {Case{"unchanged", nullptr, "", 1, 1}, Case{"new company name", "_subscribecompanyname", "Foam", 1, 1},
+                        Case{"new phone", "_telephonenr", "0539998888", 1, 1},
+                        Case{"new user name", "_loginusername", "otherwash", 2, 2}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t accounts = tp.http.CountSent("createaccount.php");
+    const std::size_t companies = tp.http.CountSent("createcompany.php");
+    const std::size_t products = tp.http.CountSent("setproduct.php");
+    AcceptEverything();
+    tp.http.Always("modifycompany.php", ScriptedReply::Status(500, ""));
+    FillIn(true);
+    Press("subscribescreen/subscribe");
+    for (int i = 0; i < 300 && Message().empty(); ++i) RunFor(1);
+    ASSERT_EQ(Message(), "Internet error");
+    ASSERT_FALSE(Shown("blackmask"));
+    RunFor(6);
+    tp.http.Always("modifycompany.php", ScriptedReply::Ok(R"({"code":"OK","companyid":"31"})"));
+    tp.http.Always("createaccount.php", ScriptedReply::Ok(R"({"code":"FAIL_0038"})"));
+    if (c.field) {
+      Type(c.field, c.text);
+      tp.http.Queue("createaccount.php", ScriptedReply::Ok(R"({"code":"OK"})"));
+    }
+    Press("subscribescreen/subscribe");
+    RunFor(2);
+    EXPECT_EQ(tp.http.CountSent("createaccount.php") - accounts, c.accounts);
+    EXPECT_EQ(tp.http.CountSent("createcompany.php") - companies, c.companies);
+    EXPECT_EQ(tp.http.CountSent("setproduct.php") - products, 1u);
+    const SentRequest& details = *LastSent("modifycompany.php");
+    EXPECT_EQ(details.Field("companyid"), "31");
+    EXPECT_EQ(details.Field("companyname"), Child("_subscribecompanyname")->FieldText());
+    EXPECT_EQ(details.Field("phonenumber"), Child("_telephonenr")->FieldText());
+    EXPECT_EQ(details.Field("companytype"), "type0");
+    EXPECT_EQ(bufferme::GetString(keys::kLogin), Child("_loginusername")->FieldText());
+    EXPECT_FALSE(Shown("subscribescreen"));
+    Restart();
+  }
+}
+
+// Once the details are filled in, only what is left is asked again.
+TEST_F(RegistrationTest, AFailedDefaultProductIsAskedAgainAlone) {
+  AcceptEverything();
+  tp.http.Queue("setproduct.php", ScriptedReply::Ok(R"({"code":"FAIL_0020"})"));
+  FillIn(true);
+  Press("subscribescreen/subscribe");
+  RunFor(1);
+  ASSERT_EQ(Message(), kNotCompleted);
+  RunFor(6);
+  Press("subscribescreen/subscribe");
+  RunFor(2);
+  EXPECT_EQ(tp.http.CountSent("createaccount.php"), 1u);
+  EXPECT_EQ(tp.http.CountSent("createcompany.php"), 1u);
+  EXPECT_EQ(tp.http.CountSent("modifycompany.php"), 1u);
+  EXPECT_EQ(tp.http.CountSent("setproduct.php"), 2u);
+  EXPECT_EQ(bufferme::GetString(keys::kLogin), "newwash");
+}
+
 TEST_F(RegistrationTest, ANetworkFailureOfTheDefaultProductStillLogsIn) {
   AcceptEverything();
   tp.http.Always("setproduct.php", ScriptedReply::Refused());
