@@ -248,18 +248,19 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   }
   // The end digits stand against the strip and the border, where what is
   // left of them after the border's removal reads most easily as another
-  // digit: a read of each alone must not say otherwise.
+  // digit, and both line reads may agree on it with full confidence: a read
+  // of each alone must not say otherwise, and one that both line reads gave
+  // less than clearly must be borne out by a read of it alone.
   for (const std::size_t i : {std::size_t{0}, count - 1}) {
     const bool clear = first.matched && second.matched && first.digits[i] == second.digits[i] &&
                        std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
-    if (clear) continue;
     bool confirmed = false;
     for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
       const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
       if (lone != '\0' && lone != settled[i]) return std::nullopt;
       confirmed = confirmed || lone == settled[i];
     }
-    if (endCheck == EndDigitCheck::kConfirmed && !confirmed) return std::nullopt;
+    if ((endCheck == EndDigitCheck::kConfirmed || !clear) && !confirmed) return std::nullopt;
   }
   OcrReading reading;
   for (std::size_t i = 0; i < count; ++i) {

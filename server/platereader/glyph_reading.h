@@ -13,10 +13,11 @@
 
 namespace platereader {
 
-// How far an end digit that the line reads do not both give clearly must be
-// borne out by reads of it alone: none of them may dissent, or, for a
-// region found only in a last pass (where what is left of a frame or border
-// beside an end digit is likelier), one must also give the same digit.
+// How far an end digit must be borne out by reads of it alone. None of
+// them may ever dissent, and one must give the same digit when the line
+// reads do not both give it clearly; for a region found only in a last pass
+// (where what is left of a frame or border beside an end digit is likelier),
+// one must give the same digit even when they do.
 enum class EndDigitCheck { kNoDissent, kConfirmed };
 
 // The reading in the printed layout ("12-345-67"), with one confidence per

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "accuracy_table.h"
 #include "photo_generator.h"
@@ -61,6 +64,47 @@ TEST(PlateReaderAccuracy, HeldOutPhotosByKind) {
   EXPECT_LE(Share(all.wrong, all.photos), 0.005) << all.wrong << " wrong of " << all.photos;
   EXPECT_GE(Share(all.exact, all.photos), 0.97) << all.exact << " exact of " << all.photos;
 }
+
+// Photos of seeds the reader was never tuned on where every read of a digit
+// once agreed on the wrong one: the reader returns the plate in the photo or
+// nothing, never another vehicle's plate.
+struct UnseenPhoto {
+  const char* name;
+  std::uint64_t seed;
+  plategen::PhotoKind kind;
+  std::uint64_t index;
+  const char* plate;
+};
+
+class UnseenPhotoTest : public ::testing::TestWithParam<UnseenPhoto> {};
+
+TEST_P(UnseenPhotoTest, ReadsThePlateOrNothing) {
+  auto reader = MakeReader();
+  ASSERT_TRUE(reader);
+  plategen::PhotoOptions options;
+  options.kind = GetParam().kind;
+  options.plateShare = 1.0;
+  const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(GetParam().seed, GetParam().index, options);
+  ASSERT_EQ(photo.plate, GetParam().plate);
+  // As the generator's tool writes the photo and the server decodes it.
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", photo.bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
+  const std::string read = BestPlate(*reader, cv::imdecode(jpeg, cv::IMREAD_COLOR));
+  EXPECT_TRUE(read.empty() || read == photo.plate) << "read " << read << " for " << photo.plate;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongOnce, UnseenPhotoTest,
+    ::testing::Values(
+        // busy background with a frame and screws, turned by three quarters
+        UnseenPhoto{"BusyBackground6", 9090909, plategen::PhotoKind::kBusyBackground, 6, "51387460"},
+        // dirt on a plate about 300 pixels wide: the last 6 read as a 4
+        UnseenPhoto{"Dirt34", 9090909, plategen::PhotoKind::kDirt, 34, "50303216"},
+        // night: the first digit against the strip read as a 9
+        UnseenPhoto{"Night21", 9090909, plategen::PhotoKind::kNight, 21, "52072652"}),
+    [](const ::testing::TestParamInfo<UnseenPhoto>& info) {
+      return std::string(info.param.name);
+    });
 
 // The same upright plain photos, read as taken and turned by one, two and
 // three quarter turns: each way up reads as well as the upright one.
