@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "endpoints/service_endpoints.h"
+#include "endpoints/repeat_guard.h"
 
 namespace zserver::testing {
 namespace {
@@ -134,7 +134,7 @@ TEST_P(RepeatGuardTest, ARepeatWithinTheWindowGetsTheFirstReplyAndChangesNothing
   std::string after = c.state(*this);
   ASSERT_NE(after, before);
 
-  AdvanceSeconds(kServiceRepeatSeconds - 1);
+  AdvanceSeconds(kWriteRepeatSeconds - 1);
   HttpResult repeat = Post(c.endpoint, form);
   EXPECT_EQ(repeat.status, first.status);
   EXPECT_EQ(repeat.body, first.body);
@@ -148,7 +148,7 @@ using RepeatGuardLimitsTest = RepeatGuardTest;
 
 TEST_F(RepeatGuardLimitsTest, ASaveAfterTheWindowIsNewAndGetsTheRealVerdict) {
   ASSERT_EQ(Post("setproduct.php", SaveForm("4000002")).code(), "OK");
-  AdvanceSeconds(kServiceRepeatSeconds + 1);
+  AdvanceSeconds(kWriteRepeatSeconds + 1);
   EXPECT_EQ(Post("setproduct.php", SaveForm("4000002")).code(), "FAIL_0020");
 }
 
@@ -169,11 +169,11 @@ TEST_F(RepeatGuardLimitsTest, AnotherFormOrDeviceIsNoRepeat) {
   EXPECT_EQ(Post("setproduct.php", form).code(), "FAIL_0020");
 }
 
-TEST_F(RepeatGuardLimitsTest, ARefusalIsRepeatedAsItWasAndALaterCompanyRequestIsNew) {
+TEST_F(RepeatGuardLimitsTest, ACompanyRequestAfterTheWindowIsNew) {
   NewAccount();
   HttpResult first = Post("createcompany.php", {{"finger", "new-device"}});
   ASSERT_EQ(first.code(), "OK");
-  AdvanceSeconds(kServiceRepeatSeconds + 1);
+  AdvanceSeconds(kWriteRepeatSeconds + 1);
   HttpResult later = Post("createcompany.php", {{"finger", "new-device"}});
   EXPECT_EQ(later.code(), "FAIL_0034") << later.body;
   HttpResult repeat = Post("createcompany.php", {{"finger", "new-device"}});
