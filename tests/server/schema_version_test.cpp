@@ -207,6 +207,50 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion4FindsACompanysProductsByPlateThroug
   });
 }
 
+TEST_F(SchemaVersionTest, ADatabaseOfVersion5GetsTheTableOfRepeatedWrites) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [](Store& store) {
+      CompanyRecord fleet;
+      fleet.type = "type0";
+      fleet.name = "Fleet Five";
+      ASSERT_TRUE(store.InsertCompany(fleet).ok());
+    });
+  }
+  // The tables as the server of version 5 left them.
+  Raw("DROP TABLE write_replies; PRAGMA user_version = 5;",
+      "DROP TABLE write_replies; UPDATE zelvora_schema SET version = 5;");
+  ASSERT_FALSE(HasTable("write_replies"));
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  EXPECT_TRUE(HasTable("write_replies"));
+  EXPECT_TRUE(HasIndex("write_replies_by_age"));
+  Transact(*repo.value(), [](Store& store) {
+    auto companies = store.ListCompanies();
+    ASSERT_TRUE(companies.ok());
+    EXPECT_EQ(companies.value().back().name, "Fleet Five");
+    const KeptReply first{200, "application/json", "{\"code\":\"OK\",\"id\":\"1\"}", "OK"};
+    const KeptReply second{200, "application/json", "{\"code\":\"OK\",\"id\":\"2\"}", "OK"};
+    ASSERT_TRUE(store.PutWriteReply("digest", 1000, 880, first).ok());
+    // Within the window the first reply stays; past it a new one takes its place.
+    ASSERT_TRUE(store.PutWriteReply("digest", 1050, 930, second).ok());
+    auto kept = store.FindRecentWriteReply("digest", 930);
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    ASSERT_TRUE(kept.value());
+    EXPECT_EQ(kept.value()->body, first.body);
+    auto stale = store.FindRecentWriteReply("digest", 1001);
+    ASSERT_TRUE(stale.ok());
+    EXPECT_FALSE(stale.value());
+    ASSERT_TRUE(store.PutWriteReply("digest", 1200, 1080, second).ok());
+    auto replaced = store.FindRecentWriteReply("digest", 1080);
+    ASSERT_TRUE(replaced.ok());
+    ASSERT_TRUE(replaced.value());
+    EXPECT_EQ(replaced.value()->body, second.body);
+  });
+}
+
 TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
   {
     auto repo = OpenRepository(db_);
