@@ -1,10 +1,11 @@
-// The application repeats a request whose reply was lost: a repeat of a write
-// from the same device with the same form, within the repeat window, gets the
+// The application repeats a request whose reply was lost: a repeat of a
+// device's last write with the same form, within the repeat window, gets the
 // first reply again and does nothing twice; a later or different request acts.
 #include "server_fixture.h"
 
 #include <functional>
 
+#include "auth/password_hash.h"
 #include "endpoints/repeat_guard.h"
 
 namespace zserver::testing {
@@ -169,6 +170,19 @@ TEST_F(RepeatGuardLimitsTest, AnotherFormOrDeviceIsNoRepeat) {
   EXPECT_EQ(Post("setproduct.php", form).code(), "FAIL_0020");
 }
 
+TEST_F(RepeatGuardLimitsTest, AVehicleSavedDeletedAndSavedAgainIsSavedAgain) {
+  HttpResult first = Post("setproduct.php", SaveForm("4000002"));
+  ASSERT_EQ(first.code(), "OK") << first.body;
+  ASSERT_EQ(Post("setproduct.php", {{"finger", "fleet-device"}, {"companyid", std::to_string(fleet_id_)},
+                                    {"licenseplate", "4000002"}, {"command", "deleteplate"}})
+                .code(),
+            "OK");
+  HttpResult again = Post("setproduct.php", SaveForm("4000002"));
+  ASSERT_EQ(again.code(), "OK") << again.body;
+  // Saved, not answered from the first save (whose product is gone).
+  EXPECT_TRUE(Product(std::stoll(again.json["productid"].get<std::string>())));
+}
+
 TEST_F(RepeatGuardLimitsTest, ACompanyRequestAfterTheWindowIsNew) {
   NewAccount();
   HttpResult first = Post("createcompany.php", {{"finger", "new-device"}});
@@ -178,6 +192,25 @@ TEST_F(RepeatGuardLimitsTest, ACompanyRequestAfterTheWindowIsNew) {
   EXPECT_EQ(later.code(), "FAIL_0034") << later.body;
   HttpResult repeat = Post("createcompany.php", {{"finger", "new-device"}});
   EXPECT_EQ(repeat.body, later.body);
+}
+
+TEST_F(RepeatGuardLimitsTest, AnotherServerProcessOnTheSameDatabaseKnowsTheFirstReply) {
+  HttpResult first = Post("setproduct.php", SaveForm("4000002"));
+  ASSERT_EQ(first.code(), "OK") << first.body;
+  ServerOptions options;
+  options.datasets = {{"", main_db_}};
+  options.threads = 2;
+  options.hash_cost = HashCost::Minimal();
+  options.log_requests = false;
+  auto other = WashServer::Create(options);
+  ASSERT_TRUE(other.ok()) << other.error();
+  auto port = other.value()->Start();
+  ASSERT_TRUE(port.ok()) << port.error();
+  httplib::Client client("127.0.0.1", port.value());
+  auto repeat = client.Post("/api/vorindel/setproduct.php", SaveForm("4000002"));
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->body, first.body);
+  other.value()->Stop();
 }
 
 }  // namespace

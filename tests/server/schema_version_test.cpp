@@ -207,7 +207,7 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion4FindsACompanysProductsByPlateThroug
   });
 }
 
-TEST_F(SchemaVersionTest, ADatabaseOfVersion5GetsTheTableOfRepeatedWrites) {
+TEST_F(SchemaVersionTest, ADatabaseOfVersion5GetsTheTableOfEachDevicesLastWrite) {
   {
     auto repo = OpenRepository(db_);
     ASSERT_TRUE(repo.ok()) << repo.error();
@@ -233,18 +233,20 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion5GetsTheTableOfRepeatedWrites) {
     EXPECT_EQ(companies.value().back().name, "Fleet Five");
     const KeptReply first{200, "application/json", "{\"code\":\"OK\",\"id\":\"1\"}", "OK"};
     const KeptReply second{200, "application/json", "{\"code\":\"OK\",\"id\":\"2\"}", "OK"};
-    ASSERT_TRUE(store.PutWriteReply("digest", 1000, 880, first).ok());
-    // Within the window the first reply stays; past it a new one takes its place.
-    ASSERT_TRUE(store.PutWriteReply("digest", 1050, 930, second).ok());
-    auto kept = store.FindRecentWriteReply("digest", 930);
+    ASSERT_TRUE(store.PutWriteReply("device", "save", 1000, first).ok());
+    auto kept = store.FindRecentWriteReply("device", "save", 900);
     ASSERT_TRUE(kept.ok()) << kept.error();
     ASSERT_TRUE(kept.value());
     EXPECT_EQ(kept.value()->body, first.body);
-    auto stale = store.FindRecentWriteReply("digest", 1001);
+    auto stale = store.FindRecentWriteReply("device", "save", 1001);
     ASSERT_TRUE(stale.ok());
     EXPECT_FALSE(stale.value());
-    ASSERT_TRUE(store.PutWriteReply("digest", 1200, 1080, second).ok());
-    auto replaced = store.FindRecentWriteReply("digest", 1080);
+    // The device's next write takes the place of its last one.
+    ASSERT_TRUE(store.PutWriteReply("device", "delete", 1010, second).ok());
+    auto gone = store.FindRecentWriteReply("device", "save", 900);
+    ASSERT_TRUE(gone.ok());
+    EXPECT_FALSE(gone.value());
+    auto replaced = store.FindRecentWriteReply("device", "delete", 900);
     ASSERT_TRUE(replaced.ok());
     ASSERT_TRUE(replaced.value());
     EXPECT_EQ(replaced.value()->body, second.body);

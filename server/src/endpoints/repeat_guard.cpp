@@ -32,11 +32,17 @@ std::string RequestDigest(const std::string& endpoint, const Form& form) {
   return TokenDigest(text);
 }
 
+std::string DeviceDigest(const Form& form) {
+  return TokenDigest(form.Has("finger") ? "finger:" + form.Get("finger") : "source:" + form.source());
+}
+
 Reply AnswerOnce(Dataset& dataset, const std::string& endpoint, const Form& form, Handler act) {
+  const std::string device = DeviceDigest(form);
   const std::string digest = RequestDigest(endpoint, form);
   std::optional<KeptReply> kept;
   Reply looked = InReadTransaction(dataset, [&](Store& store) -> TxReply {
-    ZS_TRY(found, store.FindRecentWriteReply(digest, dataset.clock.RealNow() - kWriteRepeatSeconds));
+    const int64_t not_before = dataset.clock.RealNow() - kWriteRepeatSeconds;
+    ZS_TRY(found, store.FindRecentWriteReply(device, digest, not_before));
     kept = found;
     return Rollback(Reply::Ok());
   });
@@ -47,8 +53,7 @@ Reply AnswerOnce(Dataset& dataset, const std::string& endpoint, const Form& form
   if (reply.code != status::kOk) return reply;
   // Should keeping it fail, the reply still goes out: a repeat then acts anew.
   (void)InTransaction(dataset, [&](Store& store) -> TxReply {
-    int64_t now = dataset.clock.RealNow();
-    ZS_CHECK(store.PutWriteReply(digest, now, now - kWriteRepeatSeconds,
+    ZS_CHECK(store.PutWriteReply(device, digest, dataset.clock.RealNow(),
                                  KeptReply{reply.http_status, reply.content_type, reply.body, reply.code}));
     return Commit(Reply::Ok());
   });

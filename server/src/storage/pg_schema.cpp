@@ -169,11 +169,12 @@ CREATE INDEX IF NOT EXISTS products_by_company_plate ON products(company_id, pla
 DROP INDEX IF EXISTS products_by_company;
 )SQL";
 
-// As version 6 on SQLite: the first replies of writes, kept for a repeat of
-// the same request.
+// As version 6 on SQLite: the reply of each device's last write, kept for a
+// repeat of the same request.
 constexpr const char* kVersion6 = R"SQL(
 CREATE TABLE IF NOT EXISTS write_replies (
-  digest TEXT PRIMARY KEY,
+  device TEXT PRIMARY KEY,
+  digest TEXT NOT NULL,
   at BIGINT NOT NULL,
   http_status INTEGER NOT NULL,
   content_type TEXT NOT NULL,

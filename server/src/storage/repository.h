@@ -77,12 +77,12 @@ class Store {
   virtual Status PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
                                  const std::string& reply) = 0;
 
-  // The first reply of a write, under a digest of its endpoint and form, for
-  // the repeat protection of writes. A reply kept under the digest since
-  // `stale_before` stays: the first one wins.
-  virtual Result<std::optional<KeptReply>> FindRecentWriteReply(const std::string& digest,
+  // The reply of a device's last write, with the digest of its endpoint and
+  // form, for the repeat protection of writes: one per device, the last.
+  virtual Result<std::optional<KeptReply>> FindRecentWriteReply(const std::string& device,
+                                                                const std::string& digest,
                                                                 int64_t not_before) = 0;
-  virtual Status PutWriteReply(const std::string& digest, int64_t at, int64_t stale_before,
+  virtual Status PutWriteReply(const std::string& device, const std::string& digest, int64_t at,
                                const KeptReply& reply) = 0;
 
   // Validation codes, one per product and purpose

@@ -58,9 +58,10 @@ class SqlStore final : public Store {
   Status PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
                          const std::string& reply) override;
 
-  Result<std::optional<KeptReply>> FindRecentWriteReply(const std::string& digest,
+  Result<std::optional<KeptReply>> FindRecentWriteReply(const std::string& device,
+                                                        const std::string& digest,
                                                         int64_t not_before) override;
-  Status PutWriteReply(const std::string& digest, int64_t at, int64_t stale_before,
+  Status PutWriteReply(const std::string& device, const std::string& digest, int64_t at,
                        const KeptReply& reply) override;
 
   Result<std::optional<ValidationCode>> FindCode(int64_t product_id,

@@ -300,12 +300,13 @@ Status SqlStore<Backend>::PutServiceReply(const std::string& finger, int64_t pro
 }
 
 template <class Backend>
-Result<std::optional<KeptReply>> SqlStore<Backend>::FindRecentWriteReply(const std::string& digest,
+Result<std::optional<KeptReply>> SqlStore<Backend>::FindRecentWriteReply(const std::string& device,
+                                                                       const std::string& digest,
                                                                        int64_t not_before) {
   Statement s(connection_,
               "SELECT http_status, content_type, body, code FROM write_replies "
-              "WHERE digest = ? AND at >= ?");
-  s.Bind(1, digest).Bind(2, not_before);
+              "WHERE device = ? AND digest = ? AND at >= ?");
+  s.Bind(1, device).Bind(2, digest).Bind(3, not_before);
   std::optional<KeptReply> found;
   if (s.Step()) found = KeptReply{static_cast<int>(s.Int(0)), s.Text(1), s.Text(2), s.Text(3)};
   if (s.failed()) return Error{s.error()};
@@ -313,22 +314,20 @@ Result<std::optional<KeptReply>> SqlStore<Backend>::FindRecentWriteReply(const s
 }
 
 template <class Backend>
-Status SqlStore<Backend>::PutWriteReply(const std::string& digest, int64_t at, int64_t stale_before,
-                                        const KeptReply& reply) {
+Status SqlStore<Backend>::PutWriteReply(const std::string& device, const std::string& digest,
+                                        int64_t at, const KeptReply& reply) {
   // As with the wash replies: each write removes at most 16 replies older
   // than an hour, the oldest.
   Statement prune(connection_, Backend::kPruneWriteReplies);
   prune.Bind(1, at - 3600);
   if (!prune.Run()) return Error{prune.error()};
-  // A reply kept before `stale_before` gives way; a later one stays the first.
   Statement s(connection_,
-              "INSERT INTO write_replies (digest, at, http_status, content_type, body, code) "
-              "VALUES (?,?,?,?,?,?) ON CONFLICT(digest) DO UPDATE SET at=excluded.at, "
-              "http_status=excluded.http_status, content_type=excluded.content_type, "
-              "body=excluded.body, code=excluded.code WHERE write_replies.at < ?");
-  s.Bind(1, digest).Bind(2, at).Bind(3, static_cast<int64_t>(reply.http_status))
-      .Bind(4, reply.content_type).Bind(5, reply.body).Bind(6, reply.code)
-      .Bind(7, stale_before);
+              "INSERT INTO write_replies (device, digest, at, http_status, content_type, body, code) "
+              "VALUES (?,?,?,?,?,?,?) ON CONFLICT(device) DO UPDATE SET digest=excluded.digest, "
+              "at=excluded.at, http_status=excluded.http_status, "
+              "content_type=excluded.content_type, body=excluded.body, code=excluded.code");
+  s.Bind(1, device).Bind(2, digest).Bind(3, at).Bind(4, static_cast<int64_t>(reply.http_status))
+      .Bind(5, reply.content_type).Bind(6, reply.body).Bind(7, reply.code);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }

@@ -167,11 +167,12 @@ CREATE INDEX IF NOT EXISTS products_by_company_plate ON products(company_id, pla
 DROP INDEX IF EXISTS products_by_company;
 )SQL";
 
-// Version 6: the first replies of writes (a vehicle saved or deleted, an
-// account or company made), kept for a repeat of the same request.
+// Version 6: the reply of each device's last write (a vehicle saved or
+// deleted, an account or company made), kept for a repeat of the same request.
 constexpr const char* kVersion6 = R"SQL(
 CREATE TABLE IF NOT EXISTS write_replies (
-  digest TEXT PRIMARY KEY,
+  device TEXT PRIMARY KEY,
+  digest TEXT NOT NULL,
   at INTEGER NOT NULL,
   http_status INTEGER NOT NULL,
   content_type TEXT NOT NULL,
