@@ -4,8 +4,6 @@
 
 #include "server_fixture.h"
 
-#include "endpoints/repeat_guard.h"
-
 namespace zserver::testing {
 namespace {
 
@@ -107,7 +105,6 @@ TEST_F(MiscTest, SmsToAllCarsOncePerDayToEveryPhone) {
   ASSERT_EQ(first.code(), "OK") << first.body;
   EXPECT_EQ(first.json["queued"], 2);
   EXPECT_EQ(Outbox().size(), 2u);
-  AdvanceSeconds(kWriteRepeatSeconds + 1);  // a second press, not a repeat of a lost reply
   EXPECT_EQ(Post("admindata.php", {{"finger", "fleet-device"}, {"command", "appsendssms"}}).code(),
             "FAIL_0045");
   EXPECT_EQ(Post("admindata.php", {{"finger", "wash-device"}, {"command", "appsendssms"}}).code(),

@@ -39,7 +39,6 @@ class RepeatGuardTest : public ServerFixture, public ::testing::WithParamInterfa
             {"maxservices", max}};
   }
   int64_t Fleet() const { return fleet_id_; }
-  size_t OutboxSize() { return Outbox().size(); }
   int64_t Vehicle(const std::string& plate) {
     ProductRecord p;
     p.company_id = fleet_id_;
@@ -118,12 +117,6 @@ const RepeatCase kCases[] = {
                               {"companyname", "Renamed"}, {"companytype", "type0"}};
      },
      [](RepeatGuardTest& t) { return t.CompanyOf(t.Fleet()); }},
-    {"SmsToAllCars", "admindata.php",
-     [](RepeatGuardTest& t) {
-       t.Vehicle("4000005");
-       return httplib::Params{{"finger", "fleet-device"}, {"command", "appsendssms"}};
-     },
-     [](RepeatGuardTest& t) { return std::to_string(t.OutboxSize()); }},
 };
 
 TEST_P(RepeatGuardTest, ARepeatWithinTheWindowGetsTheFirstReplyAndChangesNothing) {

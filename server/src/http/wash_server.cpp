@@ -26,7 +26,8 @@ struct Route {
   bool get;  // GET instead of POST
   Reply (*handler)(Dataset&, const Form&);
   // The requests that a repeat must not do twice (see AnswerOnce); none
-  // where the endpoint only reads or guards its own repeats.
+  // where the endpoint only reads, guards its own repeats, or refuses a
+  // repeat with the truth (the SMS to all cars: "sent today already").
   bool (*answered_once)(const Form&) = nullptr;
 };
 
@@ -45,7 +46,7 @@ constexpr Route kRoutes[] = {
     {"licenseupload.php", false, LicenseUpload},
     {"customproduct.php", false, CustomProduct, UsesService},
     {"datetime.php", false, DateTime},
-    {"admindata.php", false, AdminData, Always},
+    {"admindata.php", false, AdminData},
     {"stats.php", false, Stats},
     {"createaccount.php", false, CreateAccount, Always},
     {"createcompany.php", false, CreateCompany, Always},
