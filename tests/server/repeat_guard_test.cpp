@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include <functional>
+#include <regex>
 
 #include "auth/password_hash.h"
 #include "endpoints/repeat_guard.h"
@@ -39,6 +40,16 @@ class RepeatGuardTest : public ServerFixture, public ::testing::WithParamInterfa
             {"maxservices", max}};
   }
   int64_t Fleet() const { return fleet_id_; }
+  void AddPersonal(const ProductRecord& p) { AddProduct(p); }
+  HttpResult PostForm(const std::string& endpoint, const httplib::Params& form) { return Post(endpoint, form); }
+  // The 6 digits of the latest message in the outbox.
+  std::string LastCode() {
+    auto outbox = Outbox();
+    if (outbox.empty()) return "";
+    std::smatch m;
+    std::regex_search(outbox.back().body, m, std::regex(R"(\b(\d{6})\b)"));
+    return m.size() > 1 ? m[1].str() : "";
+  }
   int64_t Vehicle(const std::string& plate) {
     ProductRecord p;
     p.company_id = fleet_id_;
@@ -50,7 +61,8 @@ class RepeatGuardTest : public ServerFixture, public ::testing::WithParamInterfa
   std::string Products() {
     std::string text;
     for (const ProductRecord& p : AllProducts())
-      text += std::to_string(p.id) + ":" + p.plate + ":" + p.maxservices + ":" + p.phonenr + ";";
+      text += std::to_string(p.id) + ":" + p.plate + ":" + p.maxservices + ":" + p.phonenr + ":" +
+              std::to_string(p.service1) + ";";
     return text;
   }
   std::string User(const std::string& name) {
@@ -117,6 +129,20 @@ const RepeatCase kCases[] = {
                               {"companyname", "Renamed"}, {"companytype", "type0"}};
      },
      [](RepeatGuardTest& t) { return t.CompanyOf(t.Fleet()); }},
+    {"ServiceUsedWithItsCode", "customproduct.php",
+     [](RepeatGuardTest& t) {
+       ProductRecord p;
+       p.company_id = kAdminCompanyId;
+       p.plate = "4000007";
+       p.phonenr = "0501234567";
+       p.service1 = 2;
+       t.AddPersonal(p);
+       httplib::Params form = {{"licenseplate", "4000007"}, {"servicetype", "1"}, {"service1", "1"}};
+       EXPECT_NE(t.PostForm("customproduct.php", form).body.find("Code requested"), std::string::npos);
+       form.emplace("code", t.LastCode());
+       return form;
+     },
+     [](RepeatGuardTest& t) { return t.Products(); }},
 };
 
 TEST_P(RepeatGuardTest, ARepeatWithinTheWindowGetsTheFirstReplyAndChangesNothing) {
