@@ -4,6 +4,8 @@
 
 #include "server_fixture.h"
 
+#include "endpoints/repeat_guard.h"
+
 namespace zserver::testing {
 namespace {
 
@@ -48,6 +50,7 @@ TEST_F(CustomProductTest, ACodeGoesToThePhoneAndUsesTheWash) {
   EXPECT_EQ(used.code(), "OK") << used.body;
   EXPECT_EQ(Product(id)->service1, 1);
   // Single use: the same code again is refused.
+  AdvanceSeconds(kWriteRepeatSeconds + 1);  // a second press, not a repeat of a lost reply
   EXPECT_EQ(Use("1112223", "1", outbox[0].body.substr(outbox[0].body.find_first_of("0123456789"), 6)).code(),
             "FAIL_0041");
   EXPECT_EQ(Product(id)->service1, 1);

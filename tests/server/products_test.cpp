@@ -2,6 +2,8 @@
 // stock, saving with its validation, delete, relink and gifts.
 #include "server_fixture.h"
 
+#include "endpoints/repeat_guard.h"
+
 namespace zserver::testing {
 namespace {
 
@@ -314,6 +316,7 @@ TEST_F(ProductsTest, DeletePlateRemovesOnlyTheCompanysProduct) {
   EXPECT_EQ(Post("setproduct.php", form).code(), "OK");
   EXPECT_FALSE(Product(mine));
   EXPECT_TRUE(Product(theirs));
+  AdvanceSeconds(kWriteRepeatSeconds + 1);  // a second press, not a repeat of a lost reply
   EXPECT_EQ(Post("setproduct.php", form).code(), "FAIL_0021");
 }
 
@@ -326,6 +329,7 @@ TEST_F(ProductsTest, RelinkMovesAPersonalProductToTheFleet) {
                           {"companyid", std::to_string(fleet_id_)}, {"licenseplate", "9090909"}};
   EXPECT_EQ(Post("setproduct.php", form).code(), "OK");
   EXPECT_EQ(Product(id)->company_id, fleet_id_);
+  AdvanceSeconds(kWriteRepeatSeconds + 1);  // a second press, not a repeat of a lost reply
   EXPECT_EQ(Post("setproduct.php", form).code(), "FAIL_0020");
   form.erase("licenseplate");
   form.emplace("licenseplate", "1010101");

@@ -1,6 +1,8 @@
 // Registration: account, company, its details and a fleet's default product.
 #include "server_fixture.h"
 
+#include "endpoints/repeat_guard.h"
+
 namespace zserver::testing {
 namespace {
 
@@ -129,6 +131,7 @@ TEST_F(RegistrationTest, CompanyNeedsASessionAndIsMadeOnce) {
   EXPECT_EQ(Post("createcompany.php", {{"finger", "nobody"}}).code(), "FAIL_0016");
   ASSERT_EQ(CreateAccount("dev", "once", "password123").code(), "OK");
   ASSERT_EQ(Post("createcompany.php", {{"finger", "dev"}}).code(), "OK");
+  AdvanceSeconds(kWriteRepeatSeconds + 1);  // a second press, not a repeat of a lost reply
   EXPECT_EQ(Post("createcompany.php", {{"finger", "dev"}}).code(), "FAIL_0034");
 }
 
@@ -138,6 +141,8 @@ TEST_F(RegistrationTest, CompanyNeedsASessionAndIsMadeOnce) {
 TEST_F(RegistrationTest, AnAccountAskedForAgainByItsDeviceBeforeItHasACompanyIsTheSameAccount) {
   HttpResult first = CreateAccount("dev", "again.user", "password123");
   ASSERT_EQ(first.code(), "OK") << first.body;
+  // Past the window of the repeat guard of writes: the account's own check.
+  AdvanceSeconds(kWriteRepeatSeconds + 1);
   HttpResult repeat = CreateAccount("dev", "again.user", "password123");
   ASSERT_EQ(repeat.code(), "OK") << repeat.body;
   EXPECT_EQ(repeat.json["userid"], first.json["userid"]);
@@ -145,6 +150,7 @@ TEST_F(RegistrationTest, AnAccountAskedForAgainByItsDeviceBeforeItHasACompanyIsT
   EXPECT_EQ(CreateAccount("other-dev", "again.user", "password123").code(), "FAIL_0038");
   // The registration goes on from the repeat: one login, one company.
   ASSERT_EQ(Post("createcompany.php", {{"finger", "dev"}}).code(), "OK");
+  AdvanceSeconds(kWriteRepeatSeconds + 1);  // a second press, not a repeat of a lost reply
   EXPECT_EQ(CreateAccount("dev", "again.user", "password123").code(), "FAIL_0038");
   WithStore([&](Store& store) {
     auto user = store.FindUserByName("again.user");

@@ -207,6 +207,52 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion4FindsACompanysProductsByPlateThroug
   });
 }
 
+TEST_F(SchemaVersionTest, ADatabaseOfVersion5GetsTheTableOfEachDevicesLastWrite) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [](Store& store) {
+      CompanyRecord fleet;
+      fleet.type = "type0";
+      fleet.name = "Fleet Five";
+      ASSERT_TRUE(store.InsertCompany(fleet).ok());
+    });
+  }
+  // The tables as the server of version 5 left them.
+  Raw("DROP TABLE write_replies; PRAGMA user_version = 5;",
+      "DROP TABLE write_replies; UPDATE zelvora_schema SET version = 5;");
+  ASSERT_FALSE(HasTable("write_replies"));
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  EXPECT_TRUE(HasTable("write_replies"));
+  EXPECT_TRUE(HasIndex("write_replies_by_age"));
+  Transact(*repo.value(), [](Store& store) {
+    auto companies = store.ListCompanies();
+    ASSERT_TRUE(companies.ok());
+    EXPECT_EQ(companies.value().back().name, "Fleet Five");
+    const KeptReply first{200, "application/json", "{\"code\":\"OK\",\"id\":\"1\"}", "OK"};
+    const KeptReply second{200, "application/json", "{\"code\":\"OK\",\"id\":\"2\"}", "OK"};
+    ASSERT_TRUE(store.PutWriteReply("device", "save", 1000, first).ok());
+    auto kept = store.FindRecentWriteReply("device", "save", 900);
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    ASSERT_TRUE(kept.value());
+    EXPECT_EQ(kept.value()->body, first.body);
+    auto stale = store.FindRecentWriteReply("device", "save", 1001);
+    ASSERT_TRUE(stale.ok());
+    EXPECT_FALSE(stale.value());
+    // The device's next write takes the place of its last one.
+    ASSERT_TRUE(store.PutWriteReply("device", "delete", 1010, second).ok());
+    auto gone = store.FindRecentWriteReply("device", "save", 900);
+    ASSERT_TRUE(gone.ok());
+    EXPECT_FALSE(gone.value());
+    auto replaced = store.FindRecentWriteReply("device", "delete", 900);
+    ASSERT_TRUE(replaced.ok());
+    ASSERT_TRUE(replaced.value());
+    EXPECT_EQ(replaced.value()->body, second.body);
+  });
+}
+
 TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
   {
     auto repo = OpenRepository(db_);

@@ -117,6 +117,14 @@ struct WashTotals {
 };
 
 // A single-use code sent to a customer to use a wash.
+// A reply as it was sent, kept to be sent again.
+struct KeptReply {
+  int http_status = 200;
+  std::string content_type;
+  std::string body;
+  std::string code;
+};
+
 struct ValidationCode {
   int64_t product_id = 0;
   std::string purpose;  // "use1".."use4"

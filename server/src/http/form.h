@@ -18,6 +18,8 @@ class Form {
   // Empty text when absent.
   std::string Get(const std::string& name) const;
   const std::string* File(const std::string& name) const;
+  const std::multimap<std::string, std::string>& fields() const { return fields_; }
+  const std::map<std::string, std::string>& files() const { return files_; }
 
   // The client's address, set by the HTTP layer.
   void SetSource(std::string address) { source_ = std::move(address); }

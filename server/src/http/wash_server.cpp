@@ -9,6 +9,7 @@
 #include "http/guarded_server.h"
 #include "endpoints/contact_change.h"
 #include "endpoints/endpoints.h"
+#include "endpoints/repeat_guard.h"
 #include "auth/digests.h"
 #include "domain/status_codes.h"
 #include "outbox/mail_sender.h"
@@ -24,24 +25,32 @@ struct Route {
   const char* name;
   bool get;  // GET instead of POST
   Reply (*handler)(Dataset&, const Form&);
+  // The requests that a repeat must not do twice (see AnswerOnce); none
+  // where the endpoint only reads, guards its own repeats, or refuses a
+  // repeat with the truth (the SMS to all cars: "sent today already").
+  bool (*answered_once)(const Form&) = nullptr;
 };
+
+bool Always(const Form&) { return true; }
+// A service used with its code; asking for a code again sends a new one.
+bool UsesService(const Form& form) { return form.Get("command").empty() && form.Has("code"); }
 
 constexpr Route kRoutes[] = {
     {"maint.txt", true, MaintenanceFile},
     {"authenticate.php", false, Authenticate},
     {"getcompany.php", false, GetCompany},
     {"getproducts.php", false, GetProducts},
-    {"setproduct.php", false, SetProduct},
+    {"setproduct.php", false, SetProduct, Always},
     {"setservice.php", false, SetService},
     {"getservices.php", false, GetServices},
     {"licenseupload.php", false, LicenseUpload},
-    {"customproduct.php", false, CustomProduct},
+    {"customproduct.php", false, CustomProduct, UsesService},
     {"datetime.php", false, DateTime},
     {"admindata.php", false, AdminData},
     {"stats.php", false, Stats},
-    {"createaccount.php", false, CreateAccount},
-    {"createcompany.php", false, CreateCompany},
-    {"modifycompany.php", false, ModifyCompany},
+    {"createaccount.php", false, CreateAccount, Always},
+    {"createcompany.php", false, CreateCompany, Always},
+    {"modifycompany.php", false, ModifyCompany, Always},
     {"buyservice.php", true, BuyService},
     {kConfirmContactEndpoint, true, ConfirmContact},
 };
@@ -220,7 +229,9 @@ void WashServer::RegisterRoutes() {
           response.set_header("Connection", "close");
           GuardedServer::CloseAfterReply();
         } else {
-          reply = route.handler(*dataset, form);
+          reply = route.answered_once && route.answered_once(form)
+                      ? AnswerOnce(*dataset, route.name, form, route.handler)
+                      : route.handler(*dataset, form);
         }
         Send(response, reply);
         if (log) {

@@ -169,6 +169,21 @@ CREATE INDEX IF NOT EXISTS products_by_company_plate ON products(company_id, pla
 DROP INDEX IF EXISTS products_by_company;
 )SQL";
 
+// As version 6 on SQLite: the reply of each device's last write, kept for a
+// repeat of the same request.
+constexpr const char* kVersion6 = R"SQL(
+CREATE TABLE IF NOT EXISTS write_replies (
+  device TEXT PRIMARY KEY,
+  digest TEXT NOT NULL,
+  at BIGINT NOT NULL,
+  http_status INTEGER NOT NULL,
+  content_type TEXT NOT NULL,
+  body TEXT NOT NULL,
+  code TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS write_replies_by_age ON write_replies(at);
+)SQL";
+
 Result<int64_t> StoredVersion(PgConnection& conn) {
   PgStatement exists(conn, "SELECT to_regclass('zelvora_schema') IS NOT NULL");
   bool has_table = exists.Step() && exists.Text(0) == "t";
@@ -222,6 +237,11 @@ Status Migrate(PgConnection& conn) {
     Status migrated = conn.Exec(kVersion5, "migrate to schema version 5");
     if (!migrated) return migrated;
     v = 5;
+  }
+  if (v == 5) {
+    Status migrated = conn.Exec(kVersion6, "migrate to schema version 6");
+    if (!migrated) return migrated;
+    v = 6;
   }
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }

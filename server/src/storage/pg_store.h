@@ -22,6 +22,9 @@ struct PgSql {
   static constexpr const char* kPruneServiceReplies =
       "DELETE FROM service_replies WHERE ctid IN (SELECT ctid FROM service_replies "
       "WHERE at < ? ORDER BY at LIMIT 16 FOR UPDATE SKIP LOCKED)";
+  static constexpr const char* kPruneWriteReplies =
+      "DELETE FROM write_replies WHERE ctid IN (SELECT ctid FROM write_replies "
+      "WHERE at < ? ORDER BY at LIMIT 16 FOR UPDATE SKIP LOCKED)";
 };
 
 using PgStore = SqlStore<PgSql>;

@@ -16,7 +16,7 @@ namespace zserver {
 
 // The version of the tables that this server makes and reads, on every
 // backend. An older database is migrated on opening; a newer one is refused.
-inline constexpr int64_t kSchemaVersion = 5;
+inline constexpr int64_t kSchemaVersion = 6;
 
 // All operations of one transaction. On a storage failure an operation
 // returns an error; the caller then gives up and the transaction rolls back.
@@ -76,6 +76,14 @@ class Store {
                                                                     int64_t not_before) = 0;
   virtual Status PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
                                  const std::string& reply) = 0;
+
+  // The reply of a device's last write, with the digest of its endpoint and
+  // form, for the repeat protection of writes: one per device, the last.
+  virtual Result<std::optional<KeptReply>> FindRecentWriteReply(const std::string& device,
+                                                                const std::string& digest,
+                                                                int64_t not_before) = 0;
+  virtual Status PutWriteReply(const std::string& device, const std::string& digest, int64_t at,
+                               const KeptReply& reply) = 0;
 
   // Validation codes, one per product and purpose
   virtual Result<std::optional<ValidationCode>> FindCode(int64_t product_id,

@@ -58,6 +58,12 @@ class SqlStore final : public Store {
   Status PutServiceReply(const std::string& finger, int64_t product_id, int64_t at,
                          const std::string& reply) override;
 
+  Result<std::optional<KeptReply>> FindRecentWriteReply(const std::string& device,
+                                                        const std::string& digest,
+                                                        int64_t not_before) override;
+  Status PutWriteReply(const std::string& device, const std::string& digest, int64_t at,
+                       const KeptReply& reply) override;
+
   Result<std::optional<ValidationCode>> FindCode(int64_t product_id,
                                                  const std::string& purpose) override;
   Status PutCode(const ValidationCode& code) override;

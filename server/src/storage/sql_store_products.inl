@@ -1,4 +1,4 @@
-// Products, washes and the repeat protection of wash recordings.
+// Products, washes and the repeat protection of wash recordings and writes.
 #include "storage/sql_rows.h"
 #include "storage/sql_store.h"
 
@@ -295,6 +295,39 @@ Status SqlStore<Backend>::PutServiceReply(const std::string& finger, int64_t pro
               "ON CONFLICT(finger, product_id) DO UPDATE SET at=excluded.at, "
               "reply=excluded.reply");
   s.Bind(1, finger).Bind(2, product_id).Bind(3, at).Bind(4, reply);
+  if (!s.Run()) return Error{s.error()};
+  return Status::Ok();
+}
+
+template <class Backend>
+Result<std::optional<KeptReply>> SqlStore<Backend>::FindRecentWriteReply(const std::string& device,
+                                                                       const std::string& digest,
+                                                                       int64_t not_before) {
+  Statement s(connection_,
+              "SELECT http_status, content_type, body, code FROM write_replies "
+              "WHERE device = ? AND digest = ? AND at >= ?");
+  s.Bind(1, device).Bind(2, digest).Bind(3, not_before);
+  std::optional<KeptReply> found;
+  if (s.Step()) found = KeptReply{static_cast<int>(s.Int(0)), s.Text(1), s.Text(2), s.Text(3)};
+  if (s.failed()) return Error{s.error()};
+  return found;
+}
+
+template <class Backend>
+Status SqlStore<Backend>::PutWriteReply(const std::string& device, const std::string& digest,
+                                        int64_t at, const KeptReply& reply) {
+  // As with the wash replies: each write removes at most 16 replies older
+  // than an hour, the oldest.
+  Statement prune(connection_, Backend::kPruneWriteReplies);
+  prune.Bind(1, at - 3600);
+  if (!prune.Run()) return Error{prune.error()};
+  Statement s(connection_,
+              "INSERT INTO write_replies (device, digest, at, http_status, content_type, body, code) "
+              "VALUES (?,?,?,?,?,?,?) ON CONFLICT(device) DO UPDATE SET digest=excluded.digest, "
+              "at=excluded.at, http_status=excluded.http_status, "
+              "content_type=excluded.content_type, body=excluded.body, code=excluded.code");
+  s.Bind(1, device).Bind(2, digest).Bind(3, at).Bind(4, static_cast<int64_t>(reply.http_status))
+      .Bind(5, reply.content_type).Bind(6, reply.body).Bind(7, reply.code);
   if (!s.Run()) return Error{s.error()};
   return Status::Ok();
 }

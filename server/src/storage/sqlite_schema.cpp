@@ -167,6 +167,21 @@ CREATE INDEX IF NOT EXISTS products_by_company_plate ON products(company_id, pla
 DROP INDEX IF EXISTS products_by_company;
 )SQL";
 
+// Version 6: the reply of each device's last write (a vehicle saved or
+// deleted, an account or company made), kept for a repeat of the same request.
+constexpr const char* kVersion6 = R"SQL(
+CREATE TABLE IF NOT EXISTS write_replies (
+  device TEXT PRIMARY KEY,
+  digest TEXT NOT NULL,
+  at INTEGER NOT NULL,
+  http_status INTEGER NOT NULL,
+  content_type TEXT NOT NULL,
+  body TEXT NOT NULL,
+  code TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS write_replies_by_age ON write_replies(at);
+)SQL";
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -213,8 +228,13 @@ Status Migrate(sqlite3* db) {
       return Error{"migrating the database to schema version 4 failed: " + error};
     v = 4;
   }
-  if (v == 4 && !Exec(db, kVersion5, error))
-    return Error{"migrating the database to schema version 5 failed: " + error};
+  if (v == 4) {
+    if (!Exec(db, kVersion5, error))
+      return Error{"migrating the database to schema version 5 failed: " + error};
+    v = 5;
+  }
+  if (v == 5 && !Exec(db, kVersion6, error))
+    return Error{"migrating the database to schema version 6 failed: " + error};
   std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
   return Status::Ok();

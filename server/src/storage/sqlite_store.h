@@ -23,6 +23,9 @@ struct SqliteSql {
   static constexpr const char* kPruneServiceReplies =
       "DELETE FROM service_replies WHERE rowid IN (SELECT rowid FROM service_replies "
       "WHERE at < ? ORDER BY at LIMIT 16)";
+  static constexpr const char* kPruneWriteReplies =
+      "DELETE FROM write_replies WHERE rowid IN (SELECT rowid FROM write_replies "
+      "WHERE at < ? ORDER BY at LIMIT 16)";
 };
 
 using SqliteStore = SqlStore<SqliteSql>;
