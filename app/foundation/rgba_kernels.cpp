@@ -55,6 +55,23 @@ std::uint64_t SumRgb(const std::uint8_t* rgba, std::size_t pixels) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Sixteen rows read side by side are more streams than the processor fetches
+// ahead by itself: each row's line 512 bytes on is asked for once per line (a
+// frame fresh from the camera is not in the cache), at every 16th column.
+inline void PrefetchStripAhead(const std::uint8_t* frame, std::size_t in_stride, int first_row, int column,
+                               int kept) {
+  constexpr int kStripRows = 16;
+  constexpr int kAheadPixels = 128;  // 512 bytes
+  if ((column & 15) != 0 || column + kAheadPixels >= kept) return;
+  for (int r = 0; r < kStripRows; ++r) {
+    _mm_prefetch(reinterpret_cast<const char*>(frame + static_cast<std::size_t>(first_row + r) * in_stride +
+                                               static_cast<std::size_t>(column + kAheadPixels) * 4),
+                 _MM_HINT_T0);
+  }
+}
+#endif
+
 std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
                                   int out_width) {
   const std::size_t in_stride = static_cast<std::size_t>(width) * 4;
@@ -72,21 +89,11 @@ std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int 
   // in registers and writes 16 consecutive bytes into each of 4 output rows,
   // so every output row receives one whole cache line per strip.
   constexpr int kStrip = 16;
-  constexpr int kPrefetchPixels = 128;  // 512 bytes
   __m128i sum = _mm_setzero_si128();
   for (; i + kStrip <= out_width; i += kStrip) {
     int k = 0;
     for (; k + 4 <= kept; k += 4) {
-      // Sixteen rows read side by side are more streams than the processor
-      // fetches ahead by itself: each row's line 512 bytes on is asked for
-      // once per line (a frame fresh from the camera is not in the cache).
-      if ((k & 15) == 0 && k + kPrefetchPixels < kept) {
-        for (int r = 0; r < kStrip; ++r) {
-          _mm_prefetch(reinterpret_cast<const char*>(frame + static_cast<std::size_t>(i + r) * in_stride +
-                                                     static_cast<std::size_t>(k + kPrefetchPixels) * 4),
-                       _MM_HINT_T0);
-        }
-      }
+      PrefetchStripAhead(frame, in_stride, i, k, kept);
       for (int r = 0; r < kStrip; r += 4) {
         const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -138,7 +145,6 @@ __attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uin
     return std::uint32_t(s[0]) + s[1] + s[2];
   };
   constexpr int kStrip = 16;
-  constexpr int kPrefetchPixels = 128;  // 512 bytes
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
   const __m256i zero = _mm256_setzero_si256();
   __m256i sum = zero;
@@ -146,13 +152,7 @@ __attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uin
   for (; i + kStrip <= out_width; i += kStrip) {
     int k = 0;
     for (; k + 8 <= kept; k += 8) {
-      if ((k & 15) == 0 && k + kPrefetchPixels < kept) {
-        for (int r = 0; r < kStrip; ++r) {
-          _mm_prefetch(reinterpret_cast<const char*>(frame + static_cast<std::size_t>(i + r) * in_stride +
-                                                     static_cast<std::size_t>(k + kPrefetchPixels) * 4),
-                       _MM_HINT_T0);
-        }
-      }
+      PrefetchStripAhead(frame, in_stride, i, k, kept);
       for (int r = 0; r < kStrip; r += 8) {
         const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
         __m256i row[8];

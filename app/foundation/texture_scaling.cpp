@@ -299,6 +299,21 @@ int ClampedIndex(float position, int last) {
   return static_cast<int>(position);
 }
 
+#if defined(__SSE2__)
+// One destination pixel of Bilinear, four channels at once: the same three
+// blends as ColorLerpUnclamped, c1 + (c2 - c1) * t, in the same order, so
+// the result is the same.
+inline void BilinearPixelSse(const float* r1, const float* r2, std::size_t left, std::size_t right, float tx,
+                             __m128 vty, float* out) {
+  const __m128 vtx = _mm_set1_ps(tx);
+  const __m128 a = _mm_loadu_ps(r1 + left), b = _mm_loadu_ps(r1 + right);
+  const __m128 c = _mm_loadu_ps(r2 + left), d = _mm_loadu_ps(r2 + right);
+  const __m128 first = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vtx));
+  const __m128 second = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vtx));
+  _mm_storeu_ps(out, _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), vty)));
+}
+#endif
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #define ZW_SCALING_AVX2 1
 // One destination row of Bilinear, two pixels per step: the same three
@@ -324,15 +339,8 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const float* r1, const floa
                      _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), vty)));
   }
   for (; x < width; ++x) {
-    const __m128 tx = _mm_set1_ps(columnWeight[x]);
-    const std::size_t left = static_cast<std::size_t>(leftColumn[x]) * 4;
-    const std::size_t right = static_cast<std::size_t>(rightColumn[x]) * 4;
-    const __m128 a = _mm_loadu_ps(r1 + left), b = _mm_loadu_ps(r1 + right);
-    const __m128 c = _mm_loadu_ps(r2 + left), d = _mm_loadu_ps(r2 + right);
-    const __m128 first = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), tx));
-    const __m128 second = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), tx));
-    _mm_storeu_ps(out + static_cast<std::size_t>(x) * 4,
-                  _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), _mm256_castps256_ps128(vty))));
+    BilinearPixelSse(r1, r2, static_cast<std::size_t>(leftColumn[x]) * 4, static_cast<std::size_t>(rightColumn[x]) * 4,
+                     columnWeight[x], _mm256_castps256_ps128(vty), out + static_cast<std::size_t>(x) * 4);
   }
 }
 
@@ -592,23 +600,15 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     }
 #endif
 #if defined(__SSE2__)
-    // The same three blends as ColorLerpUnclamped, four channels at once:
-    // c1 + (c2 - c1) * t, in the same order, so the result is the same.
     static_assert(sizeof(Color) == 4 * sizeof(float));
     const __m128 vty = _mm_set1_ps(ty);
     const float* r1 = &row1->r;
     const float* r2 = &row2->r;
     float* out = &to->r;
     for (int x = 0; x < w2; ++x) {
-      const __m128 tx = _mm_set1_ps(columnWeight[x]);
-      const std::size_t left = static_cast<std::size_t>(leftColumn[x]) * 4;
-      const std::size_t right = static_cast<std::size_t>(rightColumn[x]) * 4;
-      const __m128 a = _mm_loadu_ps(r1 + left), b = _mm_loadu_ps(r1 + right);
-      const __m128 c = _mm_loadu_ps(r2 + left), d = _mm_loadu_ps(r2 + right);
-      const __m128 first = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), tx));
-      const __m128 second = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), tx));
-      _mm_storeu_ps(out + static_cast<std::size_t>(x) * 4,
-                    _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), vty)));
+      BilinearPixelSse(r1, r2, static_cast<std::size_t>(leftColumn[x]) * 4,
+                       static_cast<std::size_t>(rightColumn[x]) * 4, columnWeight[x], vty,
+                       out + static_cast<std::size_t>(x) * 4);
     }
 #else
     for (int x = 0; x < w2; ++x) {
