@@ -8,6 +8,10 @@
 // request, over all of them and over the first and the last thousand (a cost
 // that grows with the device's washes shows there). With ZW_BENCH_SMOKE set
 // (scripts/bench --smoke) it records 500.
+// BM_LongHistory records washes of vehicles that were washed 20,000 times in
+// earlier periods, each alternating with a wash of a vehicle never washed
+// before, and reports the median of each and their ratio (a cost that grows
+// with a vehicle's washes shows there).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "auth/password_hash.h"
+#include "clock/clock.h"
 #include "endpoints/dataset.h"
 #include "http/wash_server.h"
 #include "storage/repository.h"
@@ -260,11 +265,120 @@ void BM_OneDeviceManyWashes(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(refused);
 }
 
+// A logged-in device on an existing connection.
+bool LogIn(httplib::Client& http, const std::string& finger) {
+  auto r = http.Post("/api/vorindel/authenticate.php",
+                     httplib::Params{{"finger", finger}, {"username", "bench.wash"}, {"password", "bench-password"}});
+  return r && r->body.find("\"valid\":\"1\"") != std::string::npos;
+}
+
+struct HistorySize {
+  int vehicles;  // of each kind, long history and none
+  int devices;   // each records one wash of every vehicle
+  int history;   // washes of each long-history vehicle before the run
+};
+
+HistorySize LongHistorySize() {
+  return std::getenv("ZW_BENCH_SMOKE") ? HistorySize{2, 10, 500} : HistorySize{10, 100, 20000};
+}
+
+// Vehicles of a year's allowance that holds every wash of the run, the first
+// half with `history` washes dated in the years before, six hours apart.
+bool SeedHistories(LoadServer& s, const HistorySize& size, std::vector<int64_t>& washed,
+                   std::vector<int64_t>& fresh) {
+  zserver::Status status = s.server->dataset(0).repo->Transact([&](Store& store) {
+    for (int i = 0; i < 2 * size.vehicles; ++i) {
+      ProductRecord p;
+      p.company_id = s.fleet;
+      p.plate = std::to_string(5000000 + i);
+      p.period = "7";
+      p.maxservices = std::to_string(size.devices);
+      auto id = store.InsertProduct(p);
+      if (!id) return false;
+      (i < size.vehicles ? washed : fresh).push_back(id.value());
+      if (i >= size.vehicles) continue;
+      for (int w = 0; w < size.history; ++w) {
+        zserver::ServiceRecord wash;
+        wash.product_id = id.value();
+        wash.owner_company_id = s.fleet;
+        wash.provider_company_id = s.wash;
+        wash.provider_name = "Bench Wash";
+        wash.plate = p.plate;
+        wash.servicetype = "2";
+        wash.producttype = "1";
+        wash.inputtype = "manu";
+        wash.creationdate = zserver::FormatLocal(631152000 + int64_t{w} * 6 * 3600);  // from 1990
+        if (!store.InsertService(wash)) return false;
+      }
+    }
+    return true;
+  });
+  return status.ok();
+}
+
+void BM_LongHistory(benchmark::State& state) {
+  LoadServer& s = Server();
+  const HistorySize size = LongHistorySize();
+  std::vector<int64_t> washed, fresh;
+  httplib::Client http("127.0.0.1", s.port);
+  http.set_keep_alive(true);
+  http.set_tcp_nodelay(true);
+  std::vector<std::string> devices;
+  for (int d = 0; d < size.devices; ++d) devices.push_back("bench-history-" + std::to_string(d) + "-" + zserver::RandomHex(4));
+  bool ready = s.error.empty() && SeedHistories(s, size, washed, fresh);
+  for (const std::string& finger : devices) ready = ready && LogIn(http, finger);
+  if (!ready) {
+    state.SkipWithError(s.error.empty() ? "seeding or login failed" : s.error.c_str());
+    return;
+  }
+  std::vector<double> long_ms, none_ms;
+  int64_t refused = 0;
+  size_t next = 0;
+  for (auto _ : state) {
+    // Pairs of a long-history vehicle and a fresh one, each pair by the same
+    // device; every device records each vehicle once.
+    const size_t pair = next / 2;
+    const bool long_history = next % 2 == 0;
+    ++next;
+    const size_t vehicle = pair % washed.size();
+    const std::string& finger = devices[(pair / washed.size()) % devices.size()];
+    const int64_t product = (long_history ? washed : fresh)[vehicle];
+    const int plate = 5000000 + static_cast<int>(vehicle) + (long_history ? 0 : size.vehicles);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = http.Post("/api/vorindel/setservice.php",
+                       httplib::Params{{"finger", finger},
+                                       {"productid", std::to_string(product)},
+                                       {"companyid", std::to_string(s.fleet)},
+                                       {"companyname", "Bench Fleet"},
+                                       {"servicetype", "2"},
+                                       {"producttype", "1"},
+                                       {"serviceprovider", std::to_string(s.wash)},
+                                       {"serviceprovidername", "Bench Wash"},
+                                       {"licenseplate", std::to_string(plate)},
+                                       {"inputtype", "manu"}});
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    (long_history ? long_ms : none_ms).push_back(ms);
+    if (!r || r->body.find("\"code\":\"OK\"") == std::string::npos) ++refused;
+  }
+  const double long_p50 = Percentile(long_ms, 0.5);
+  const double none_p50 = Percentile(none_ms, 0.5);
+  state.counters["long_history_p50_ms"] = long_p50;
+  state.counters["no_history_p50_ms"] = none_p50;
+  state.counters["long_over_none"] = none_p50 > 0 ? long_p50 / none_p50 : 0;
+  state.counters["failed"] = static_cast<double>(refused);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_OneDeviceManyWashes", BM_OneDeviceManyWashes)
       ->Iterations(ManyWashes())
+      ->Repetitions(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  const HistorySize history = LongHistorySize();
+  benchmark::RegisterBenchmark("BM_LongHistory", BM_LongHistory)
+      ->Iterations(2 * history.vehicles * history.devices)
       ->Repetitions(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
