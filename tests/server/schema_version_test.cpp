@@ -253,6 +253,70 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion5GetsTheTableOfEachDevicesLastWrite)
   });
 }
 
+TEST_F(SchemaVersionTest, ADatabaseOfVersion6CountsItsWashesIntoTheKeptTotals) {
+  int64_t washed = 0, unwashed = 0;
+  auto wash = [](int64_t product, const std::string& date) {
+    ServiceRecord w;
+    w.product_id = product;
+    w.owner_company_id = 1;
+    w.provider_company_id = 1;
+    w.provider_name = "Zelvora";
+    w.plate = "1234567";
+    w.servicetype = w.producttype = "1";
+    w.inputtype = "manu";
+    w.creationdate = date;
+    return w;
+  };
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [&](Store& store) {
+      ProductRecord p;
+      p.company_id = 1;
+      p.plate = "1234567";
+      washed = store.InsertProduct(p).value();
+      p.plate = "7654321";
+      unwashed = store.InsertProduct(p).value();
+      // The latest is not the last recorded.
+      for (const char* date : {"2029-12-30 10:00:00", "2030-03-15 09:00:00", "2030-03-01 08:00:00"})
+        ASSERT_TRUE(store.InsertService(wash(washed, date)).ok());
+    });
+  }
+  // The tables as the server of version 6 left them: washes, and no totals.
+  Raw("DROP TABLE product_washes; PRAGMA user_version = 6;",
+      "DROP TABLE product_washes; UPDATE zelvora_schema SET version = 6;");
+  ASSERT_FALSE(HasTable("product_washes"));
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  EXPECT_TRUE(HasTable("product_washes"));
+  Transact(*repo.value(), [&](Store& store) {
+    auto march = store.WashesOfProduct(washed, "2030-03-01 00:00:00", "2030-04-01 00:00:00");
+    ASSERT_TRUE(march.ok()) << march.error();
+    EXPECT_EQ(march.value().total, 3);
+    EXPECT_EQ(march.value().in_range, 2);
+    EXPECT_EQ(march.value().last, "2030-03-15 09:00:00");
+    auto none = store.WashesOfProduct(unwashed, "2030-03-01 00:00:00", "2030-04-01 00:00:00");
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_EQ(none.value().total, 0);
+    EXPECT_EQ(none.value().in_range, 0);
+    EXPECT_EQ(none.value().last, "");
+    // Washes recorded after the migration add to the counted ones.
+    ASSERT_TRUE(store.InsertService(wash(washed, "2030-03-20 12:00:00")).ok());
+    ASSERT_TRUE(store.InsertService(wash(unwashed, "2030-02-01 12:00:00")).ok());
+    auto after = store.WashesOfProduct(washed, "2030-03-01 00:00:00", "2030-04-01 00:00:00");
+    ASSERT_TRUE(after.ok()) << after.error();
+    EXPECT_EQ(after.value().total, 4);
+    EXPECT_EQ(after.value().in_range, 3);
+    EXPECT_EQ(after.value().last, "2030-03-20 12:00:00");
+    auto first = store.WashesOfProduct(unwashed, "2030-03-01 00:00:00", "2030-04-01 00:00:00");
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(first.value().total, 1);
+    EXPECT_EQ(first.value().in_range, 0);
+    EXPECT_EQ(first.value().last, "2030-02-01 12:00:00");
+  });
+}
+
 TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
   {
     auto repo = OpenRepository(db_);

@@ -131,6 +131,35 @@ TEST_F(ServicesTest, CountRestartsWhenANewPeriodBegins) {
   EXPECT_EQ(next.json["currentservices"], 1);
 }
 
+// The total and the last date cover every period; the last date is the
+// latest wash, also when a later recording is dated earlier (the date set back).
+TEST_F(ServicesTest, TotalAndLastDateCoverEveryPeriod) {
+  SetWashLimits("0", "0");
+  auto found = [&] {
+    return Post("getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "1234567"}})
+        .json["products"][0];
+  };
+  SetDate("15", "3", "2030");
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  SetDate("2", "4", "2030");
+  HttpResult april = Wash(product_);
+  ASSERT_EQ(april.code(), "OK") << april.body;
+  nlohmann::json product = found();
+  EXPECT_EQ(product["currentservices"], "1");
+  EXPECT_EQ(product["totalservices"], "2");
+  EXPECT_EQ(product["lastdate"], april.json["date"]);
+  AdvanceSeconds(200);
+  SetDate("20", "3", "2030");
+  HttpResult march = Wash(product_);
+  ASSERT_EQ(march.code(), "OK") << march.body;
+  EXPECT_EQ(march.json["currentservices"], 2);
+  product = found();
+  EXPECT_EQ(product["currentservices"], "2");
+  EXPECT_EQ(product["totalservices"], "3");
+  EXPECT_EQ(product["lastdate"], april.json["date"]);
+}
+
 TEST_F(ServicesTest, WeeklyPeriodStartsOnSunday) {
   WithStore([&](Store& store) {
     ProductRecord p = *store.FindProduct(product_).value();

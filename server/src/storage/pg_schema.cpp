@@ -184,6 +184,19 @@ CREATE TABLE IF NOT EXISTS write_replies (
 CREATE INDEX IF NOT EXISTS write_replies_by_age ON write_replies(at);
 )SQL";
 
+// As version 7 on SQLite: each product's count of washes and latest wash
+// date, kept with every wash, counted anew from the washes.
+constexpr const char* kVersion7 = R"SQL(
+DROP TABLE IF EXISTS product_washes;
+CREATE TABLE product_washes (
+  product_id BIGINT PRIMARY KEY,
+  total BIGINT NOT NULL,
+  last TEXT COLLATE "C" NOT NULL
+);
+INSERT INTO product_washes (product_id, total, last)
+  SELECT product_id, COUNT(*), MAX(creationdate) FROM services GROUP BY product_id;
+)SQL";
+
 Result<int64_t> StoredVersion(PgConnection& conn) {
   PgStatement exists(conn, "SELECT to_regclass('zelvora_schema') IS NOT NULL");
   bool has_table = exists.Step() && exists.Text(0) == "t";
@@ -242,6 +255,11 @@ Status Migrate(PgConnection& conn) {
     Status migrated = conn.Exec(kVersion6, "migrate to schema version 6");
     if (!migrated) return migrated;
     v = 6;
+  }
+  if (v == 6) {
+    Status migrated = conn.Exec(kVersion7, "migrate to schema version 7");
+    if (!migrated) return migrated;
+    v = 7;
   }
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }

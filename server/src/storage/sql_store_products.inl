@@ -201,22 +201,37 @@ Result<int64_t> SqlStore<Backend>::InsertService(const ServiceRecord& v) {
       .Bind(9, v.creationdate)
       .Bind(10, static_cast<int64_t>(v.gift ? 1 : 0))
       .Bind(11, v.price);
-  return InsertedId(s);
+  auto id = InsertedId(s);
+  if (!id) return id;
+  // The product's kept total and latest date, in the same transaction, so
+  // that reading them never walks the product's washes.
+  Statement kept(connection_,
+                 "INSERT INTO product_washes (product_id, total, last) VALUES (?, 1, ?) "
+                 "ON CONFLICT(product_id) DO UPDATE SET total = product_washes.total + 1, "
+                 "last = CASE WHEN excluded.last > product_washes.last THEN excluded.last "
+                 "ELSE product_washes.last END");
+  kept.Bind(1, v.product_id).Bind(2, v.creationdate);
+  if (!kept.Run()) return Error{kept.error()};
+  return id;
 }
 
 template <class Backend>
 Result<ProductWashes> SqlStore<Backend>::WashesOfProduct(int64_t product_id,
                                                          const std::string& begin,
                                                          const std::string& end) {
+  // The total and the latest date are kept; the washes of the range are
+  // counted through the index on the product and the date, a walk as long as
+  // the range's washes, which the allowance bounds, however long the history.
   Statement s(connection_,
               "SELECT COUNT(*), "
-              "SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END), "
-              "MAX(creationdate) FROM services WHERE product_id = ?");
-  s.Bind(1, begin).Bind(2, end).Bind(3, product_id);
+              "COALESCE((SELECT total FROM product_washes WHERE product_id = ?), 0), "
+              "COALESCE((SELECT last FROM product_washes WHERE product_id = ?), '') "
+              "FROM services WHERE product_id = ? AND creationdate >= ? AND creationdate < ?");
+  s.Bind(1, product_id).Bind(2, product_id).Bind(3, product_id).Bind(4, begin).Bind(5, end);
   ProductWashes washes;
   if (s.Step()) {
-    washes.total = s.Int(0);
-    washes.in_range = s.Int(1);
+    washes.in_range = s.Int(0);
+    washes.total = s.Int(1);
     washes.last = s.Text(2);
   }
   if (s.failed()) return Error{s.error()};

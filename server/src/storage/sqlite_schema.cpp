@@ -182,6 +182,20 @@ CREATE TABLE IF NOT EXISTS write_replies (
 CREATE INDEX IF NOT EXISTS write_replies_by_age ON write_replies(at);
 )SQL";
 
+// Version 7: each product's count of washes and its latest wash date, kept
+// with every wash recorded. They are counted anew from the washes, which
+// are what they stand for, so whatever an older server left is replaced.
+constexpr const char* kVersion7 = R"SQL(
+DROP TABLE IF EXISTS product_washes;
+CREATE TABLE product_washes (
+  product_id INTEGER PRIMARY KEY,
+  total INTEGER NOT NULL,
+  last TEXT NOT NULL
+);
+INSERT INTO product_washes (product_id, total, last)
+  SELECT product_id, COUNT(*), MAX(creationdate) FROM services GROUP BY product_id;
+)SQL";
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -233,8 +247,13 @@ Status Migrate(sqlite3* db) {
       return Error{"migrating the database to schema version 5 failed: " + error};
     v = 5;
   }
-  if (v == 5 && !Exec(db, kVersion6, error))
-    return Error{"migrating the database to schema version 6 failed: " + error};
+  if (v == 5) {
+    if (!Exec(db, kVersion6, error))
+      return Error{"migrating the database to schema version 6 failed: " + error};
+    v = 6;
+  }
+  if (v == 6 && !Exec(db, kVersion7, error))
+    return Error{"migrating the database to schema version 7 failed: " + error};
   std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
   return Status::Ok();
