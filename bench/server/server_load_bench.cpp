@@ -7,7 +7,8 @@
 // vehicle, and reports the rate with the median and 99th percentile of one
 // request, over all of them and over the first and the last thousand (a cost
 // that grows with the device's washes shows there). With ZW_BENCH_SMOKE set
-// (scripts/bench --smoke) it records 500.
+// (scripts/bench --smoke) it records 500. ZW_BENCH_DB may name an empty
+// PostgreSQL database ("postgresql://...") to run on instead.
 // BM_LongHistory records washes of vehicles that were washed 20,000 times in
 // earlier periods, each alternating with a wash of a vehicle never washed
 // before, and reports the median of each and their ratio (a cost that grows
@@ -106,7 +107,8 @@ LoadServer& Server() {
     s.dir = std::filesystem::temp_directory_path() / ("zserver-load-" + zserver::RandomHex(8));
     std::filesystem::create_directories(s.dir);
     zserver::ServerOptions options;
-    options.datasets = {{"", (s.dir / "load.db").string()}};
+    const char* db = std::getenv("ZW_BENCH_DB");
+    options.datasets = {{"", db && *db ? std::string(db) : (s.dir / "load.db").string()}};
     options.threads = 8;
     options.log_requests = false;
     options.hash_cost = zserver::HashCost::Minimal();
