@@ -32,6 +32,7 @@
 #include "clock/clock.h"
 #include "endpoints/dataset.h"
 #include "http/wash_server.h"
+#include "storage/pg_connection.h"
 #include "storage/repository.h"
 #include "util/text.h"
 
@@ -318,6 +319,17 @@ bool SeedHistories(LoadServer& s, const HistorySize& size, std::vector<int64_t>&
   return status.ok();
 }
 
+// A real history comes one wash a transaction over years, with the vacuum
+// between; seeded in one transaction, it leaves each vehicle's kept totals
+// with thousands of dead row versions on PostgreSQL, which no real history
+// has. They go before the run.
+bool VacuumPostgres() {
+  const char* db = std::getenv("ZW_BENCH_DB");
+  if (!db || !zserver::IsPostgresAddress(db)) return true;
+  auto conn = zserver::PgConnection::Connect(db);
+  return conn.ok() && conn.value()->Exec("VACUUM ANALYZE", "vacuum").ok();
+}
+
 void BM_LongHistory(benchmark::State& state) {
   LoadServer& s = Server();
   const HistorySize size = LongHistorySize();
@@ -327,7 +339,7 @@ void BM_LongHistory(benchmark::State& state) {
   http.set_tcp_nodelay(true);
   std::vector<std::string> devices;
   for (int d = 0; d < size.devices; ++d) devices.push_back("bench-history-" + std::to_string(d) + "-" + zserver::RandomHex(4));
-  bool ready = s.error.empty() && SeedHistories(s, size, washed, fresh);
+  bool ready = s.error.empty() && SeedHistories(s, size, washed, fresh) && VacuumPostgres();
   for (const std::string& finger : devices) ready = ready && LogIn(http, finger);
   if (!ready) {
     state.SkipWithError(s.error.empty() ? "seeding or login failed" : s.error.c_str());
