@@ -283,7 +283,8 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion6CountsItsWashesIntoTheKeptTotals) {
     });
   }
   // The tables as the server of version 6 left them: washes, and no totals.
-  Raw("DROP TABLE product_washes; PRAGMA user_version = 6;",
+  Raw("DROP TRIGGER services_counted; DROP TABLE product_washes; PRAGMA user_version = 6;",
+      "DROP TRIGGER services_counted ON services; DROP FUNCTION count_product_wash(); "
       "DROP TABLE product_washes; UPDATE zelvora_schema SET version = 6;");
   ASSERT_FALSE(HasTable("product_washes"));
   auto repo = OpenRepository(db_);
@@ -314,6 +315,20 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion6CountsItsWashesIntoTheKeptTotals) {
     EXPECT_EQ(first.value().total, 1);
     EXPECT_EQ(first.value().in_range, 0);
     EXPECT_EQ(first.value().last, "2030-02-01 12:00:00");
+  });
+  // A process of the older server still running on the database records a
+  // wash as it always did; it is counted as well.
+  const std::string older_wash =
+      "INSERT INTO services (product_id, owner_company_id, provider_company_id, provider_name, plate, "
+      "servicetype, producttype, inputtype, creationdate) VALUES (" + std::to_string(washed) +
+      ", 1, 1, 'Zelvora', '1234567', '1', '1', 'manu', '2030-03-25 07:00:00');";
+  Raw(older_wash, older_wash);
+  Transact(*repo.value(), [&](Store& store) {
+    auto counted = store.WashesOfProduct(washed, "2030-03-01 00:00:00", "2030-04-01 00:00:00");
+    ASSERT_TRUE(counted.ok()) << counted.error();
+    EXPECT_EQ(counted.value().total, 5);
+    EXPECT_EQ(counted.value().in_range, 4);
+    EXPECT_EQ(counted.value().last, "2030-03-25 07:00:00");
   });
 }
 

@@ -185,8 +185,11 @@ CREATE INDEX IF NOT EXISTS write_replies_by_age ON write_replies(at);
 )SQL";
 
 // As version 7 on SQLite: each product's count of washes and latest wash
-// date, kept with every wash, counted anew from the washes.
+// date, kept by the database with every wash inserted, whoever inserts it,
+// counted anew from the washes. The upsert takes the row's lock, so washes
+// inserted side by side are each counted.
 constexpr const char* kVersion7 = R"SQL(
+DROP TRIGGER IF EXISTS services_counted ON services;
 DROP TABLE IF EXISTS product_washes;
 CREATE TABLE product_washes (
   product_id BIGINT PRIMARY KEY,
@@ -195,6 +198,15 @@ CREATE TABLE product_washes (
 );
 INSERT INTO product_washes (product_id, total, last)
   SELECT product_id, COUNT(*), MAX(creationdate) FROM services GROUP BY product_id;
+CREATE OR REPLACE FUNCTION count_product_wash() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO product_washes (product_id, total, last) VALUES (NEW.product_id, 1, NEW.creationdate)
+    ON CONFLICT (product_id) DO UPDATE SET total = product_washes.total + 1,
+      last = GREATEST(product_washes.last, EXCLUDED.last);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER services_counted AFTER INSERT ON services
+  FOR EACH ROW EXECUTE FUNCTION count_product_wash();
 )SQL";
 
 Result<int64_t> StoredVersion(PgConnection& conn) {

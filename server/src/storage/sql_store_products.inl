@@ -201,25 +201,17 @@ Result<int64_t> SqlStore<Backend>::InsertService(const ServiceRecord& v) {
       .Bind(9, v.creationdate)
       .Bind(10, static_cast<int64_t>(v.gift ? 1 : 0))
       .Bind(11, v.price);
-  auto id = InsertedId(s);
-  if (!id) return id;
-  // The product's kept total and latest date, in the same transaction, so
-  // that reading them never walks the product's washes.
-  Statement kept(connection_,
-                 "INSERT INTO product_washes (product_id, total, last) VALUES (?, 1, ?) "
-                 "ON CONFLICT(product_id) DO UPDATE SET total = product_washes.total + 1, "
-                 "last = CASE WHEN excluded.last > product_washes.last THEN excluded.last "
-                 "ELSE product_washes.last END");
-  kept.Bind(1, v.product_id).Bind(2, v.creationdate);
-  if (!kept.Run()) return Error{kept.error()};
-  return id;
+  // The database adds the wash to the product's kept total and latest date
+  // itself, in the same statement (the trigger "services_counted").
+  return InsertedId(s);
 }
 
 template <class Backend>
 Result<ProductWashes> SqlStore<Backend>::WashesOfProduct(int64_t product_id,
                                                          const std::string& begin,
                                                          const std::string& end) {
-  // The total and the latest date are kept; the washes of the range are
+  // The total and the latest date are kept by the database with every wash
+  // (the trigger "services_counted"); the washes of the range are
   // counted through the index on the product and the date, a walk as long as
   // the range's washes, which the allowance bounds, however long the history.
   Statement s(connection_,

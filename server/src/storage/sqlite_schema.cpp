@@ -183,9 +183,11 @@ CREATE INDEX IF NOT EXISTS write_replies_by_age ON write_replies(at);
 )SQL";
 
 // Version 7: each product's count of washes and its latest wash date, kept
-// with every wash recorded. They are counted anew from the washes, which
-// are what they stand for, so whatever an older server left is replaced.
+// by the database with every wash inserted, whoever inserts it (a process of
+// the older server still running on the database too). They are counted anew
+// from the washes, which are what they stand for.
 constexpr const char* kVersion7 = R"SQL(
+DROP TRIGGER IF EXISTS services_counted;
 DROP TABLE IF EXISTS product_washes;
 CREATE TABLE product_washes (
   product_id INTEGER PRIMARY KEY,
@@ -194,6 +196,10 @@ CREATE TABLE product_washes (
 );
 INSERT INTO product_washes (product_id, total, last)
   SELECT product_id, COUNT(*), MAX(creationdate) FROM services GROUP BY product_id;
+CREATE TRIGGER services_counted AFTER INSERT ON services BEGIN
+  INSERT INTO product_washes (product_id, total, last) VALUES (NEW.product_id, 1, NEW.creationdate)
+    ON CONFLICT(product_id) DO UPDATE SET total = total + 1, last = MAX(last, excluded.last);
+END;
 )SQL";
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
