@@ -70,6 +70,27 @@ inline void PrefetchStripAhead(const std::uint8_t* frame, std::size_t in_stride,
                  _MM_HINT_T0);
   }
 }
+
+// Turns the 4 x 4 pixel block at `s` into `o` (16 consecutive bytes into each
+// of 4 output rows) and adds r + g + b of its pixels to `sum`.
+inline void TurnBlock4(const std::uint8_t* s, std::size_t in_stride, std::uint8_t* o, std::size_t out_stride,
+                       __m128i& sum) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + in_stride));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * in_stride));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * in_stride));
+  sum = AddBytes(sum, RgbOnly(a));
+  sum = AddBytes(sum, RgbOnly(b));
+  sum = AddBytes(sum, RgbOnly(c));
+  sum = AddBytes(sum, RgbOnly(d));
+  // Columns 0 .. 3 of rows a, b, c, d.
+  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ab_hi = _mm_unpackhi_epi32(a, b);
+  const __m128i cd_lo = _mm_unpacklo_epi32(c, d), cd_hi = _mm_unpackhi_epi32(c, d);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi64(ab_lo, cd_lo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o - out_stride), _mm_unpackhi_epi64(ab_lo, cd_lo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 2 * out_stride), _mm_unpacklo_epi64(ab_hi, cd_hi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 3 * out_stride), _mm_unpackhi_epi64(ab_hi, cd_hi));
+}
 #endif
 
 std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
@@ -95,25 +116,9 @@ std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int 
     for (; k + 4 <= kept; k += 4) {
       PrefetchStripAhead(frame, in_stride, i, k, kept);
       for (int r = 0; r < kStrip; r += 4) {
-        const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + in_stride));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * in_stride));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * in_stride));
-        sum = AddBytes(sum, RgbOnly(a));
-        sum = AddBytes(sum, RgbOnly(b));
-        sum = AddBytes(sum, RgbOnly(c));
-        sum = AddBytes(sum, RgbOnly(d));
-        // Columns k .. k+3 of rows a, b, c, d.
-        const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ab_hi = _mm_unpackhi_epi32(a, b);
-        const __m128i cd_lo = _mm_unpacklo_epi32(c, d), cd_hi = _mm_unpackhi_epi32(c, d);
-        const __m128i col0 = _mm_unpacklo_epi64(ab_lo, cd_lo), col1 = _mm_unpackhi_epi64(ab_lo, cd_lo);
-        const __m128i col2 = _mm_unpacklo_epi64(ab_hi, cd_hi), col3 = _mm_unpackhi_epi64(ab_hi, cd_hi);
-        std::uint8_t* o = out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), col0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - out_stride), col1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 2 * out_stride), col2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 3 * out_stride), col3);
+        TurnBlock4(frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4, in_stride,
+                   out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4,
+                   out_stride, sum);
       }
     }
     for (int r = 0; r < kStrip; ++r) {
@@ -176,8 +181,8 @@ __attribute__((target("avx2"))) inline __m256i TurnBlock8(const std::uint8_t* s,
 
 // The same turn with 8 x 8 pixel blocks in 256-bit registers: strips of 16
 // source rows give every output row a whole cache line a step, then one strip
-// of 8 rows; the last rows (fewer than 8) and columns (fewer than 8) are moved
-// one pixel at a time.
+// of 8 rows and one of 4 (in 4 x 4 blocks); the last rows (fewer than 4) and
+// columns are moved one pixel at a time.
 __attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uint8_t* frame, int width, int height,
                                                                    int kept, std::uint8_t* out, int out_width) {
   const std::size_t in_stride = static_cast<std::size_t>(width) * 4;
@@ -215,6 +220,18 @@ __attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uin
     if (block_columns < kept) remaining_columns(i, 8);
     i += 8;
   }
+  __m128i sum4 = _mm_setzero_si128();
+  if (i + 4 <= out_width) {
+    const int columns4 = kept - kept % 4;
+    for (int k = 0; k < columns4; k += 4) {
+      TurnBlock4(Source(frame, in_stride, i, k), in_stride, Target(out, out_stride, kept, i, k), out_stride, sum4);
+    }
+    for (int r = 0; r < 4; ++r) {
+      for (int k = columns4; k < kept; ++k) total += move_pixel(i + r, k);
+    }
+    i += 4;
+  }
+  total += Lanes(sum4);
   std::uint64_t lanes[4];
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
   total += lanes[0] + lanes[1] + lanes[2] + lanes[3];
