@@ -70,6 +70,27 @@ inline void PrefetchStripAhead(const std::uint8_t* frame, std::size_t in_stride,
                  _MM_HINT_T0);
   }
 }
+
+// Turns the 4 x 4 pixel block at `s` into `o` (16 consecutive bytes into each
+// of 4 output rows) and adds r + g + b of its pixels to `sum`.
+inline void TurnBlock4(const std::uint8_t* s, std::size_t in_stride, std::uint8_t* o, std::size_t out_stride,
+                       __m128i& sum) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + in_stride));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * in_stride));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * in_stride));
+  sum = AddBytes(sum, RgbOnly(a));
+  sum = AddBytes(sum, RgbOnly(b));
+  sum = AddBytes(sum, RgbOnly(c));
+  sum = AddBytes(sum, RgbOnly(d));
+  // Columns 0 .. 3 of rows a, b, c, d.
+  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ab_hi = _mm_unpackhi_epi32(a, b);
+  const __m128i cd_lo = _mm_unpacklo_epi32(c, d), cd_hi = _mm_unpackhi_epi32(c, d);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi64(ab_lo, cd_lo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o - out_stride), _mm_unpackhi_epi64(ab_lo, cd_lo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 2 * out_stride), _mm_unpacklo_epi64(ab_hi, cd_hi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 3 * out_stride), _mm_unpackhi_epi64(ab_hi, cd_hi));
+}
 #endif
 
 std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int height, int kept, std::uint8_t* out,
@@ -95,25 +116,9 @@ std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int 
     for (; k + 4 <= kept; k += 4) {
       PrefetchStripAhead(frame, in_stride, i, k, kept);
       for (int r = 0; r < kStrip; r += 4) {
-        const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + in_stride));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * in_stride));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * in_stride));
-        sum = AddBytes(sum, RgbOnly(a));
-        sum = AddBytes(sum, RgbOnly(b));
-        sum = AddBytes(sum, RgbOnly(c));
-        sum = AddBytes(sum, RgbOnly(d));
-        // Columns k .. k+3 of rows a, b, c, d.
-        const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ab_hi = _mm_unpackhi_epi32(a, b);
-        const __m128i cd_lo = _mm_unpacklo_epi32(c, d), cd_hi = _mm_unpackhi_epi32(c, d);
-        const __m128i col0 = _mm_unpacklo_epi64(ab_lo, cd_lo), col1 = _mm_unpackhi_epi64(ab_lo, cd_lo);
-        const __m128i col2 = _mm_unpacklo_epi64(ab_hi, cd_hi), col3 = _mm_unpackhi_epi64(ab_hi, cd_hi);
-        std::uint8_t* o = out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), col0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - out_stride), col1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 2 * out_stride), col2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o - 3 * out_stride), col3);
+        TurnBlock4(frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4, in_stride,
+                   out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4,
+                   out_stride, sum);
       }
     }
     for (int r = 0; r < kStrip; ++r) {
@@ -130,10 +135,54 @@ std::uint64_t TurnLeftColumnsBaseline(const std::uint8_t* frame, int width, int 
 }
 
 #if defined(ZW_RGBA_AVX2)
-// The same turn with 8 x 8 pixel blocks in 256-bit registers: each step reads
-// 8 pixels of 8 source rows and writes 32 consecutive bytes into each of 8
-// output rows; two blocks a strip of 16 source rows give every output row a
-// whole cache line.
+// Source pixel (k, i), and where it lands in the turned image.
+inline const std::uint8_t* Source(const std::uint8_t* frame, std::size_t in_stride, int i, int k) {
+  return frame + static_cast<std::size_t>(i) * in_stride + static_cast<std::size_t>(k) * 4;
+}
+inline std::uint8_t* Target(std::uint8_t* out, std::size_t out_stride, int kept, int i, int k) {
+  return out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i) * 4;
+}
+
+// Turns the 8 x 8 pixel block at `s` into `o` and returns r + g + b of its
+// pixels in four 64-bit lanes. Four pixels of row j sit in the low half of a
+// register and those of row j + 4 in the high half: a 4 x 4 turn inside each
+// half then leaves column c of the eight rows in one register, without
+// moving data across the halves.
+__attribute__((target("avx2"))) inline __m256i TurnBlock8(const std::uint8_t* s, std::size_t in_stride,
+                                                          std::uint8_t* o, std::size_t out_stride) {
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sum = zero;
+  // Rows are addressed from `s` and the stride alone, so that the compiler
+  // does not keep (and spill) a pointer to each of the sixteen rows.
+  asm("" : "+r"(s));
+  for (int half = 0; half < 2; ++half) {
+    __m256i q[4];
+    for (int j = 0; j < 4; ++j) {
+      const std::uint8_t* top = s + j * in_stride + half * 16;
+      q[j] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top))),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * in_stride)), 1);
+    }
+    const __m256i s01 = _mm256_add_epi64(_mm256_sad_epu8(_mm256_and_si256(q[0], rgb), zero),
+                                         _mm256_sad_epu8(_mm256_and_si256(q[1], rgb), zero));
+    const __m256i s23 = _mm256_add_epi64(_mm256_sad_epu8(_mm256_and_si256(q[2], rgb), zero),
+                                         _mm256_sad_epu8(_mm256_and_si256(q[3], rgb), zero));
+    sum = _mm256_add_epi64(sum, _mm256_add_epi64(s01, s23));
+    const __m256i t0 = _mm256_unpacklo_epi32(q[0], q[1]), t1 = _mm256_unpackhi_epi32(q[0], q[1]);
+    const __m256i t2 = _mm256_unpacklo_epi32(q[2], q[3]), t3 = _mm256_unpackhi_epi32(q[2], q[3]);
+    std::uint8_t* oh = o - static_cast<std::size_t>(half) * 4 * out_stride;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(oh), _mm256_unpacklo_epi64(t0, t2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(oh - out_stride), _mm256_unpackhi_epi64(t0, t2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(oh - 2 * out_stride), _mm256_unpacklo_epi64(t1, t3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(oh - 3 * out_stride), _mm256_unpackhi_epi64(t1, t3));
+  }
+  return sum;
+}
+
+// The same turn with 8 x 8 pixel blocks in 256-bit registers: strips of 16
+// source rows give every output row a whole cache line a step, then one strip
+// of 8 rows and one of 4 (in 4 x 4 blocks); the last rows (fewer than 4) and
+// columns are moved one pixel at a time.
 __attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uint8_t* frame, int width, int height,
                                                                    int kept, std::uint8_t* out, int out_width) {
   const std::size_t in_stride = static_cast<std::size_t>(width) * 4;
@@ -144,48 +193,45 @@ __attribute__((target("avx2"))) std::uint64_t TurnLeftColumnsAvx2(const std::uin
     std::memcpy(out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i) * 4, s, 4);
     return std::uint32_t(s[0]) + s[1] + s[2];
   };
-  constexpr int kStrip = 16;
-  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i sum = zero;
+  __m256i sum = _mm256_setzero_si256();
+  const int block_columns = kept - kept % 8;
+  auto remaining_columns = [&](int i, int rows) {
+    for (int r = 0; r < rows; ++r) {
+      for (int k = block_columns; k < kept; ++k) total += move_pixel(i + r, k);
+    }
+  };
   int i = 0;
-  for (; i + kStrip <= out_width; i += kStrip) {
-    int k = 0;
-    for (; k + 8 <= kept; k += 8) {
+  for (; i + 16 <= out_width; i += 16) {
+    const std::uint8_t* s = Source(frame, in_stride, i, 0);
+    std::uint8_t* o = Target(out, out_stride, kept, i, 0);
+    for (int k = 0; k < block_columns; k += 8, s += 32, o -= 8 * out_stride) {
       PrefetchStripAhead(frame, in_stride, i, k, kept);
-      for (int r = 0; r < kStrip; r += 8) {
-        const std::uint8_t* s = frame + static_cast<std::size_t>(i + r) * in_stride + static_cast<std::size_t>(k) * 4;
-        __m256i row[8];
-        for (int j = 0; j < 8; ++j) {
-          row[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j * in_stride));
-          sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_and_si256(row[j], rgb), zero));
-        }
-        // Pairs of rows, then quads, then the two halves: column c of the
-        // eight rows ends in one register.
-        const __m256i t0 = _mm256_unpacklo_epi32(row[0], row[1]), t1 = _mm256_unpackhi_epi32(row[0], row[1]);
-        const __m256i t2 = _mm256_unpacklo_epi32(row[2], row[3]), t3 = _mm256_unpackhi_epi32(row[2], row[3]);
-        const __m256i t4 = _mm256_unpacklo_epi32(row[4], row[5]), t5 = _mm256_unpackhi_epi32(row[4], row[5]);
-        const __m256i t6 = _mm256_unpacklo_epi32(row[6], row[7]), t7 = _mm256_unpackhi_epi32(row[6], row[7]);
-        const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
-        const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
-        const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
-        const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
-        const __m256i column[8] = {
-            _mm256_permute2x128_si256(u0, u4, 0x20), _mm256_permute2x128_si256(u1, u5, 0x20),
-            _mm256_permute2x128_si256(u2, u6, 0x20), _mm256_permute2x128_si256(u3, u7, 0x20),
-            _mm256_permute2x128_si256(u0, u4, 0x31), _mm256_permute2x128_si256(u1, u5, 0x31),
-            _mm256_permute2x128_si256(u2, u6, 0x31), _mm256_permute2x128_si256(u3, u7, 0x31),
-        };
-        std::uint8_t* o = out + static_cast<std::size_t>(kept - 1 - k) * out_stride + static_cast<std::size_t>(i + r) * 4;
-        for (int c = 0; c < 8; ++c) {
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(o - static_cast<std::size_t>(c) * out_stride), column[c]);
-        }
-      }
+      sum = _mm256_add_epi64(sum, _mm256_add_epi64(TurnBlock8(s, in_stride, o, out_stride),
+                                                   TurnBlock8(s + 8 * in_stride, in_stride, o + 32, out_stride)));
     }
-    for (int r = 0; r < kStrip; ++r) {
-      for (int kk = k; kk < kept; ++kk) total += move_pixel(i + r, kk);
-    }
+    if (block_columns < kept) remaining_columns(i, 16);
   }
+  if (i + 8 <= out_width) {
+    const std::uint8_t* s = Source(frame, in_stride, i, 0);
+    std::uint8_t* o = Target(out, out_stride, kept, i, 0);
+    for (int k = 0; k < block_columns; k += 8, s += 32, o -= 8 * out_stride) {
+      sum = _mm256_add_epi64(sum, TurnBlock8(s, in_stride, o, out_stride));
+    }
+    if (block_columns < kept) remaining_columns(i, 8);
+    i += 8;
+  }
+  __m128i sum4 = _mm_setzero_si128();
+  if (i + 4 <= out_width) {
+    const int columns4 = kept - kept % 4;
+    for (int k = 0; k < columns4; k += 4) {
+      TurnBlock4(Source(frame, in_stride, i, k), in_stride, Target(out, out_stride, kept, i, k), out_stride, sum4);
+    }
+    for (int r = 0; r < 4; ++r) {
+      for (int k = columns4; k < kept; ++k) total += move_pixel(i + r, k);
+    }
+    i += 4;
+  }
+  total += Lanes(sum4);
   std::uint64_t lanes[4];
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
   total += lanes[0] + lanes[1] + lanes[2] + lanes[3];

@@ -5,11 +5,14 @@
 // libturbojpeg's own tjCompress2 of the same, already turned and trimmed
 // image alone, the floor, in the same run (both make the same bytes, which
 // is checked first). At the end one line per frame size gives the median
-// over the repetitions of our time divided by the floor's.
+// over the repetitions of our time divided by the floor's; the repetitions of
+// all the runs are interleaved in a random order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -162,8 +165,17 @@ BENCHMARK(TurnOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMil
 BENCHMARK(EncodeOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  // The repetitions of the path and of the floor take turns in a random
+  // order, so that a change in the machine's load between them does not
+  // tilt the ratio.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  const bool given = std::any_of(args.begin(), args.end(), [](const char* a) {
+    return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+  });
+  if (!given) args.push_back(interleave.data());
   zw_bench::MedianReporter reporter;
-  if (!zw_bench::RunAll(argc, argv, reporter)) return 1;
+  if (!zw_bench::RunAll(static_cast<int>(args.size()), args.data(), reporter)) return 1;
   PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;

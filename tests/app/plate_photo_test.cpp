@@ -297,6 +297,7 @@ TEST(PlatePhotoImageTest, TheLeftSeventyPercentIsTurnedAQuarterTurn) {
       {10, 3, -1, 3},     {110, 75, -1, 75},   {110, 75, 56, 56}, {131, 67, 50, 50},
       {131, 67, 1000, 67}, {131, 67, 0, 0},    {64, 32, 16, 16},
       {300, 40, 24, 24},  // rows long enough to be fetched ahead
+      {131, 80, 77, 77},  // turned rows in strips of 16, 8, 4 and 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width);
@@ -341,6 +342,7 @@ TEST(PlatePhotoImageTest, TheTurnByBandsGivesTheTurnedImage) {
       {110, 75, 56, 16, 30},  // half the rows
       {110, 75, 56, 16, 0},   // no row
       {131, 67, 0, 16, 91},   // nothing kept: only the brightness
+      {131, 80, 77, 16, 91},  // turned rows in strips of 16, 8, 4 and 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " turned width " << c.turned_width << ", bands of "

@@ -216,13 +216,24 @@ bool CurlTransport::WaitForCompletion(int timeout_ms) {
     // Rounded up: a last fraction of a millisecond is slept, not spun. The
     // wait also ends for libcurl's own timers (connect and time-outs).
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    // Only the transfers' own sockets are polled: libcurl's wake-up pair,
+    // which nothing here uses, would be one more descriptor in every wait.
     int ready = 0;
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), &ready);
-    if (ready == 0 && std::chrono::steady_clock::now() >= deadline) {
-      // The whole wait passed without a socket stirring: the next Poll has
-      // nothing to step unless one of libcurl's timers is due by then.
-      quiet_since_perform_ = true;
-      return false;
+    curl_multi_wait(multi_, nullptr, 0, static_cast<int>(left.count()), &ready);
+    if (ready == 0) {
+      auto after = std::chrono::steady_clock::now();
+      if (after < deadline && after < timer_due_) {
+        // Back at once with nothing ready and no timer due: no transfer has
+        // a socket to wait on yet. Sleep instead of spinning.
+        std::this_thread::sleep_until(std::min(deadline, timer_due_));
+        after = std::chrono::steady_clock::now();
+      }
+      if (after >= deadline) {
+        // The whole wait passed without a socket stirring: the next Poll has
+        // nothing to step unless one of libcurl's timers is due by then.
+        quiet_since_perform_ = true;
+        return false;
+      }
     }
     step = true;
   }
