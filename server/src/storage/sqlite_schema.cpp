@@ -355,9 +355,7 @@ Status Migrate(sqlite3* db) {
   return Status::Ok();
 }
 
-}  // namespace
-
-Status CreateSqliteSchema(sqlite3* db) {
+Status MigrateInTransaction(sqlite3* db) {
   std::string error;
   if (!Exec(db, "BEGIN IMMEDIATE", error)) return Error{"opening the database failed: " + error};
   Status migrated = Migrate(db);
@@ -370,6 +368,23 @@ Status CreateSqliteSchema(sqlite3* db) {
     return Error{"creating the schema failed: " + error};
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status CreateSqliteSchema(sqlite3* db) {
+  // A table made anew takes its rows as they are, also rows written while no
+  // reference was checked; the checks are off while the schema changes, as
+  // they can be changed only outside a transaction.
+  auto checked = ReadInt(db, "PRAGMA foreign_keys");
+  if (!checked) return Error{"opening the database failed: " + checked.error()};
+  std::string error;
+  if (checked.value() && !Exec(db, "PRAGMA foreign_keys = OFF", error))
+    return Error{"opening the database failed: " + error};
+  Status done = MigrateInTransaction(db);
+  if (checked.value() && !Exec(db, "PRAGMA foreign_keys = ON", error) && done)
+    return Error{"opening the database failed: " + error};
+  return done;
 }
 
 }  // namespace zserver
