@@ -332,6 +332,137 @@ TEST_F(SchemaVersionTest, ADatabaseOfVersion6CountsItsWashesIntoTheKeptTotals) {
   });
 }
 
+// The products table as the servers up to version 7 made it, with the rows
+// of the present one: a deleted product's id could be given out again.
+const std::string kProductsOfVersion7 =
+    "CREATE TABLE products_before (id INTEGER PRIMARY KEY, "
+    "company_id INTEGER NOT NULL REFERENCES companies(id), plate TEXT NOT NULL, "
+    "category TEXT NOT NULL DEFAULT '', servicetype TEXT NOT NULL DEFAULT '0', "
+    "producttype TEXT NOT NULL DEFAULT '0', period TEXT NOT NULL DEFAULT '0', "
+    "maxservices TEXT NOT NULL DEFAULT '0', email TEXT NOT NULL DEFAULT '', "
+    "phonenr TEXT NOT NULL DEFAULT '', service1 INTEGER NOT NULL DEFAULT 0, "
+    "service2 INTEGER NOT NULL DEFAULT 0, service3 INTEGER NOT NULL DEFAULT 0, "
+    "service4 INTEGER NOT NULL DEFAULT 0, platetype TEXT NOT NULL DEFAULT '', "
+    "gift_left INTEGER NOT NULL DEFAULT 0, gift_text TEXT NOT NULL DEFAULT '', "
+    "valid TEXT NOT NULL DEFAULT '1'); "
+    "INSERT INTO products_before SELECT * FROM products; DROP TABLE products; "
+    "ALTER TABLE products_before RENAME TO products; "
+    "DELETE FROM sqlite_sequence WHERE name = 'products'; "
+    "CREATE INDEX products_by_plate ON products(plate); "
+    "CREATE INDEX products_by_company_plate ON products(company_id, plate); ";
+
+struct OlderVersion {
+  const char* name;
+  std::string sqlite_sql;    // after kProductsOfVersion7
+  std::string postgres_sql;
+};
+
+void PrintTo(const OlderVersion& version, std::ostream* out) { *out << version.name; }
+
+class OlderProductIdsTest : public SchemaVersionTest, public ::testing::WithParamInterface<OlderVersion> {};
+
+// Washes and a count of messages stay behind under deleted products; no new
+// product takes such an id, after the migration as well.
+TEST_P(OlderProductIdsTest, ADeletedProductsIdIsNeverGivenAgain) {
+  int64_t kept = 0, washed = 0, messaged = 0;
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [&](Store& store) {
+      ProductRecord p;
+      p.company_id = 1;
+      p.plate = "1111111";
+      p.maxservices = "3";
+      p.phonenr = "0501234567";
+      kept = store.InsertProduct(p).value();
+      p.plate = "2222222";
+      washed = store.InsertProduct(p).value();
+      p.plate = "3333333";
+      messaged = store.InsertProduct(p).value();
+      ServiceRecord w;
+      w.product_id = washed;
+      w.owner_company_id = w.provider_company_id = 1;
+      w.provider_name = "Zelvora";
+      w.plate = "2222222";
+      w.servicetype = w.producttype = "1";
+      w.inputtype = "manu";
+      w.creationdate = "2030-03-01 08:00:00";
+      ASSERT_TRUE(store.InsertService(w).ok());
+      ASSERT_TRUE(store.AddToCounter("messages:" + std::to_string(messaged), 1, 1000, 1LL << 40).ok());
+      ASSERT_TRUE(store.DeleteProduct(washed).ok());
+      ASSERT_TRUE(store.DeleteProduct(messaged).ok());
+    });
+  }
+  Raw(kProductsOfVersion7 + GetParam().sqlite_sql, GetParam().postgres_sql);
+  if (!TestDatabases::OnPostgres())
+    ASSERT_EQ(Value("SELECT sql LIKE '%AUTOINCREMENT%' FROM sqlite_master WHERE name = 'products'", ""), "0");
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  Transact(*repo.value(), [&](Store& store) {
+    auto all = store.ListProducts();
+    ASSERT_TRUE(all.ok()) << all.error();
+    ASSERT_EQ(all.value().size(), 1u);
+    const ProductRecord& still = all.value().front();
+    EXPECT_EQ(still.id, kept);
+    EXPECT_EQ(still.plate, "1111111");
+    EXPECT_EQ(still.maxservices, "3");
+    EXPECT_EQ(still.phonenr, "0501234567");
+    auto left_behind = store.WashesOfProduct(washed, "2030-01-01 00:00:00", "2031-01-01 00:00:00");
+    ASSERT_TRUE(left_behind.ok()) << left_behind.error();
+    EXPECT_EQ(left_behind.value().total, 1);
+    ProductRecord next;
+    next.company_id = 1;
+    next.plate = "4444444";
+    auto first = store.InsertProduct(next);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_GT(first.value(), messaged);
+    // The newest deleted, the next one is past it too.
+    ASSERT_TRUE(store.DeleteProduct(first.value()).ok());
+    auto second = store.InsertProduct(next);
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_GT(second.value(), first.value());
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, OlderProductIdsTest,
+    ::testing::Values(
+        OlderVersion{"Version7", "PRAGMA user_version = 7;", "UPDATE zelvora_schema SET version = 7;"},
+        OlderVersion{"Version6",
+                     "DROP TRIGGER services_counted; DROP TABLE product_washes; PRAGMA user_version = 6;",
+                     "DROP TRIGGER services_counted ON services; DROP FUNCTION count_product_wash(); "
+                     "DROP TABLE product_washes; UPDATE zelvora_schema SET version = 6;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Rows written while references went unchecked are taken along as they are;
+// a column the server does not know would be lost, so that database is
+// refused and left as it is. Only SQLite makes the table anew.
+TEST_F(SchemaVersionTest, ProductsAreMadeAnewWithEveryRowOrNotAtAll) {
+  if (TestDatabases::OnPostgres()) GTEST_SKIP() << "the products table is kept as it is";
+  { ASSERT_TRUE(OpenRepository(db_).ok()); }
+  // The raw connection checks no references: a product of a company the
+  // database lacks.
+  Raw(kProductsOfVersion7 + "INSERT INTO products (id, company_id, plate) VALUES (40, 999, '5555555'); "
+      "PRAGMA user_version = 7;", "");
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+  }
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  EXPECT_EQ(Value("SELECT plate FROM products WHERE id = 40 AND company_id = 999", ""), "5555555");
+
+  Raw(kProductsOfVersion7 + "ALTER TABLE products ADD COLUMN colour TEXT NOT NULL DEFAULT ''; "
+      "UPDATE products SET colour = 'red' WHERE id = 40; PRAGMA user_version = 7;", "");
+  auto refused = OpenRepository(db_);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("schema version 8"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().find("(colour)"), std::string::npos) << refused.error();
+  EXPECT_EQ(StoredVersion(), "7");
+  EXPECT_EQ(Value("SELECT colour FROM products WHERE id = 40", ""), "red");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'products%' AND type = 'table'", ""), "1");
+}
+
 TEST_F(SchemaVersionTest, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
   {
     auto repo = OpenRepository(db_);

@@ -113,6 +113,58 @@ TEST_F(ServicesTest, NoWashesLeftInThePeriodIsRefused) {
   EXPECT_EQ(Current(), "2");
 }
 
+// A vehicle made after the newest one was deleted is a vehicle of its own:
+// nothing recorded against the deleted one comes with it.
+TEST_F(ServicesTest, AVehicleMadeAfterTheNewestIsDeletedStartsWithNothingOfIt) {
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  AdvanceSeconds(200);
+  ASSERT_EQ(Wash(product_).code(), "OK");
+  const std::string pending_change(64, 'c');
+  WithStore([&](Store& store) {
+    ASSERT_TRUE(store.PutCode(ValidationCode{product_, "use1", "", "123456", 1LL << 40, 3}).ok());
+    ASSERT_TRUE(store.PutContactChange(ContactChange{pending_change, product_, "phone", "0509999999", 1LL << 40}).ok());
+  });
+  ASSERT_EQ(Post("setproduct.php", {{"finger", "fleet-device"}, {"companyid", std::to_string(fleet_id_)},
+                                    {"licenseplate", "1234567"}, {"command", "deleteplate"}})
+                .code(),
+            "OK");
+  AdvanceSeconds(200);
+  HttpResult saved = Post("setproduct.php", {{"finger", "fleet-device"}, {"companyid", std::to_string(fleet_id_)},
+                                             {"licenseplate", "7654321"}, {"category", "vans"},
+                                             {"phonenumber", "0501112223"}, {"servicetype", "2"},
+                                             {"period", "4"}, {"producttype", "1"}, {"maxservices", "2"}});
+  ASSERT_EQ(saved.code(), "OK") << saved.body;
+  const int64_t fresh = std::stoll(saved.json["productid"].get<std::string>());
+  EXPECT_NE(fresh, product_);
+
+  HttpResult found = Post("getproducts.php", {{"finger", "wash-device"}, {"command", "findplate"}, {"licenseplate", "7654321"}});
+  ASSERT_EQ(found.code(), "OK") << found.body;
+  EXPECT_EQ(found.json["products"][0]["currentservices"], "0");
+  EXPECT_EQ(found.json["products"][0]["totalservices"], "0");
+  EXPECT_EQ(found.json["products"][0]["lastdate"], "");
+  WithStore([&](Store& store) {
+    auto washes = store.WashesOfProduct(fresh, "0000-01-01 00:00:00", "9999-12-31 23:59:59");
+    ASSERT_TRUE(washes.ok()) << washes.error();
+    EXPECT_EQ(washes.value().total, 0);
+    EXPECT_EQ(washes.value().in_range, 0);
+    auto code = store.FindCode(fresh, "use1");
+    ASSERT_TRUE(code.ok()) << code.error();
+    EXPECT_FALSE(code.value());
+    auto change = store.FindContactChange(pending_change);
+    ASSERT_TRUE(change.ok()) << change.error();
+    ASSERT_TRUE(change.value());
+    EXPECT_NE(change.value()->product_id, fresh);
+  });
+  // Its whole allowance is there.
+  HttpResult first = Wash(fresh, "7654321");
+  ASSERT_EQ(first.code(), "OK") << first.body;
+  EXPECT_EQ(first.json["currentservices"], 1);
+  AdvanceSeconds(200);
+  HttpResult second = Wash(fresh, "7654321");
+  ASSERT_EQ(second.code(), "OK") << second.body;
+  EXPECT_EQ(second.json["currentservices"], 2);
+}
+
 TEST_F(ServicesTest, CountRestartsWhenANewPeriodBegins) {
   SetDate("15", "3", "2030");
   ASSERT_EQ(Wash(product_).code(), "OK");

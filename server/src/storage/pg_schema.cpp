@@ -273,6 +273,9 @@ Status Migrate(PgConnection& conn) {
     if (!migrated) return migrated;
     v = 7;
   }
+  // Version 8 made SQLite's product ids never handed out twice; an identity
+  // column never hands one out twice, so there is nothing to change here.
+  if (v == 7) v = 8;
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }
 

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "storage/sqlite_statement.h"
 #include "storage/sqlite_store.h"
@@ -202,6 +205,66 @@ CREATE TRIGGER services_counted AFTER INSERT ON services BEGIN
 END;
 )SQL";
 
+// Version 8: a product's id is never handed out again once the product is
+// deleted, since its washes, kept totals, codes and pending changes stay
+// behind under it. The table is made anew with every row and its id, and the
+// next id starts past the highest one referred to anywhere, the keys and
+// values of the live counters included ("code-wrong:7", "messages:7",
+// "code-resend:7:use1" and a repeated gift's id).
+constexpr std::array<std::string_view, 18> kProductColumns = {
+    "id",       "company_id", "plate",    "category", "servicetype", "producttype",
+    "period",   "maxservices", "email",   "phonenr",  "service1",    "service2",
+    "service3", "service4",   "platetype", "gift_left", "gift_text",  "valid"};
+constexpr const char* kVersion8 = R"SQL(
+CREATE TABLE products_renumbered (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  company_id INTEGER NOT NULL REFERENCES companies(id),
+  plate TEXT NOT NULL,
+  category TEXT NOT NULL DEFAULT '',
+  servicetype TEXT NOT NULL DEFAULT '0',
+  producttype TEXT NOT NULL DEFAULT '0',
+  period TEXT NOT NULL DEFAULT '0',
+  maxservices TEXT NOT NULL DEFAULT '0',
+  email TEXT NOT NULL DEFAULT '',
+  phonenr TEXT NOT NULL DEFAULT '',
+  service1 INTEGER NOT NULL DEFAULT 0,
+  service2 INTEGER NOT NULL DEFAULT 0,
+  service3 INTEGER NOT NULL DEFAULT 0,
+  service4 INTEGER NOT NULL DEFAULT 0,
+  platetype TEXT NOT NULL DEFAULT '',
+  gift_left INTEGER NOT NULL DEFAULT 0,
+  gift_text TEXT NOT NULL DEFAULT '',
+  valid TEXT NOT NULL DEFAULT '1'
+);
+INSERT INTO products_renumbered (id, company_id, plate, category, servicetype, producttype, period,
+    maxservices, email, phonenr, service1, service2, service3, service4, platetype, gift_left,
+    gift_text, valid)
+  SELECT id, company_id, plate, category, servicetype, producttype, period, maxservices, email,
+    phonenr, service1, service2, service3, service4, platetype, gift_left, gift_text, valid
+  FROM products;
+DROP TABLE products;
+ALTER TABLE products_renumbered RENAME TO products;
+CREATE INDEX products_by_plate ON products(plate);
+CREATE INDEX products_by_company_plate ON products(company_id, plate);
+INSERT INTO sqlite_sequence (name, seq)
+  SELECT 'products', 0 WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'products');
+UPDATE sqlite_sequence SET seq = MAX(seq,
+    COALESCE((SELECT MAX(id) FROM products), 0),
+    COALESCE((SELECT MAX(product_id) FROM services), 0),
+    COALESCE((SELECT MAX(product_id) FROM product_washes), 0),
+    COALESCE((SELECT MAX(product_id) FROM service_replies), 0),
+    COALESCE((SELECT MAX(product_id) FROM validation_codes), 0),
+    COALESCE((SELECT MAX(product_id) FROM contact_changes), 0),
+    COALESCE((SELECT MAX(CAST(substr(key, 12) AS INTEGER)) FROM counters
+              WHERE key LIKE 'code-wrong:%'), 0),
+    COALESCE((SELECT MAX(CAST(substr(key, 10) AS INTEGER)) FROM counters
+              WHERE key LIKE 'messages:%'), 0),
+    COALESCE((SELECT MAX(CAST(substr(key, 13) AS INTEGER)) FROM counters
+              WHERE key LIKE 'code-resend:%'), 0),
+    COALESCE((SELECT MAX(count) FROM counters WHERE key LIKE 'gift-repeat:%'), 0))
+  WHERE name = 'products';
+)SQL";
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -215,6 +278,24 @@ Result<int64_t> ReadInt(sqlite3* db, const char* sql) {
   int64_t value = s.Step() ? s.Int(0) : 0;
   if (s.failed()) return Error{s.error()};
   return value;
+}
+
+// The products table is made anew in version 8: a column this server does
+// not know would not come along, so such a database is refused instead.
+Status CheckProductColumns(sqlite3* db) {
+  SqliteStatement s(db, "SELECT name FROM pragma_table_info('products')");
+  std::string unknown;
+  while (s.Step()) {
+    std::string name = s.Text(0);
+    if (std::find(kProductColumns.begin(), kProductColumns.end(), name) != kProductColumns.end())
+      continue;
+    unknown += (unknown.empty() ? "" : ", ") + name;
+  }
+  if (s.failed()) return Error{s.error()};
+  if (!unknown.empty())
+    return Error{"the products table has columns this server does not know (" + unknown +
+                 "); the database is left as it is"};
+  return Status::Ok();
 }
 
 // Brings the database to kSchemaVersion inside the caller's transaction.
@@ -258,16 +339,23 @@ Status Migrate(sqlite3* db) {
       return Error{"migrating the database to schema version 6 failed: " + error};
     v = 6;
   }
-  if (v == 6 && !Exec(db, kVersion7, error))
-    return Error{"migrating the database to schema version 7 failed: " + error};
+  if (v == 6) {
+    if (!Exec(db, kVersion7, error))
+      return Error{"migrating the database to schema version 7 failed: " + error};
+    v = 7;
+  }
+  if (v == 7) {
+    Status known = CheckProductColumns(db);
+    if (!known) return Error{"migrating the database to schema version 8 failed: " + known.error()};
+    if (!Exec(db, kVersion8, error))
+      return Error{"migrating the database to schema version 8 failed: " + error};
+  }
   std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
   return Status::Ok();
 }
 
-}  // namespace
-
-Status CreateSqliteSchema(sqlite3* db) {
+Status MigrateInTransaction(sqlite3* db) {
   std::string error;
   if (!Exec(db, "BEGIN IMMEDIATE", error)) return Error{"opening the database failed: " + error};
   Status migrated = Migrate(db);
@@ -280,6 +368,23 @@ Status CreateSqliteSchema(sqlite3* db) {
     return Error{"creating the schema failed: " + error};
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status CreateSqliteSchema(sqlite3* db) {
+  // A table made anew takes its rows as they are, also rows written while no
+  // reference was checked; the checks are off while the schema changes, as
+  // they can be changed only outside a transaction.
+  auto checked = ReadInt(db, "PRAGMA foreign_keys");
+  if (!checked) return Error{"opening the database failed: " + checked.error()};
+  std::string error;
+  if (checked.value() && !Exec(db, "PRAGMA foreign_keys = OFF", error))
+    return Error{"opening the database failed: " + error};
+  Status done = MigrateInTransaction(db);
+  if (checked.value() && !Exec(db, "PRAGMA foreign_keys = ON", error) && done)
+    return Error{"opening the database failed: " + error};
+  return done;
 }
 
 }  // namespace zserver
