@@ -35,6 +35,9 @@ class SqlStore final : public Store {
   Status PutSession(const SessionRecord& session) override;
   Status DeleteSession(const std::string& finger) override;
 
+  Result<PlateLookup> LookUpPlate(const std::string& finger, const std::string& plate,
+                                  const PeriodRanges& ranges) override;
+
   Result<std::optional<ProductRecord>> FindProduct(int64_t id) override;
   Result<std::optional<ProductRecord>> FindProductForUpdate(int64_t id) override;
   Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) override;
