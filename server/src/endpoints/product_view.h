@@ -45,6 +45,11 @@ enum class ContactView {
 nlohmann::json ProductJson(const ProductView& view, ContactView contact);
 nlohmann::json DefaultJson(const std::optional<ProductRecord>& default_product);
 
+// The ranges of the periods that contain `now`, for Store::LookUpPlate.
+PeriodRanges PeriodRangesAt(const CivilTime& now);
+// The view of a product as Store::LookUpPlate read it.
+ProductView ViewOfPlateProduct(const PlateProduct& found);
+
 // Views of several products, each company read once.
 Result<std::vector<ProductView>> BuildProductViews(Store& store,
                                                    const std::vector<ProductRecord>& products,
