@@ -26,6 +26,8 @@ struct SqliteSql {
   static constexpr const char* kPruneWriteReplies =
       "DELETE FROM write_replies WHERE rowid IN (SELECT rowid FROM write_replies "
       "WHERE at < ? ORDER BY at LIMIT 16)";
+  // No lateral joins: a plate's washes are counted in one pass over them.
+  static constexpr bool kLateralJoins = false;
 };
 
 using SqliteStore = SqlStore<SqliteSql>;
