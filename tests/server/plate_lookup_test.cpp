@@ -154,6 +154,17 @@ class PlateLookupTest : public ::testing::Test {
   std::unique_ptr<Repository> repo_;
 };
 
+// Which range counts for a product: each in turn, and one by the product.
+std::vector<std::pair<std::string, RangeOfProduct>> Choosers() {
+  std::vector<std::pair<std::string, RangeOfProduct>> out;
+  for (size_t i = 0; i < kRanges.size(); ++i)
+    out.emplace_back("range " + std::to_string(i), [i](const ProductRecord&, const auto&) { return i; });
+  out.emplace_back("range by product", [](const ProductRecord& p, const std::optional<ProductRecord>& def) {
+    return static_cast<size_t>(p.id + (def ? def->id : 0)) % kRanges.size();
+  });
+  return out;
+}
+
 TEST_F(PlateLookupTest, AgreesWithTheFactsReadOneByOne) {
   struct Case {
     const char* finger;
@@ -167,49 +178,46 @@ TEST_F(PlateLookupTest, AgreesWithTheFactsReadOneByOne) {
       {"fleet-device", "5559999"},  // no product
       {"fleet-device", kDefaultPlate},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.finger) + " " + c.plate);
-    std::string expected, found;
-    ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
-      std::ostringstream out;
-      auto session = store.FindSessionOfUser(c.finger);
-      auto products = store.ProductsByPlate(c.plate);
-      if (!session || !products) return false;
-      out << "session " << (*c.finger ? Describe(session.value()) : "no session") << '\n';
-      for (const ProductRecord& p : products.value()) {
-        auto company = store.FindCompany(p.company_id);
-        auto def = store.DefaultProductOf(p.company_id);
-        auto all = store.WashesOfProduct(p.id, "", "");
-        if (!company || !def || !all) return false;
-        out << Describe(p) << "\n  " << Describe(company.value()) << "\n  default "
-            << Describe(def.value()) << "\n  washes " << all.value().total << ' '
-            << all.value().last;
-        for (const TimeRange& range : kRanges) {
-          auto in = store.WashesOfProduct(p.id, range.begin, range.end);
-          if (!in) return false;
-          out << ' ' << in.value().in_range;
+  for (const auto& [chooser, range_of] : Choosers()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(chooser + ": " + c.finger + " " + c.plate);
+      std::string expected, found;
+      ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
+        std::ostringstream out;
+        auto session = store.FindSessionOfUser(c.finger);
+        auto products = store.ProductsByPlate(c.plate);
+        if (!session || !products) return false;
+        out << "session " << (*c.finger ? Describe(session.value()) : "no session") << '\n';
+        for (const ProductRecord& p : products.value()) {
+          auto company = store.FindCompany(p.company_id);
+          auto def = store.DefaultProductOf(p.company_id);
+          if (!company || !def) return false;
+          const TimeRange& range = kRanges[range_of(p, def.value())];
+          auto washes = store.WashesOfProduct(p.id, range.begin, range.end);
+          if (!washes) return false;
+          out << Describe(p) << "\n  " << Describe(company.value()) << "\n  default "
+              << Describe(def.value()) << "\n  washes " << washes.value().total << ' '
+              << washes.value().last << ' ' << washes.value().in_range << '\n';
         }
-        out << '\n';
-      }
-      expected = out.str();
-      return true;
-    }));
-    ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
-      auto lookup = store.LookUpPlate(c.finger, c.plate, kRanges);
-      EXPECT_TRUE(lookup.ok()) << lookup.error();
-      if (!lookup) return false;
-      std::ostringstream out;
-      out << "session " << Describe(lookup.value().session) << '\n';
-      for (const PlateProduct& p : lookup.value().products) {
-        out << Describe(p.product) << "\n  " << Describe(p.company) << "\n  default "
-            << Describe(p.default_product) << "\n  washes " << p.total << ' ' << p.last;
-        for (int64_t in : p.in_range) out << ' ' << in;
-        out << '\n';
-      }
-      found = out.str();
-      return true;
-    }));
-    EXPECT_EQ(found, expected);
+        expected = out.str();
+        return true;
+      }));
+      ASSERT_TRUE(repo_->TransactRead([&](Store& store) {
+        auto lookup = store.LookUpPlate(c.finger, c.plate, kRanges, range_of);
+        EXPECT_TRUE(lookup.ok()) << lookup.error();
+        if (!lookup) return false;
+        std::ostringstream out;
+        out << "session " << Describe(lookup.value().session) << '\n';
+        for (const PlateProduct& p : lookup.value().products) {
+          out << Describe(p.product) << "\n  " << Describe(p.company) << "\n  default "
+              << Describe(p.default_product) << "\n  washes " << p.total << ' ' << p.last << ' '
+              << p.in_range << '\n';
+        }
+        found = out.str();
+        return true;
+      }));
+      EXPECT_EQ(found, expected);
+    }
   }
 }
 

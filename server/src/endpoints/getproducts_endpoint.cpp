@@ -60,7 +60,7 @@ TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {
   ZS_FIELD(ReadAnyPlate(form, plate));
   std::string finger = form.Get("finger");
   CivilTime now = ToLocalCivil(dataset.clock.BusinessNow());
-  ZS_TRY(found, store.LookUpPlate(finger, plate, PeriodRangesAt(now)));
+  ZS_TRY(found, store.LookUpPlate(finger, plate, PeriodRangesAt(now), PeriodRangeOf));
   ZS_TRY(session, CheckSession(store, finger, found.session, dataset.clock.RealNow()));
   std::vector<ProductView> views;
   for (const PlateProduct& p : found.products)

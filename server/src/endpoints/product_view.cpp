@@ -73,14 +73,18 @@ PeriodRanges PeriodRangesAt(const CivilTime& now) {
   return ranges;
 }
 
+size_t PeriodRangeOf(const ProductRecord& product, const std::optional<ProductRecord>& def) {
+  PeriodCode code = PeriodCode::kMonth;
+  ParsePeriodCode(ResolvePeriod(product, def), code);
+  return static_cast<size_t>(static_cast<int>(code) - 1);
+}
+
 ProductView ViewOfPlateProduct(const PlateProduct& found) {
   PeriodCode code;
   // The products of a company that is gone are shown as of a company without a name.
   ProductView view = ViewWithoutWashes(found.product, found.default_product,
                                        found.company.value_or(CompanyRecord{}), code);
-  SetWashes(view, ProductWashes{found.total,
-                                found.in_range[static_cast<size_t>(static_cast<int>(code) - 1)],
-                                found.last});
+  SetWashes(view, ProductWashes{found.total, found.in_range, found.last});
   return view;
 }
 

@@ -23,17 +23,20 @@ inline constexpr int64_t kSchemaVersion = 6;
 // The ranges of creation dates of the periods "1" to "7" that contain one moment.
 using PeriodRanges = std::array<TimeRange, 7>;
 
+// Which of the ranges counts for a product with its company's default product.
+using RangeOfProduct =
+    std::function<size_t(const ProductRecord& product, const std::optional<ProductRecord>& def)>;
+
 // A product of a plate with what its lookup shows: its company (none when the
 // company is gone), that company's default product, and its washes: all of
-// them, the latest date (empty when never washed) and those in each range
-// asked for.
+// them, the latest date (empty when never washed) and those in its range.
 struct PlateProduct {
   ProductRecord product;
   std::optional<CompanyRecord> company;
   std::optional<ProductRecord> default_product;
   int64_t total = 0;
   std::string last;
-  std::array<int64_t, 7> in_range{};
+  int64_t in_range = 0;
 };
 
 // What the lookup of a plate reads: the device's session with its user and
@@ -73,9 +76,11 @@ class Store {
   virtual Status DeleteSession(const std::string& finger) = 0;
 
   // The session of `finger` and the products of `plate` with their
-  // companies, defaults and washes in `ranges`, in one query.
+  // companies, defaults and washes in ranges[range_of(product, default)], in
+  // one query where a query costs a round trip.
   virtual Result<PlateLookup> LookUpPlate(const std::string& finger, const std::string& plate,
-                                          const PeriodRanges& ranges) = 0;
+                                          const PeriodRanges& ranges,
+                                          const RangeOfProduct& range_of) = 0;
 
   // Products
   virtual Result<std::optional<ProductRecord>> FindProduct(int64_t id) = 0;

@@ -1,6 +1,9 @@
-// The lookup of a plate, read in one query: the answer to a plate lookup is
-// one round trip to a database server, however many products the plate has.
+// The lookup of a plate. Where a round trip to the database costs more than
+// a larger plan (a server), it is read in one query, however many products
+// the plate has; otherwise (in-process) in a few small ones, which need no
+// temporary tables.
 #include <algorithm>
+#include <map>
 
 #include "storage/sql_store.h"
 
@@ -26,28 +29,26 @@ constexpr int kCompanyAt = 41;
 constexpr int kDefaultAt = 55;
 constexpr int kWashesAt = 73;
 
-// One row per product of the plate (one without a product when there is
-// none), each with the session's columns, in no particular order. With
-// `lateral`, the washes of each product are counted on their own; without,
-// those of all the plate's products in one pass.
-std::string PlateLookupSql(bool lateral) {
+// The counts of the washes of a product: all of them, the latest date and
+// those in each of 7 ranges (two parameters each).
+std::string WashCounts() {
   std::string counts = "COUNT(*) AS total, MAX(creationdate) AS last";
   for (int i = 1; i <= 7; ++i) {
-    counts += lateral ? ", COUNT(*) FILTER (WHERE creationdate >= ? AND creationdate < ?) AS r"
-                      : ", SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END) AS r";
-    counts += std::to_string(i);
+    counts += ", SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END) AS r" +
+              std::to_string(i);
   }
-  std::string washes =
-      lateral ? "LEFT JOIN LATERAL (SELECT " + counts +
-                    " FROM services WHERE product_id = p.id) w ON true"
-              : "LEFT JOIN (SELECT product_id, " + counts +
-                    " FROM services WHERE product_id IN (SELECT id FROM products WHERE plate = ?) "
-                    "GROUP BY product_id) w ON w.product_id = p.id";
+  return counts;
+}
+
+// One row per product of the plate (one without a product when there is
+// none), each with the session's columns, in no particular order; the washes
+// of each product are counted on their index.
+std::string PlateLookupSql() {
   return "SELECT s.finger, s.user_id, s.login_at, s.last_seen, "
          "u.id, u.username, u.password_hash, u.company_id, u.role, " +
          ColumnsOf(kCompanyColumns, "c") + ", " + ColumnsOf(kProductColumns, "p") + ", " +
          ColumnsOf(kCompanyColumns, "pc") + ", " + ColumnsOf(kProductColumns, "d") +
-         ", w.total, w.last, w.r1, w.r2, w.r3, w.r4, w.r5, w.r6, w.r7 "
+         ", w.* "
          "FROM (SELECT 1 AS one) one "
          "LEFT JOIN sessions s ON s.finger = ? "
          "LEFT JOIN users u ON u.id = s.user_id "
@@ -55,8 +56,9 @@ std::string PlateLookupSql(bool lateral) {
          "LEFT JOIN products p ON p.plate = ? "
          "LEFT JOIN companies pc ON pc.id = p.company_id "
          "LEFT JOIN products d ON d.id = "
-         "(SELECT MIN(x.id) FROM products x WHERE x.company_id = p.company_id AND x.plate = ?) " +
-         washes;
+         "(SELECT MIN(x.id) FROM products x WHERE x.company_id = p.company_id AND x.plate = ?) "
+         "LEFT JOIN LATERAL (SELECT " +
+         WashCounts() + " FROM services WHERE product_id = p.id) w ON true";
 }
 
 }  // namespace
@@ -64,8 +66,11 @@ std::string PlateLookupSql(bool lateral) {
 template <class Backend>
 Result<PlateLookup> SqlStore<Backend>::LookUpPlate(const std::string& finger,
                                                    const std::string& plate,
-                                                   const PeriodRanges& ranges) {
-  static const std::string sql = PlateLookupSql(Backend::kLateralJoins);
+                                                   const PeriodRanges& ranges,
+                                                   const RangeOfProduct& range_of) {
+  if constexpr (!Backend::kLookupInOneQuery)
+    return LookUpPlateStepByStep(finger, plate, ranges, range_of);
+  static const std::string sql = PlateLookupSql();
   Statement s(connection_, sql);
   s.Bind(1, finger).Bind(2, plate).Bind(3, std::string(kDefaultPlate));
   int next = 4;
@@ -73,7 +78,6 @@ Result<PlateLookup> SqlStore<Backend>::LookUpPlate(const std::string& finger,
     s.Bind(next, range.begin).Bind(next + 1, range.end);
     next += 2;
   }
-  if (!Backend::kLateralJoins) s.Bind(next, plate);
   PlateLookup found;
   bool first = true;
   while (s.Step()) {
@@ -93,12 +97,58 @@ Result<PlateLookup> SqlStore<Backend>::LookUpPlate(const std::string& finger,
     if (!s.IsNull(kDefaultAt)) p.default_product = ReadProduct(s, kDefaultAt);
     p.total = s.Int(kWashesAt);
     p.last = s.Text(kWashesAt + 1);
-    for (int i = 0; i < 7; ++i) p.in_range[static_cast<size_t>(i)] = s.Int(kWashesAt + 2 + i);
+    size_t range = range_of(p.product, p.default_product);
+    if (range >= ranges.size()) return Error{"no such range of washes"};
+    p.in_range = s.Int(kWashesAt + 2 + static_cast<int>(range));
     found.products.push_back(std::move(p));
   }
   if (s.failed()) return Error{s.error()};
   std::sort(found.products.begin(), found.products.end(),
             [](const PlateProduct& a, const PlateProduct& b) { return a.product.id < b.product.id; });
+  return found;
+}
+
+template <class Backend>
+Result<PlateLookup> SqlStore<Backend>::LookUpPlateStepByStep(const std::string& finger,
+                                                             const std::string& plate,
+                                                             const PeriodRanges& ranges,
+                                                             const RangeOfProduct& range_of) {
+  PlateLookup found;
+  auto session = FindSessionOfUser(finger);
+  if (!session) return Error{session.error()};
+  found.session = std::move(session.value());
+  auto products = ProductsByPlate(plate);
+  if (!products) return Error{products.error()};
+  // Each company once: none when it is gone, with its default product.
+  std::map<int64_t, std::pair<std::optional<CompanyRecord>, std::optional<ProductRecord>>> companies;
+  for (ProductRecord& product : products.value()) {
+    auto known = companies.find(product.company_id);
+    if (known == companies.end()) {
+      auto company = FindCompanyWithDefault(product.company_id);
+      if (!company) return Error{company.error()};
+      std::pair<std::optional<CompanyRecord>, std::optional<ProductRecord>> entry;
+      if (company.value()) {
+        entry = {company.value()->company, company.value()->default_product};
+      } else {
+        auto def = DefaultProductOf(product.company_id);
+        if (!def) return Error{def.error()};
+        entry.second = def.value();
+      }
+      known = companies.emplace(product.company_id, std::move(entry)).first;
+    }
+    PlateProduct p;
+    p.company = known->second.first;
+    p.default_product = known->second.second;
+    size_t range = range_of(product, p.default_product);
+    if (range >= ranges.size()) return Error{"no such range of washes"};
+    auto washes = WashesOfProduct(product.id, ranges[range].begin, ranges[range].end);
+    if (!washes) return Error{washes.error()};
+    p.total = washes.value().total;
+    p.last = washes.value().last;
+    p.in_range = washes.value().in_range;
+    p.product = std::move(product);
+    found.products.push_back(std::move(p));
+  }
   return found;
 }
 
