@@ -11,7 +11,14 @@
 # several rounds, both deployments up at once, so that a change in the
 # machine's other load between the two set-ups does not make the ratio of
 # 4 processes to one: the ratio of each round and their median are printed.
+# The processes share the machine's cores with PostgreSQL, nginx and wrk, so
+# that ratio is bounded by the machine as soon as one process can keep it
+# busy; the rounds are run again with each server process on cores of its
+# own (--cores-per-process, 1 by default; 0 leaves them out), as if each ran
+# on a host of its own: process I of either deployment on the same cores,
+# PostgreSQL, nginx and wrk on the cores that no process has.
 #   bench/deployment/figures.sh [--seconds S] [--rounds R] [--server PATH]
+#                               [--cores-per-process K]
 # (default: 5 seconds a run, 3 rounds and the release build's server)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,12 +26,14 @@ root=$(cd "$here/../.." && pwd)
 server=$root/build/release/server/zelvora-server
 seconds=5
 rounds=3
+cores_per_process=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --server) server=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds S] [--rounds R] [--server PATH]" >&2; exit 2 ;;
+    --cores-per-process) cores_per_process=$2; shift 2 ;;
+    *) echo "usage: $0 [--seconds S] [--rounds R] [--server PATH] [--cores-per-process K]" >&2; exit 2 ;;
   esac
 done
 [ -x "$server" ] || { echo "no server at $server (cmake --build --preset release)" >&2; exit 1; }
@@ -95,12 +104,15 @@ cpu_times() {
     awk '{ on += $1; wait += $2 } END { printf "%.0f %.0f\n", on, wait }'
 }
 
+# The command that wrk runs under: taskset while the processes have cores
+# of their own.
+wrk_on=()
 # One wrk run of $1 at $2 connections against port $3: prints its RESULT line.
 load() {
   local endpoint=$1 conns=$2 port=$3 list=$4 first_pair=$5
   ZW_ENDPOINT=$endpoint ZW_DEVICES=$devices ZW_PRODUCTS=$list ZW_PROVIDER=$station_id \
     ZW_PLATE=8002001 ZW_THREADS=4 ZW_START=$first_pair \
-    wrk -t 4 -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
+    "${wrk_on[@]}" wrk -t 4 -c "$conns" -d "${seconds}s" --timeout 30s -s "$here/post.lua" \
     "http://127.0.0.1:$port" | grep '^RESULT'
 }
 # Runs both endpoints at both connection counts against port $3; $1 the
@@ -176,18 +188,53 @@ for procs in 1 2 4; do
   port_of[$procs]=$port
 done
 
-# "findplate" on 1 and on 4 processes in turn.
+# "findplate" on 1 and on 4 processes in turn; $1 names the set-up.
 declare -A ratios
 turns=()
-for conns in 8 64; do
-  for round in $(seq 1 "$rounds"); do
-    read -r _ one _ <<<"$(load findplate "$conns" "${port_of[1]}" "$work/pg1/products" 0)"
-    read -r _ four _ <<<"$(load findplate "$conns" "${port_of[4]}" "$work/pg4/products" 0)"
-    ratios[$conns]+="$(awk -v a="$four" -v b="$one" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "0" }') "
-    turns+=("$(printf 'findplate, %s connections, round %s: 1 process %s req/s, 4 processes %s req/s, load %s' \
-               "$conns" "$round" "$one" "$four" "$(cut -d' ' -f1 /proc/loadavg)")")
+in_turn() {
+  local setup=$1
+  for conns in 8 64; do
+    for round in $(seq 1 "$rounds"); do
+      read -r _ one _ <<<"$(load findplate "$conns" "${port_of[1]}" "$work/pg1/products" 0)"
+      read -r _ four _ <<<"$(load findplate "$conns" "${port_of[4]}" "$work/pg4/products" 0)"
+      ratios[$setup $conns]+="$(awk -v a="$four" -v b="$one" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "0" }') "
+      turns+=("$(printf 'findplate, %s, %s connections, round %s: 1 process %s req/s, 4 processes %s req/s, load %s' \
+                 "$setup" "$conns" "$round" "$one" "$four" "$(cut -d' ' -f1 /proc/loadavg)")")
+    done
   done
-done
+}
+setups=("cores shared")
+in_turn "cores shared"
+
+# Every process and thread of the deployment in $2 on the cores $1 (a list
+# for taskset); PostgreSQL's and nginx's later children inherit them.
+pin_deployment() {
+  local cores=$1 dir=$2 pid
+  local master
+  master=$(head -n 1 "$(cat "$dir/pg-dir")/data/postmaster.pid")
+  for pid in "$master" $(pgrep -P "$master") "$(cat "$dir/nginx.pid")" $(pgrep -P "$(cat "$dir/nginx.pid")"); do
+    taskset -a -pc "$cores" "$pid" >/dev/null
+  done
+}
+cores=$(nproc)
+if [ "$cores_per_process" -gt 0 ] && [ $(( 4 * cores_per_process + 3 )) -le "$cores" ] && command -v taskset >/dev/null; then
+  rest="$(( 4 * cores_per_process ))-$(( cores - 1 ))"
+  for procs in 1 4; do
+    pin_deployment "$rest" "$work/pg$procs"
+    i=0
+    for pid in $(cat "$work/pg$procs"/server-*.pid); do
+      taskset -a -pc "$(( i * cores_per_process ))-$(( (i + 1) * cores_per_process - 1 ))" "$pid" >/dev/null
+      i=$(( i + 1 ))
+    done
+  done
+  wrk_on=(taskset -c "$rest")
+  setup="$cores_per_process core(s) per process"
+  setups+=("$setup")
+  in_turn "$setup"
+  wrk_on=()
+elif [ "$cores_per_process" -gt 0 ]; then
+  echo "no rounds with cores per process: $cores cores are too few for $cores_per_process per process, or taskset is missing" >&2
+fi
 
 echo "Load figures, $(date -u +%Y-%m-%d), $(nproc) cores, ${seconds} s a run, wrk -t 4, loopback"
 printf '%-10s %9s  %-10s %5s %9s %9s %9s %12s %6s %6s %8s\n' backend processes endpoint conns "req/s" "p50 ms" "p99 ms" "OK/replies" errors load cpu-wait
@@ -200,9 +247,11 @@ for conns in 8 64; do
     'BEGIN { if (b > 0) printf "findplate, %s connections: 4 processes / 1 process = %.2f (the table)\n", c, a / b }'
 done
 for turn in "${turns[@]}"; do echo "$turn"; done
-for conns in 8 64; do
-  echo "${ratios[$conns]}" | tr ' ' '\n' | grep . | sort -n |
-    awk -v c="$conns" '{ r[NR] = $1 } END { printf "findplate, %s connections, in turn: 4 processes / 1 process = %.2f (median of", c, r[int((NR + 1) / 2)]; for (i = 1; i <= NR; i++) printf " %s", r[i]; print ")" }'
+for setup in "${setups[@]}"; do
+  for conns in 8 64; do
+    echo "${ratios[$setup $conns]}" | tr ' ' '\n' | grep . | sort -n |
+      awk -v c="$conns" -v s="$setup" '{ r[NR] = $1 } END { printf "findplate, %s, %s connections, in turn: 4 processes / 1 process = %.2f (median of", s, c, r[int((NR + 1) / 2)]; for (i = 1; i <= NR; i++) printf " %s", r[i]; print ")" }'
+  done
 done
 [ "$broken" -eq 0 ] && echo "every acknowledged wash recorded once"
 exit "$broken"

@@ -16,11 +16,17 @@ Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::strin
   if (finger.empty()) return std::optional<SessionUser>();
   auto session = store.FindSessionOfUser(finger);
   if (!session) return Error{session.error()};
-  if (!session.value()) return std::optional<SessionUser>();
-  SessionRecord record = session.value()->session;
+  return CheckSession(store, finger, session.value(), real_now);
+}
+
+Result<std::optional<SessionUser>> CheckSession(Store& store, const std::string& finger,
+                                                const std::optional<SessionOfUser>& found,
+                                                int64_t real_now) {
+  if (finger.empty() || !found) return std::optional<SessionUser>();
+  SessionRecord record = found->session;
   bool expired = real_now - record.last_seen > kSessionIdleSeconds ||
                  real_now - record.login_at > kSessionMaxSeconds;
-  const std::optional<UserRecord>& user = session.value()->user;
+  const std::optional<UserRecord>& user = found->user;
   if (expired || !user) {
     Status removed = store.DeleteSession(finger);
     if (!removed) return Error{removed.error()};
@@ -28,7 +34,7 @@ Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::strin
   }
   SessionUser result{record, *user, std::nullopt};
   if (result.user.company_id) {
-    result.company = session.value()->company;
+    result.company = found->company;
     // A company made not valid ends its sessions at their next request.
     if (!result.company || result.company->valid != "1") {
       Status removed = store.DeleteSession(finger);

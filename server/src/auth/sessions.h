@@ -40,6 +40,10 @@ struct SessionUser {
 // the caller commits that removal with its refusal).
 Result<std::optional<SessionUser>> ResolveSession(Store& store, const std::string& finger,
                                                   int64_t real_now);
+// The same for the session of `finger` as FindSessionOfUser read it.
+Result<std::optional<SessionUser>> CheckSession(Store& store, const std::string& finger,
+                                                const std::optional<SessionOfUser>& found,
+                                                int64_t real_now);
 
 Status OpenSession(Store& store, const std::string& finger, int64_t user_id, int64_t real_now);
 

@@ -54,17 +54,18 @@ nlohmann::json OwnProductList(const std::vector<ProductView>& views) {
   return list;
 }
 
+// The most frequent request: the session and everything shown are read at once.
 TxReply FindPlate(Dataset& dataset, Store& store, const Form& form) {
   std::string plate;
   ZS_FIELD(ReadAnyPlate(form, plate));
-  ZS_TRY(session, ResolveSession(store, form.Get("finger"), dataset.clock.RealNow()));
-  ZS_TRY(all, store.ProductsByPlate(plate));
-  std::vector<ProductRecord> visible;
-  for (const ProductRecord& p : all)
-    if (Visible(session, p)) visible.push_back(p);
-  if (visible.empty()) return Commit(NoProduct());
+  std::string finger = form.Get("finger");
   CivilTime now = ToLocalCivil(dataset.clock.BusinessNow());
-  ZS_TRY(views, BuildProductViews(store, visible, now));
+  ZS_TRY(found, store.LookUpPlate(finger, plate, PeriodRangesAt(now), PeriodRangeOf));
+  ZS_TRY(session, CheckSession(store, finger, found.session, dataset.clock.RealNow()));
+  std::vector<ProductView> views;
+  for (const PlateProduct& p : found.products)
+    if (Visible(session, p.product)) views.push_back(ViewOfPlateProduct(p));
+  if (views.empty()) return Commit(NoProduct());
   SortForService(views);
   return Commit(Reply::Ok({{"products", ProductList(views, session)},
                            {"default", DefaultJson(views.front().default_product)}}));

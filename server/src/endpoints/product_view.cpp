@@ -23,6 +23,31 @@ int64_t ResolveMax(const ProductRecord& product, const std::optional<ProductReco
   return value && *value > 0 ? *value : 0;
 }
 
+// The view without its washes, and the code of its period.
+ProductView ViewWithoutWashes(const ProductRecord& product,
+                              const std::optional<ProductRecord>& default_product,
+                              const CompanyRecord& company, PeriodCode& code) {
+  ProductView view;
+  view.product = product;
+  view.company_name = company.ShownName();
+  view.company_valid = company.valid == "1";
+  view.period = ResolvePeriod(product, default_product);
+  view.default_product = default_product;
+  ParsePeriodCode(view.period, code);
+  return view;
+}
+
+void SetWashes(ProductView& view, const ProductWashes& washes) {
+  view.total = washes.total;
+  view.lastdate = washes.last;
+  if (view.product.IsGift()) {
+    view.current = view.max = view.product.gift_left;
+    return;
+  }
+  view.current = washes.in_range;
+  view.max = ResolveMax(view.product, view.default_product);
+}
+
 }  // namespace
 
 Result<std::optional<ProductRecord>> FindDefaultProduct(Store& store, int64_t company_id) {
@@ -32,25 +57,34 @@ Result<std::optional<ProductRecord>> FindDefaultProduct(Store& store, int64_t co
 Result<ProductView> BuildProductView(Store& store, const ProductRecord& product,
                                      const std::optional<ProductRecord>& default_product,
                                      const CompanyRecord& company, const CivilTime& now) {
-  ProductView view;
-  view.product = product;
-  view.company_name = company.ShownName();
-  view.company_valid = company.valid == "1";
-  view.period = ResolvePeriod(product, default_product);
-  view.default_product = default_product;
   PeriodCode code;
-  ParsePeriodCode(view.period, code);
+  ProductView view = ViewWithoutWashes(product, default_product, company, code);
   TimeRange range = PeriodContaining(code, now);
   auto washes = store.WashesOfProduct(product.id, range.begin, range.end);
   if (!washes) return Error{washes.error()};
-  view.total = washes.value().total;
-  view.lastdate = washes.value().last;
-  if (product.IsGift()) {
-    view.current = view.max = product.gift_left;
-    return view;
-  }
-  view.current = washes.value().in_range;
-  view.max = ResolveMax(product, default_product);
+  SetWashes(view, washes.value());
+  return view;
+}
+
+PeriodRanges PeriodRangesAt(const CivilTime& now) {
+  PeriodRanges ranges;
+  for (int code = 1; code <= 7; ++code)
+    ranges[static_cast<size_t>(code - 1)] = PeriodContaining(static_cast<PeriodCode>(code), now);
+  return ranges;
+}
+
+size_t PeriodRangeOf(const ProductRecord& product, const std::optional<ProductRecord>& def) {
+  PeriodCode code = PeriodCode::kMonth;
+  ParsePeriodCode(ResolvePeriod(product, def), code);
+  return static_cast<size_t>(static_cast<int>(code) - 1);
+}
+
+ProductView ViewOfPlateProduct(const PlateProduct& found) {
+  PeriodCode code;
+  // The products of a company that is gone are shown as of a company without a name.
+  ProductView view = ViewWithoutWashes(found.product, found.default_product,
+                                       found.company.value_or(CompanyRecord{}), code);
+  SetWashes(view, ProductWashes{found.total, found.in_range, found.last});
   return view;
 }
 

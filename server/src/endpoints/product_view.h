@@ -45,6 +45,13 @@ enum class ContactView {
 nlohmann::json ProductJson(const ProductView& view, ContactView contact);
 nlohmann::json DefaultJson(const std::optional<ProductRecord>& default_product);
 
+// The ranges of the periods that contain `now`, for Store::LookUpPlate, and
+// which of them counts for a product.
+PeriodRanges PeriodRangesAt(const CivilTime& now);
+size_t PeriodRangeOf(const ProductRecord& product, const std::optional<ProductRecord>& def);
+// The view of a product as Store::LookUpPlate read it.
+ProductView ViewOfPlateProduct(const PlateProduct& found);
+
 // Views of several products, each company read once.
 Result<std::vector<ProductView>> BuildProductViews(Store& store,
                                                    const std::vector<ProductRecord>& products,

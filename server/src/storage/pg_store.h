@@ -25,6 +25,9 @@ struct PgSql {
   static constexpr const char* kPruneWriteReplies =
       "DELETE FROM write_replies WHERE ctid IN (SELECT ctid FROM write_replies "
       "WHERE at < ? ORDER BY at LIMIT 16 FOR UPDATE SKIP LOCKED)";
+  // Each statement is a round trip to the server: the lookup of a plate is
+  // read in one.
+  static constexpr bool kLookupInOneQuery = true;
 };
 
 using PgStore = SqlStore<PgSql>;

@@ -3,12 +3,14 @@
 // only has to implement these two interfaces.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "domain/periods.h"
 #include "domain/records.h"
 #include "util/result.h"
 
@@ -17,6 +19,32 @@ namespace zserver {
 // The version of the tables that this server makes and reads, on every
 // backend. An older database is migrated on opening; a newer one is refused.
 inline constexpr int64_t kSchemaVersion = 8;
+
+// The ranges of creation dates of the periods "1" to "7" that contain one moment.
+using PeriodRanges = std::array<TimeRange, 7>;
+
+// Which of the ranges counts for a product with its company's default product.
+using RangeOfProduct =
+    std::function<size_t(const ProductRecord& product, const std::optional<ProductRecord>& def)>;
+
+// A product of a plate with what its lookup shows: its company (none when the
+// company is gone), that company's default product, and its washes: all of
+// them, the latest date (empty when never washed) and those in its range.
+struct PlateProduct {
+  ProductRecord product;
+  std::optional<CompanyRecord> company;
+  std::optional<ProductRecord> default_product;
+  int64_t total = 0;
+  std::string last;
+  int64_t in_range = 0;
+};
+
+// What the lookup of a plate reads: the device's session with its user and
+// company, and the plate's products by id.
+struct PlateLookup {
+  std::optional<SessionOfUser> session;
+  std::vector<PlateProduct> products;
+};
 
 // All operations of one transaction. On a storage failure an operation
 // returns an error; the caller then gives up and the transaction rolls back.
@@ -46,6 +74,13 @@ class Store {
   virtual Result<std::optional<SessionOfUser>> FindSessionOfUser(const std::string& finger) = 0;
   virtual Status PutSession(const SessionRecord& session) = 0;
   virtual Status DeleteSession(const std::string& finger) = 0;
+
+  // The session of `finger` and the products of `plate` with their
+  // companies, defaults and washes in ranges[range_of(product, default)], in
+  // one query where a query costs a round trip.
+  virtual Result<PlateLookup> LookUpPlate(const std::string& finger, const std::string& plate,
+                                          const PeriodRanges& ranges,
+                                          const RangeOfProduct& range_of) = 0;
 
   // Products
   virtual Result<std::optional<ProductRecord>> FindProduct(int64_t id) = 0;

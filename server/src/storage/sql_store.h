@@ -35,6 +35,10 @@ class SqlStore final : public Store {
   Status PutSession(const SessionRecord& session) override;
   Status DeleteSession(const std::string& finger) override;
 
+  Result<PlateLookup> LookUpPlate(const std::string& finger, const std::string& plate,
+                                  const PeriodRanges& ranges,
+                                  const RangeOfProduct& range_of) override;
+
   Result<std::optional<ProductRecord>> FindProduct(int64_t id) override;
   Result<std::optional<ProductRecord>> FindProductForUpdate(int64_t id) override;
   Result<std::vector<ProductRecord>> ProductsByPlate(const std::string& plate) override;
@@ -88,6 +92,10 @@ class SqlStore final : public Store {
   Status DeleteContactChange(const std::string& token_digest) override;
 
  private:
+  Result<PlateLookup> LookUpPlateStepByStep(const std::string& finger, const std::string& plate,
+                                            const PeriodRanges& ranges,
+                                            const RangeOfProduct& range_of);
+
   Connection& connection_;
 };
 

@@ -26,6 +26,9 @@ struct SqliteSql {
   static constexpr const char* kPruneWriteReplies =
       "DELETE FROM write_replies WHERE rowid IN (SELECT rowid FROM write_replies "
       "WHERE at < ? ORDER BY at LIMIT 16)";
+  // A statement costs no round trip: the lookup of a plate is read in small
+  // ones (this SQL has no lateral joins either).
+  static constexpr bool kLookupInOneQuery = false;
 };
 
 using SqliteStore = SqlStore<SqliteSql>;
