@@ -29,12 +29,15 @@ constexpr int kCompanyAt = 41;
 constexpr int kDefaultAt = 55;
 constexpr int kWashesAt = 73;
 
-// The counts of the washes of a product: all of them, the latest date and
-// those in each of 7 ranges (two parameters each).
+// The counts of the washes of a product: all of them and the latest date,
+// which the database keeps with every wash, and those in each of 7 ranges
+// (two parameters each), counted on the product and date index, so that no
+// count walks the product's whole history.
 std::string WashCounts() {
-  std::string counts = "COUNT(*) AS total, MAX(creationdate) AS last";
+  std::string counts = "COALESCE(pw.total, 0) AS total, pw.last AS last";
   for (int i = 1; i <= 7; ++i) {
-    counts += ", SUM(CASE WHEN creationdate >= ? AND creationdate < ? THEN 1 ELSE 0 END) AS r" +
+    counts += ", (SELECT COUNT(*) FROM services WHERE product_id = p.id AND creationdate >= ? AND "
+              "creationdate < ?) AS r" +
               std::to_string(i);
   }
   return counts;
@@ -57,8 +60,9 @@ std::string PlateLookupSql() {
          "LEFT JOIN companies pc ON pc.id = p.company_id "
          "LEFT JOIN products d ON d.id = "
          "(SELECT MIN(x.id) FROM products x WHERE x.company_id = p.company_id AND x.plate = ?) "
+         "LEFT JOIN product_washes pw ON pw.product_id = p.id "
          "LEFT JOIN LATERAL (SELECT " +
-         WashCounts() + " FROM services WHERE product_id = p.id) w ON true";
+         WashCounts() + ") w ON true";
 }
 
 }  // namespace
