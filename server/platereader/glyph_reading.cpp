@@ -26,6 +26,12 @@ constexpr double kClearDigit = 0.97;
 constexpr std::size_t kMostDoubtfulDigits = 3;
 // A digit read on its own must be at least this certain to settle a doubt.
 constexpr double kSettlingDigit = 0.6;
+// Rereads of a doubtful glyph alone: from the shade at these levels (its
+// ink is the darker half), this high; from the ink at a smaller scale.
+constexpr int kDarkShade = 80;
+constexpr int kLightShade = 170;
+constexpr int kRereadHeight = 44;
+constexpr int kSmallInkHeight = 40;
 
 cv::Mat GlyphAt(const cv::Mat& ink, const cv::Rect& box, int height) {
   const cv::Rect clipped = box & cv::Rect(0, 0, ink.cols, ink.rows);
@@ -79,8 +85,8 @@ cv::Mat LoneGlyph(const cv::Mat& image, int height) {
   return padded;
 }
 
-cv::Mat FromInk(const Segmentation& segmentation, const cv::Rect& box) {
-  return LoneGlyph(255 - GlyphAt(segmentation.ink, box, 56), 56);
+cv::Mat FromInk(const Segmentation& segmentation, const cv::Rect& box, int height = 56) {
+  return LoneGlyph(255 - GlyphAt(segmentation.ink, box, height), height);
 }
 
 // The glyph's box in the grey plate, thresholded on its own (Otsu), black
@@ -97,6 +103,19 @@ cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
 }
 
 cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
+
+// The glyph's box in the plate's shade, thresholded at `level` (0 to 255)
+// instead of its middle, black on white, kRereadHeight pixels high.
+cv::Mat FromShade(const Segmentation& segmentation, const cv::Rect& box, int level) {
+  const cv::Rect clipped = box & cv::Rect(0, 0, segmentation.shade.cols, segmentation.shade.rows);
+  cv::Mat scaled, binary;
+  const double factor = double(kRereadHeight) / std::max(1, clipped.height);
+  cv::resize(segmentation.shade(clipped), scaled,
+             cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), kRereadHeight), 0, 0,
+             cv::INTER_CUBIC);
+  cv::threshold(scaled, binary, level, 255, cv::THRESH_BINARY);
+  return LoneGlyph(binary, kRereadHeight);
+}
 
 // Whether `longer` is `digits` with one character more somewhere.
 bool HasOneExtra(const std::string& longer, const std::string& digits) {
@@ -131,13 +150,23 @@ LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation
   return result;
 }
 
+// The rereads of glyph `index`; `thirdLine` gives its digit in the line
+// read at a third size.
+Rereads ReadAgain(DigitOcr& ocr, const Segmentation& segmentation, std::size_t index,
+                  const std::function<char()>& thirdLine) {
+  const cv::Rect& box = segmentation.glyphs[index];
+  return {thirdLine(), DigitOf(ocr.ReadGlyph(FromShade(segmentation, box, kDarkShade)), kSettlingDigit),
+          DigitOf(ocr.ReadGlyph(FromShade(segmentation, box, kLightShade)), kSettlingDigit),
+          DigitOf(ocr.ReadGlyph(FromInk(segmentation, box, kSmallInkHeight)), kSettlingDigit)};
+}
+
 // A doubtful digit decided by votes: the two line reads and two reads of
 // the glyph alone (from the ink at one scale, thresholded anew from the grey
 // plate at another). A digit needs two votes and none against it.
 // When both line reads gave the digit and one glyph read alone dissents
 // (a glyph alone is the weakest read), a line read at a third size and
-// spacing decides: its agreement settles the digit, anything else leaves it
-// doubtful.
+// spacing decides: its agreement settles the digit. What these leave in
+// doubt, the rereads may settle.
 std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
                            char first, char second, const std::function<char()>& thirdLine) {
   const cv::Rect& box = segmentation.glyphs[index];
@@ -145,7 +174,7 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
   int votes[10] = {};
   for (const char c : {first, second, ink, grey}) {
-    if (c != '\0') ++votes[c - '0'];
+    if (c != kNoDigit) ++votes[c - '0'];
   }
   int best = 0;
   for (int d = 1; d < 10; ++d) {
@@ -161,14 +190,13 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
     if (shape && votes[*shape - '0'] >= 2) return *shape;
     return std::nullopt;
   }
-  if (votes[best] < 2) return std::nullopt;
   // The glyph reads are not independent of each other: any dissent means doubt.
   const int dissent = cast - votes[best];
-  if (dissent == 0) return static_cast<char>('0' + best);
   const char settled = static_cast<char>('0' + best);
-  if (dissent == 1 && votes[best] == 3 && first == settled && second == settled && thirdLine() == settled)
+  if (votes[best] >= 2 && dissent == 0) return settled;
+  if (votes[best] == 3 && dissent == 1 && first == settled && second == settled && thirdLine() == settled)
     return settled;
-  return std::nullopt;
+  return SettleByRereads({first, second, ink, grey}, ReadAgain(ocr, segmentation, index, thirdLine));
 }
 
 }  // namespace
@@ -251,16 +279,25 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   // digit, and both line reads may agree on it with full confidence: a read
   // of each alone must not say otherwise, and one that both line reads gave
   // less than clearly must be borne out by a read of it alone.
+  // Where the reads alone fall short, the rereads may bear the digit out.
   for (const std::size_t i : {std::size_t{0}, count - 1}) {
     const bool clear = first.matched && second.matched && first.digits[i] == second.digits[i] &&
                        std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
+    const std::array<char, 2> alone{DigitOf(ocr.ReadGlyph(FromInk(segmentation, segmentation.glyphs[i])), kSettlingDigit),
+                                    DigitOf(ocr.ReadGlyph(FromGrey(straight, segmentation.glyphs[i])), kSettlingDigit)};
+    bool dissent = false;
     bool confirmed = false;
-    for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
-      const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
-      if (lone != '\0' && lone != settled[i]) return std::nullopt;
+    for (const char lone : alone) {
+      dissent = dissent || (lone != kNoDigit && lone != settled[i]);
       confirmed = confirmed || lone == settled[i];
     }
-    if ((endCheck == EndDigitCheck::kConfirmed || !clear) && !confirmed) return std::nullopt;
+    if (!dissent && (confirmed || (endCheck == EndDigitCheck::kNoDissent && clear))) continue;
+    const auto thirdDigit = [&]() {
+      if (thirdUsed) return kNoDigit;  // already one of the two line reads
+      if (!third) third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
+      return third->matched ? third->digits[i] : kNoDigit;
+    };
+    if (!BorneOutByRereads(settled[i], alone, ReadAgain(ocr, segmentation, i, thirdDigit))) return std::nullopt;
   }
   OcrReading reading;
   for (std::size_t i = 0; i < count; ++i) {
@@ -271,6 +308,57 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   reading.meanConfidence = std::accumulate(confidences.begin(), confidences.end(), 0.0) / double(count);
   reading.minConfidence = *std::min_element(confidences.begin(), confidences.end());
   return reading;
+}
+
+}  // namespace platereader
+
+namespace platereader {
+
+namespace {
+
+// A 1 and a 7 differ by a flag alone.
+bool OneAgainstSeven(char a, char b) { return (a == '1' && b == '7') || (a == '7' && b == '1'); }
+
+}  // namespace
+
+std::optional<char> SettleByRereads(const FirstReads& first, const Rereads& again) {
+  int votes[10] = {};
+  int cast = 0;
+  for (const auto& reads : {first, again}) {
+    for (const char c : reads) {
+      if (c == kNoDigit) continue;
+      ++votes[c - '0'];
+      ++cast;
+    }
+  }
+  int best = 0;
+  for (int d = 1; d < 10; ++d) {
+    if (votes[d] > votes[best]) best = d;
+  }
+  const char digit = static_cast<char>('0' + best);
+  if (votes[best] < 4 || cast - votes[best] > 1 || (first[0] != digit && first[1] != digit)) return std::nullopt;
+  for (const auto& reads : {first, again}) {
+    for (const char c : reads) {
+      if (OneAgainstSeven(c, digit)) return std::nullopt;
+    }
+  }
+  return digit;
+}
+
+bool BorneOutByRereads(char digit, const std::array<char, 2>& alone, const Rereads& again) {
+  int against = 0;
+  for (const char c : alone) {
+    if (c == kNoDigit || c == digit) continue;
+    if (OneAgainstSeven(c, digit)) return false;
+    ++against;
+  }
+  if (against > 1) return false;
+  int agreeing = 0;
+  for (const char c : again) {
+    if (c != kNoDigit && c != digit) return false;
+    agreeing += c == digit;
+  }
+  return agreeing >= 3;
 }
 
 }  // namespace platereader
