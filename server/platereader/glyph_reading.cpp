@@ -131,6 +131,12 @@ char DigitOf(const OcrReading& r, double least) {
   return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= least ? r.text[0] : '\0';
 }
 
+// Whether a read of a glyph alone surely gives another digit than `digit`.
+bool Dissents(const OcrReading& alone, char digit) {
+  const char read = DigitOf(alone, kSettlingDigit);
+  return read != kNoDigit && read != digit;
+}
+
 // Each digit of a line read, or nothing when the line's digits do not
 // match the glyphs one to one.
 struct LineDigits {
@@ -250,9 +256,15 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     const char a = first.matched ? first.digits[i] : '\0';
     const char b = second.matched ? second.digits[i] : '\0';
     if (allSure || (a != '\0' && a == b && (sure(first, i) || sure(second, i)))) {
-      settled += a;
-      confidences.push_back(std::max(first.confidences[i], second.matched ? second.confidences[i] : 0.0));
-      continue;
+      // Both line reads may give the same wrong digit, one of them surely:
+      // unless both are clear, a read of the glyph alone must not dissent.
+      const bool clear = std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
+      const bool end = i == 0 || i + 1 == count;  // end digits are checked below
+      if (clear || end || !Dissents(ocr.ReadGlyph(FromInk(segmentation, segmentation.glyphs[i])), a)) {
+        settled += a;
+        confidences.push_back(std::max(first.confidences[i], second.confidences[i]));
+        continue;
+      }
     }
     const auto thirdDigit = [&]() {
       if (thirdUsed) return '\0';  // already one of the two line reads
@@ -316,8 +328,12 @@ namespace platereader {
 
 namespace {
 
-// A 1 and a 7 differ by a flag alone.
+// A 1 and a 7 differ by a flag alone; a 1 beside the border or the strip
+// gains a stroke from what is left of them and reads as a 4.
 bool OneAgainstSeven(char a, char b) { return (a == '1' && b == '7') || (a == '7' && b == '1'); }
+bool OneAgainstStroked(char a, char b) {
+  return OneAgainstSeven(a, b) || (a == '1' && b == '4') || (a == '4' && b == '1');
+}
 
 }  // namespace
 
@@ -339,7 +355,7 @@ std::optional<char> SettleByRereads(const FirstReads& first, const Rereads& agai
   if (votes[best] < 4 || cast - votes[best] > 1 || (first[0] != digit && first[1] != digit)) return std::nullopt;
   for (const auto& reads : {first, again}) {
     for (const char c : reads) {
-      if (OneAgainstSeven(c, digit)) return std::nullopt;
+      if (OneAgainstStroked(c, digit)) return std::nullopt;
     }
   }
   return digit;
@@ -349,7 +365,7 @@ bool BorneOutByRereads(char digit, const std::array<char, 2>& alone, const Rerea
   int against = 0;
   for (const char c : alone) {
     if (c == kNoDigit || c == digit) continue;
-    if (OneAgainstSeven(c, digit)) return false;
+    if (OneAgainstSeven(c, digit) || (digit == '4' && c == '1')) return false;
     ++against;
   }
   if (against > 1) return false;

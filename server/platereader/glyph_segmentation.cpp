@@ -15,6 +15,10 @@ constexpr double kBorderPieceWidth = 1.5;
 constexpr double kBorderRowShare = 0.6;
 // The digits' line slopes no more than this in a straightened plate.
 constexpr double kSteepestLine = 0.12;
+// Two pieces of one digit: no further apart than this share of the digits'
+// height, together no wider than this many digit widths.
+constexpr double kHalvesGap = 0.06;
+constexpr double kHalvesWidth = 1.15;
 // Less difference than this between the brightest and the darkest value
 // near a pixel, and it is paper.
 constexpr int kLeastContrast = 28;
@@ -324,6 +328,20 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
     if (b.box.width > 0.35 * b.box.height && b.box.width < 0.9 * b.box.height) widths.push_back(b.box.width);
   }
   const double digitWidth = widths.empty() ? 0.6 * bestHeight : Median(widths);
+  // Glare or a crack cuts a digit (an 8, a 0) from top to bottom: two
+  // neighbours that all but touch and together are no wider than a digit
+  // are its halves. Two printed digits, even narrow ones, stand further apart.
+  for (std::size_t i = 0; i + 1 < row.size();) {
+    const cv::Rect& left = row[i].box;
+    const cv::Rect& right = row[i + 1].box;
+    const cv::Rect both = left | right;
+    if (right.x - left.br().x <= kHalvesGap * bestHeight && both.width <= kHalvesWidth * digitWidth) {
+      row[i] = {both, row[i].area + row[i + 1].area};
+      row.erase(row.begin() + static_cast<long>(i + 1));
+    } else {
+      ++i;
+    }
+  }
   for (const Blob& b : row) {
     if (b.box.width > 1.45 * digitWidth) {
       for (const cv::Rect& piece : SplitJoined(result.ink, b.box, digitWidth + 0.12 * bestHeight))

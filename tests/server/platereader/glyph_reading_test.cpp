@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettleCase{"NoLineRead", {'3', _, '9', '9'}, {_, '9', '9', '9'}, std::nullopt},
         // a 1 whose flag a stain lengthened reads as a 7 nearly everywhere
         SettleCase{"OneAgainstSeven", {'7', '1', '7', '7'}, {_, '7', '7', '7'}, std::nullopt},
-        SettleCase{"SevenAgainstOne", {'1', '7', '1', '1'}, {'1', '1', '1', '1'}, std::nullopt}),
+        SettleCase{"SevenAgainstOne", {'1', '7', '1', '1'}, {'1', '1', '1', '1'}, std::nullopt},
+        // a 1 against the border: what is left of the border makes it a 4
+        SettleCase{"OneAgainstFour", {'4', '1', _, '4'}, {'4', '4', _, _}, std::nullopt}),
     [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 struct EndCase {
@@ -65,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"BothAloneDissent", '5', {'9', '9'}, {'5', '5', '5', '5'}, false},
         EndCase{"ARereadDissents", '6', {'6', _}, {'6', '4', '6', '6'}, false},
         EndCase{"TooFewRereads", '6', {_, _}, {_, '6', _, '6'}, false},
-        EndCase{"OneAgainstSeven", '7', {'1', '7'}, {'7', '7', '7', '7'}, false}),
+        EndCase{"OneAgainstSeven", '7', {'1', '7'}, {'7', '7', '7', '7'}, false},
+        EndCase{"FourReadAloneAsOne", '4', {'1', '4'}, {'4', '4', '4', '4'}, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
