@@ -43,24 +43,34 @@ cv::Mat GlyphAt(const cv::Mat& ink, const cv::Rect& box, int height) {
 }
 
 // How a clean line is laid out: the second read uses other sizes, and
-// glyphs thresholded anew from the grey plate instead of the ink mask.
+// glyphs thresholded anew from the grey plate instead of the ink mask (or,
+// where that fails, from the plate's shade at another level).
 struct LineStyle {
   int digitHeight;
   int gap;
   bool fromGrey;
+  int shadeLevel = 0;  // above 0: glyphs from the plate's shade thresholded there
 };
 constexpr LineStyle kFirstLine{kLineDigitHeight, kLineGap, false};
 constexpr LineStyle kSecondLine{30, 14, true};
 constexpr LineStyle kThirdLine{34, 16, false};
+constexpr LineStyle kShadeLine{30, 14, false, 100};
 
 cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height);
+cv::Mat ShadeGlyph(const Segmentation& segmentation, const cv::Rect& box, int height, int level);
 
 cv::Mat CleanLine(const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
   std::vector<cv::Mat> glyphs;
   int width = 2 * kLinePad;
   for (std::size_t i = 0; i < segmentation.glyphs.size(); ++i) {
-    glyphs.push_back(style.fromGrey ? GreyGlyph(straight, segmentation.glyphs[i], style.digitHeight)
-                                    : 255 - GlyphAt(segmentation.ink, segmentation.glyphs[i], style.digitHeight));
+    const cv::Rect& box = segmentation.glyphs[i];
+    if (style.shadeLevel > 0) {
+      glyphs.push_back(ShadeGlyph(segmentation, box, style.digitHeight, style.shadeLevel));
+    } else if (style.fromGrey) {
+      glyphs.push_back(GreyGlyph(straight, box, style.digitHeight));
+    } else {
+      glyphs.push_back(255 - GlyphAt(segmentation.ink, box, style.digitHeight));
+    }
     width += glyphs.back().cols + style.gap;
     if (segmentation.dashAfter[i]) width += style.digitHeight * 2 / 3;
   }
@@ -105,16 +115,20 @@ cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
 cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
 
 // The glyph's box in the plate's shade, thresholded at `level` (0 to 255)
-// instead of its middle, black on white, kRereadHeight pixels high.
-cv::Mat FromShade(const Segmentation& segmentation, const cv::Rect& box, int level) {
+// instead of its middle, black on white, `height` pixels high.
+cv::Mat ShadeGlyph(const Segmentation& segmentation, const cv::Rect& box, int height, int level) {
   const cv::Rect clipped = box & cv::Rect(0, 0, segmentation.shade.cols, segmentation.shade.rows);
   cv::Mat scaled, binary;
-  const double factor = double(kRereadHeight) / std::max(1, clipped.height);
+  const double factor = double(height) / std::max(1, clipped.height);
   cv::resize(segmentation.shade(clipped), scaled,
-             cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), kRereadHeight), 0, 0,
+             cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), height), 0, 0,
              cv::INTER_CUBIC);
   cv::threshold(scaled, binary, level, 255, cv::THRESH_BINARY);
-  return LoneGlyph(binary, kRereadHeight);
+  return binary;
+}
+
+cv::Mat FromShade(const Segmentation& segmentation, const cv::Rect& box, int level) {
+  return LoneGlyph(ShadeGlyph(segmentation, box, kRereadHeight, level), kRereadHeight);
 }
 
 // Whether `longer` is `digits` with one character more somewhere.
@@ -237,6 +251,13 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
       split = std::move(third);
       thirdUsed = true;
     }
+  }
+  // The grey plate thresholded anew may lose or split a digit where glare
+  // or night light varies across it: the plate's shade thresholded darker
+  // than its ink serves as the second read instead.
+  if (first.matched && !second.matched && !thirdUsed) {
+    LineDigits shaded = ReadAsLine(ocr, straight, segmentation, kShadeLine);
+    if (shaded.matched) second = std::move(shaded);
   }
   const bool allSure = false;
 
