@@ -143,12 +143,13 @@ bool ShowsUpright(const cv::Mat& ink, char digit) {
     const auto [at, width] = WidestRow(ink);
     return at < 0.2 && width > 0.7 && InkWidth(ink.rowRange(ink.rows * 7 / 10, ink.rows)) < 0.5;
   }
-  // A 2 stands on its full-width bar under a narrower arc; turned, the bar
-  // is on top, and a 7 turned is narrow at the top.
+  // A 2 stands on its full-width bar under a narrower arc (blur may round
+  // off the bar's ends); turned, the bar is on top, and a 7 turned is narrow
+  // at the top.
   if (digit == '2') {
     const double top = InkWidth(ink.rowRange(0, std::max(1, ink.rows / 10)));
     const double bottom = InkWidth(ink.rowRange(ink.rows - std::max(1, ink.rows / 10), ink.rows));
-    return bottom >= 0.9 && top >= 0.45 && top <= 0.8;
+    return bottom >= 0.85 && top >= 0.45 && top <= 0.8;
   }
   // A 1 is its straight stem alone in its lower half (a thick stroke may
   // take half the glyph's width, a foot may end it), and its flag reaches

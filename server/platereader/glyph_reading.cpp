@@ -26,6 +26,12 @@ constexpr double kClearDigit = 0.97;
 constexpr std::size_t kMostDoubtfulDigits = 3;
 // A digit read on its own must be at least this certain to settle a doubt.
 constexpr double kSettlingDigit = 0.6;
+// Rereads of a doubtful glyph alone: from the shade at these levels (its
+// ink is the darker half), this high; from the ink at a smaller scale.
+constexpr int kDarkShade = 80;
+constexpr int kLightShade = 170;
+constexpr int kRereadHeight = 44;
+constexpr int kSmallInkHeight = 40;
 
 cv::Mat GlyphAt(const cv::Mat& ink, const cv::Rect& box, int height) {
   const cv::Rect clipped = box & cv::Rect(0, 0, ink.cols, ink.rows);
@@ -37,24 +43,34 @@ cv::Mat GlyphAt(const cv::Mat& ink, const cv::Rect& box, int height) {
 }
 
 // How a clean line is laid out: the second read uses other sizes, and
-// glyphs thresholded anew from the grey plate instead of the ink mask.
+// glyphs thresholded anew from the grey plate instead of the ink mask (or,
+// where that fails, from the plate's shade at another level).
 struct LineStyle {
   int digitHeight;
   int gap;
   bool fromGrey;
+  int shadeLevel = 0;  // above 0: glyphs from the plate's shade thresholded there
 };
 constexpr LineStyle kFirstLine{kLineDigitHeight, kLineGap, false};
 constexpr LineStyle kSecondLine{30, 14, true};
 constexpr LineStyle kThirdLine{34, 16, false};
+constexpr LineStyle kShadeLine{30, 14, false, 100};
 
 cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height);
+cv::Mat ShadeGlyph(const Segmentation& segmentation, const cv::Rect& box, int height, int level);
 
 cv::Mat CleanLine(const cv::Mat& straight, const Segmentation& segmentation, const LineStyle& style) {
   std::vector<cv::Mat> glyphs;
   int width = 2 * kLinePad;
   for (std::size_t i = 0; i < segmentation.glyphs.size(); ++i) {
-    glyphs.push_back(style.fromGrey ? GreyGlyph(straight, segmentation.glyphs[i], style.digitHeight)
-                                    : 255 - GlyphAt(segmentation.ink, segmentation.glyphs[i], style.digitHeight));
+    const cv::Rect& box = segmentation.glyphs[i];
+    if (style.shadeLevel > 0) {
+      glyphs.push_back(ShadeGlyph(segmentation, box, style.digitHeight, style.shadeLevel));
+    } else if (style.fromGrey) {
+      glyphs.push_back(GreyGlyph(straight, box, style.digitHeight));
+    } else {
+      glyphs.push_back(255 - GlyphAt(segmentation.ink, box, style.digitHeight));
+    }
     width += glyphs.back().cols + style.gap;
     if (segmentation.dashAfter[i]) width += style.digitHeight * 2 / 3;
   }
@@ -79,8 +95,8 @@ cv::Mat LoneGlyph(const cv::Mat& image, int height) {
   return padded;
 }
 
-cv::Mat FromInk(const Segmentation& segmentation, const cv::Rect& box) {
-  return LoneGlyph(255 - GlyphAt(segmentation.ink, box, 56), 56);
+cv::Mat FromInk(const Segmentation& segmentation, const cv::Rect& box, int height = 56) {
+  return LoneGlyph(255 - GlyphAt(segmentation.ink, box, height), height);
 }
 
 // The glyph's box in the grey plate, thresholded on its own (Otsu), black
@@ -98,6 +114,23 @@ cv::Mat GreyGlyph(const cv::Mat& straight, const cv::Rect& box, int height) {
 
 cv::Mat FromGrey(const cv::Mat& straight, const cv::Rect& box) { return LoneGlyph(GreyGlyph(straight, box, 32), 32); }
 
+// The glyph's box in the plate's shade, thresholded at `level` (0 to 255)
+// instead of its middle, black on white, `height` pixels high.
+cv::Mat ShadeGlyph(const Segmentation& segmentation, const cv::Rect& box, int height, int level) {
+  const cv::Rect clipped = box & cv::Rect(0, 0, segmentation.shade.cols, segmentation.shade.rows);
+  cv::Mat scaled, binary;
+  const double factor = double(height) / std::max(1, clipped.height);
+  cv::resize(segmentation.shade(clipped), scaled,
+             cv::Size(std::max(1, static_cast<int>(std::lround(clipped.width * factor))), height), 0, 0,
+             cv::INTER_CUBIC);
+  cv::threshold(scaled, binary, level, 255, cv::THRESH_BINARY);
+  return binary;
+}
+
+cv::Mat FromShade(const Segmentation& segmentation, const cv::Rect& box, int level) {
+  return LoneGlyph(ShadeGlyph(segmentation, box, kRereadHeight, level), kRereadHeight);
+}
+
 // Whether `longer` is `digits` with one character more somewhere.
 bool HasOneExtra(const std::string& longer, const std::string& digits) {
   if (longer.size() != digits.size() + 1) return false;
@@ -110,6 +143,12 @@ bool HasOneExtra(const std::string& longer, const std::string& digits) {
 
 char DigitOf(const OcrReading& r, double least) {
   return r.text.size() == 1 && r.text[0] >= '0' && r.text[0] <= '9' && r.meanConfidence >= least ? r.text[0] : '\0';
+}
+
+// Whether a read of a glyph alone surely gives another digit than `digit`.
+bool Dissents(const OcrReading& alone, char digit) {
+  const char read = DigitOf(alone, kSettlingDigit);
+  return read != kNoDigit && read != digit;
 }
 
 // Each digit of a line read, or nothing when the line's digits do not
@@ -131,13 +170,23 @@ LineDigits ReadAsLine(DigitOcr& ocr, const cv::Mat& straight, const Segmentation
   return result;
 }
 
+// The rereads of glyph `index`; `thirdLine` gives its digit in the line
+// read at a third size.
+Rereads ReadAgain(DigitOcr& ocr, const Segmentation& segmentation, std::size_t index,
+                  const std::function<char()>& thirdLine) {
+  const cv::Rect& box = segmentation.glyphs[index];
+  return {thirdLine(), DigitOf(ocr.ReadGlyph(FromShade(segmentation, box, kDarkShade)), kSettlingDigit),
+          DigitOf(ocr.ReadGlyph(FromShade(segmentation, box, kLightShade)), kSettlingDigit),
+          DigitOf(ocr.ReadGlyph(FromInk(segmentation, box, kSmallInkHeight)), kSettlingDigit)};
+}
+
 // A doubtful digit decided by votes: the two line reads and two reads of
 // the glyph alone (from the ink at one scale, thresholded anew from the grey
 // plate at another). A digit needs two votes and none against it.
 // When both line reads gave the digit and one glyph read alone dissents
 // (a glyph alone is the weakest read), a line read at a third size and
-// spacing decides: its agreement settles the digit, anything else leaves it
-// doubtful.
+// spacing decides: its agreement settles the digit. What these leave in
+// doubt, the rereads may settle.
 std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
                            char first, char second, const std::function<char()>& thirdLine) {
   const cv::Rect& box = segmentation.glyphs[index];
@@ -145,7 +194,7 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
   int votes[10] = {};
   for (const char c : {first, second, ink, grey}) {
-    if (c != '\0') ++votes[c - '0'];
+    if (c != kNoDigit) ++votes[c - '0'];
   }
   int best = 0;
   for (int d = 1; d < 10; ++d) {
@@ -161,14 +210,13 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
     if (shape && votes[*shape - '0'] >= 2) return *shape;
     return std::nullopt;
   }
-  if (votes[best] < 2) return std::nullopt;
   // The glyph reads are not independent of each other: any dissent means doubt.
   const int dissent = cast - votes[best];
-  if (dissent == 0) return static_cast<char>('0' + best);
   const char settled = static_cast<char>('0' + best);
-  if (dissent == 1 && votes[best] == 3 && first == settled && second == settled && thirdLine() == settled)
+  if (votes[best] >= 2 && dissent == 0) return settled;
+  if (votes[best] == 3 && dissent == 1 && first == settled && second == settled && thirdLine() == settled)
     return settled;
-  return std::nullopt;
+  return SettleByRereads({first, second, ink, grey}, ReadAgain(ocr, segmentation, index, thirdLine));
 }
 
 }  // namespace
@@ -204,6 +252,13 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
       thirdUsed = true;
     }
   }
+  // The grey plate thresholded anew may lose or split a digit where glare
+  // or night light varies across it: the plate's shade thresholded darker
+  // than its ink serves as the second read instead.
+  if (first.matched && !second.matched && !thirdUsed) {
+    LineDigits shaded = ReadAsLine(ocr, straight, segmentation, kShadeLine);
+    if (shaded.matched) second = std::move(shaded);
+  }
   const bool allSure = false;
 
   // More doubtful digits than a plate's dirt or glare explains: not a plate,
@@ -222,9 +277,15 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     const char a = first.matched ? first.digits[i] : '\0';
     const char b = second.matched ? second.digits[i] : '\0';
     if (allSure || (a != '\0' && a == b && (sure(first, i) || sure(second, i)))) {
-      settled += a;
-      confidences.push_back(std::max(first.confidences[i], second.matched ? second.confidences[i] : 0.0));
-      continue;
+      // Both line reads may give the same wrong digit, one of them surely:
+      // unless both are clear, a read of the glyph alone must not dissent.
+      const bool clear = std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
+      const bool end = i == 0 || i + 1 == count;  // end digits are checked below
+      if (clear || end || !Dissents(ocr.ReadGlyph(FromInk(segmentation, segmentation.glyphs[i])), a)) {
+        settled += a;
+        confidences.push_back(std::max(first.confidences[i], second.confidences[i]));
+        continue;
+      }
     }
     const auto thirdDigit = [&]() {
       if (thirdUsed) return '\0';  // already one of the two line reads
@@ -251,16 +312,25 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   // digit, and both line reads may agree on it with full confidence: a read
   // of each alone must not say otherwise, and one that both line reads gave
   // less than clearly must be borne out by a read of it alone.
+  // Where the reads alone fall short, the rereads may bear the digit out.
   for (const std::size_t i : {std::size_t{0}, count - 1}) {
     const bool clear = first.matched && second.matched && first.digits[i] == second.digits[i] &&
                        std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
+    const std::array<char, 2> alone{DigitOf(ocr.ReadGlyph(FromInk(segmentation, segmentation.glyphs[i])), kSettlingDigit),
+                                    DigitOf(ocr.ReadGlyph(FromGrey(straight, segmentation.glyphs[i])), kSettlingDigit)};
+    bool dissent = false;
     bool confirmed = false;
-    for (const cv::Mat& alone : {FromInk(segmentation, segmentation.glyphs[i]), FromGrey(straight, segmentation.glyphs[i])}) {
-      const char lone = DigitOf(ocr.ReadGlyph(alone), kSettlingDigit);
-      if (lone != '\0' && lone != settled[i]) return std::nullopt;
+    for (const char lone : alone) {
+      dissent = dissent || (lone != kNoDigit && lone != settled[i]);
       confirmed = confirmed || lone == settled[i];
     }
-    if ((endCheck == EndDigitCheck::kConfirmed || !clear) && !confirmed) return std::nullopt;
+    if (!dissent && (confirmed || (endCheck == EndDigitCheck::kNoDissent && clear))) continue;
+    const auto thirdDigit = [&]() {
+      if (thirdUsed) return kNoDigit;  // already one of the two line reads
+      if (!third) third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
+      return third->matched ? third->digits[i] : kNoDigit;
+    };
+    if (!BorneOutByRereads(settled[i], alone, ReadAgain(ocr, segmentation, i, thirdDigit))) return std::nullopt;
   }
   OcrReading reading;
   for (std::size_t i = 0; i < count; ++i) {
@@ -271,6 +341,61 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
   reading.meanConfidence = std::accumulate(confidences.begin(), confidences.end(), 0.0) / double(count);
   reading.minConfidence = *std::min_element(confidences.begin(), confidences.end());
   return reading;
+}
+
+}  // namespace platereader
+
+namespace platereader {
+
+namespace {
+
+// A 1 and a 7 differ by a flag alone; a 1 beside the border or the strip
+// gains a stroke from what is left of them and reads as a 4.
+bool OneAgainstSeven(char a, char b) { return (a == '1' && b == '7') || (a == '7' && b == '1'); }
+bool OneAgainstStroked(char a, char b) {
+  return OneAgainstSeven(a, b) || (a == '1' && b == '4') || (a == '4' && b == '1');
+}
+
+}  // namespace
+
+std::optional<char> SettleByRereads(const FirstReads& first, const Rereads& again) {
+  int votes[10] = {};
+  int cast = 0;
+  for (const auto& reads : {first, again}) {
+    for (const char c : reads) {
+      if (c == kNoDigit) continue;
+      ++votes[c - '0'];
+      ++cast;
+    }
+  }
+  int best = 0;
+  for (int d = 1; d < 10; ++d) {
+    if (votes[d] > votes[best]) best = d;
+  }
+  const char digit = static_cast<char>('0' + best);
+  if (votes[best] < 4 || cast - votes[best] > 1 || (first[0] != digit && first[1] != digit)) return std::nullopt;
+  for (const auto& reads : {first, again}) {
+    for (const char c : reads) {
+      if (OneAgainstStroked(c, digit)) return std::nullopt;
+    }
+  }
+  return digit;
+}
+
+bool BorneOutByRereads(char digit, const std::array<char, 2>& alone, const Rereads& again) {
+  int against = 0;
+  for (const char c : alone) {
+    if (c == kNoDigit || c == digit) continue;
+    if (OneAgainstSeven(c, digit) || (digit == '4' && c == '1')) return false;
+    ++against;
+  }
+  if (against > 1) return false;
+  int agreeing = 0;
+  for (const char c : again) {
+    if (c != kNoDigit && c != digit) return false;
+    agreeing += c == digit;
+  }
+  return agreeing >= 3;
 }
 
 }  // namespace platereader

@@ -15,6 +15,13 @@ constexpr double kBorderPieceWidth = 1.5;
 constexpr double kBorderRowShare = 0.6;
 // The digits' line slopes no more than this in a straightened plate.
 constexpr double kSteepestLine = 0.12;
+// Two pieces of one digit: no further apart than this share of the digits'
+// height, together no wider than this many digit widths.
+constexpr double kHalvesGap = 0.06;
+constexpr double kHalvesWidth = 1.15;
+// Less difference than this between the brightest and the darkest value
+// near a pixel, and it is paper.
+constexpr int kLeastContrast = 28;
 
 struct Blob {
   cv::Rect box;
@@ -27,10 +34,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Ink is what is clearly darker than the plate around it: each pixel is
-// placed between the darkest and the brightest value near it, so glare,
-// shade and dirt that change the plate's brightness slowly do not matter.
-cv::Mat FindInk(const cv::Mat& straight, int plateHeight) {
+// The plate's shade: each pixel placed between the darkest and the brightest
+// value near it (0 at the darkest, 255 at the brightest), so glare, shade and
+// dirt that change the plate's brightness slowly do not matter. Where the two
+// hardly differ there is no ink, only paper (255). The blue strip is dark
+// too, but no digit: paper as well. Ink is what is clearly darker than the
+// plate around it: in the darker half of its shade.
+void FindInk(const cv::Mat& straight, int plateHeight, Segmentation& result) {
   cv::Mat gray;
   cv::cvtColor(straight, gray, cv::COLOR_BGR2GRAY);
   const int reach = std::max(5, plateHeight * 35 / 100) | 1;
@@ -40,24 +50,28 @@ cv::Mat FindInk(const cv::Mat& straight, int plateHeight) {
   cv::erode(gray, dark, kernel);
   cv::blur(bright, bright, cv::Size(reach / 2 + 1, reach / 2 + 1));
   cv::blur(dark, dark, cv::Size(reach / 2 + 1, reach / 2 + 1));
+  cv::Mat shade(gray.size(), CV_8UC1, cv::Scalar(255));
   cv::Mat ink(gray.size(), CV_8UC1, cv::Scalar(0));
   for (int y = 0; y < gray.rows; ++y) {
     const auto* g = gray.ptr<std::uint8_t>(y);
     const auto* b = bright.ptr<std::uint8_t>(y);
     const auto* d = dark.ptr<std::uint8_t>(y);
-    auto* out = ink.ptr<std::uint8_t>(y);
+    auto* out = shade.ptr<std::uint8_t>(y);
+    auto* inked = ink.ptr<std::uint8_t>(y);
     for (int x = 0; x < gray.cols; ++x) {
       const int contrast = b[x] - d[x];
-      if (contrast < 28) continue;
-      if (2 * (g[x] - d[x]) < contrast) out[x] = 255;
+      if (contrast < kLeastContrast) continue;
+      out[x] = static_cast<std::uint8_t>(std::clamp(255 * (g[x] - d[x]) / contrast, 0, 255));
+      if (2 * (g[x] - d[x]) < contrast) inked[x] = 255;
     }
   }
-  // The blue strip is dark too, but no digit.
   cv::Mat hsv, blue;
   cv::cvtColor(straight, hsv, cv::COLOR_BGR2HSV);
   cv::inRange(hsv, cv::Scalar(95, 90, 40), cv::Scalar(130, 255, 255), blue);
+  shade.setTo(255, blue);
   ink.setTo(0, blue);
-  return ink;
+  result.shade = shade;
+  result.ink = ink;
 }
 
 // Clears the vertical border line at one end of the plate. The line's
@@ -206,7 +220,7 @@ std::vector<cv::Rect> SplitJoined(const cv::Mat& ink, const cv::Rect& box, doubl
 Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
   Segmentation result;
   if (straight.empty() || plateHeight < 8) return result;
-  result.ink = FindInk(straight, plateHeight);
+  FindInk(straight, plateHeight, result);
   RemoveBorder(result.ink, plateHeight);
   const std::vector<Blob> blobs = BlobsOf(result.ink);
 
@@ -314,6 +328,20 @@ Segmentation SegmentGlyphs(const cv::Mat& straight, int plateHeight) {
     if (b.box.width > 0.35 * b.box.height && b.box.width < 0.9 * b.box.height) widths.push_back(b.box.width);
   }
   const double digitWidth = widths.empty() ? 0.6 * bestHeight : Median(widths);
+  // Glare or a crack cuts a digit (an 8, a 0) from top to bottom: two
+  // neighbours that all but touch and together are no wider than a digit
+  // are its halves. Two printed digits, even narrow ones, stand further apart.
+  for (std::size_t i = 0; i + 1 < row.size();) {
+    const cv::Rect& left = row[i].box;
+    const cv::Rect& right = row[i + 1].box;
+    const cv::Rect both = left | right;
+    if (right.x - left.br().x <= kHalvesGap * bestHeight && both.width <= kHalvesWidth * digitWidth) {
+      row[i] = {both, row[i].area + row[i + 1].area};
+      row.erase(row.begin() + static_cast<long>(i + 1));
+    } else {
+      ++i;
+    }
+  }
   for (const Blob& b : row) {
     if (b.box.width > 1.45 * digitWidth) {
       for (const cv::Rect& piece : SplitJoined(result.ink, b.box, digitWidth + 0.12 * bestHeight))

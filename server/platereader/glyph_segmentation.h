@@ -11,6 +11,7 @@ namespace platereader {
 
 struct Segmentation {
   cv::Mat ink;                   // 8-bit, 255 where ink was found (border and strip removed)
+  cv::Mat shade;                 // 8-bit, each pixel between the darkest (0) and brightest (255) near it
   std::vector<cv::Rect> glyphs;  // the digits, left to right
   std::vector<bool> dashAfter;   // per glyph: a dash (or a dash-wide gap) follows it
   double glyphHeight = 0;        // the digits' common height in pixels

@@ -76,5 +76,28 @@ TEST(ShowsUpright, OnlyTheUprightOneTwoThreeFourAndSevenInEveryFontAndStroke) {
   EXPECT_FALSE(ShowsUpright(cv::Mat(), '4'));
 }
 
+// On a small plate blur and coding round off the ends of a 2's foot: the
+// foot still shows it right way up, and the same 2 turned still never does.
+TEST(ShowsUpright, TwoWithWornFootEndsInEveryFontAndStroke) {
+  for (const plategen::PlateFont font : plategen::kAllFonts) {
+    for (const double stroke : {0.12, 0.18, 0.25}) {
+      for (const cv::Size cell : {cv::Size(24, 40), cv::Size(36, 60)}) {
+        const std::string where =
+            std::string(plategen::FontName(font)) + " stroke " + std::to_string(stroke) + " height " + std::to_string(cell.height);
+        cv::Mat two = GlyphInk('2', font, stroke, cell);
+        // The foot's outermost columns, a sixteenth of the width on each side, worn away.
+        const int worn = std::max(1, two.cols / 16);
+        const cv::Range foot(two.rows - std::max(1, two.rows / 10), two.rows);
+        two(foot, cv::Range(0, worn)).setTo(0);
+        two(foot, cv::Range(two.cols - worn, two.cols)).setTo(0);
+        EXPECT_TRUE(ShowsUpright(two, '2')) << where;
+        cv::Mat turned;
+        cv::rotate(two, turned, cv::ROTATE_180);
+        EXPECT_FALSE(ShowsUpright(turned, '2')) << where << " turned";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platereader

@@ -61,6 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.blueStrip ? "WithStrip" : "");
     });
 
+// Glare or a crack in the paint cuts a digit from top to bottom: its two
+// halves (of an 8, a 0) are one digit still, in each font, never two
+// narrow ones.
+TEST(Segmentation, KeepsADigitCutFromTopToBottomWhole) {
+  for (const plategen::PlateFont font : plategen::kAllFonts) {
+    for (const std::size_t cut : {std::size_t{2}, std::size_t{3}, std::size_t{6}}) {
+      plategen::PlateLook look;
+      look.font = font;
+      cv::Mat plate = Straightened("84805787", look);
+      const Segmentation whole = SegmentGlyphs(plate, kPlateHeight);
+      ASSERT_EQ(whole.glyphs.size(), 8u) << plategen::FontName(font);
+      const cv::Rect digit = whole.glyphs[cut];
+      const cv::Vec3b paper = plate.at<cv::Vec3b>(digit.y - 2, digit.x + digit.width / 2);
+      plate(cv::Rect(digit.x + digit.width / 2 - 1, 0, 2, plate.rows)).setTo(paper);
+      const Segmentation found = SegmentGlyphs(plate, kPlateHeight);
+      const std::string where = std::string(plategen::FontName(font)) + " digit " + std::to_string(cut);
+      ASSERT_EQ(found.glyphs.size(), 8u) << where;
+      EXPECT_LE(std::abs(found.glyphs[cut].x - digit.x), 2) << where;
+      EXPECT_LE(std::abs(found.glyphs[cut].br().x - digit.br().x), 2) << where;
+      EXPECT_TRUE(HasPrintedGrouping(found)) << where;
+    }
+  }
+}
+
 // A straightening that missed the plate's perspective leaves its ends
 // leaning: the digits against them, in each font, are still found whole.
 TEST(Segmentation, FindsTheDigitsAgainstLeaningEnds) {

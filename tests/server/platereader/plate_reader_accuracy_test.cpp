@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnseenPhoto>& info) {
       return std::string(info.param.name);
     });
+
+// Mixed photos where the digits' reads once agreed on a wrong plate: a
+// digit cut in two by glare read as two, two digits both line reads gave
+// wrongly, a 1 beside the border taken for a 4. The reader returns the
+// plate in the photo or nothing.
+struct OnceWrongPhoto {
+  const char* name;
+  std::uint64_t seed;
+  std::uint64_t index;
+  const char* plate;
+};
+
+class OnceWrongPhotoTest : public ::testing::TestWithParam<OnceWrongPhoto> {};
+
+TEST_P(OnceWrongPhotoTest, ReadsThePlateOrNothing) {
+  auto reader = MakeReader();
+  ASSERT_TRUE(reader);
+  plategen::PhotoOptions options;
+  options.plateShare = 1.0;
+  const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(GetParam().seed, GetParam().index, options);
+  ASSERT_EQ(photo.plate, GetParam().plate);
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", photo.bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
+  const std::string read = BestPlate(*reader, cv::imdecode(jpeg, cv::IMREAD_COLOR));
+  EXPECT_TRUE(read.empty() || read == photo.plate) << "read " << read << " for " << photo.plate;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, OnceWrongPhotoTest,
+    ::testing::Values(
+        // night and dirt: the last group read "224" for "295"
+        OnceWrongPhoto{"NightDirt", 32, 234, "29395295"},
+        // at an angle: the last 1 read as a 4 by most reads
+        OnceWrongPhoto{"AngleLastOne", 36, 13, "37562971"},
+        // glare and a frame: an 8 cut by glare read as "13"
+        OnceWrongPhoto{"GlareCutEight", 38, 73, "84805787"}),
+    [](const ::testing::TestParamInfo<OnceWrongPhoto>& info) { return std::string(info.param.name); });
+
+// Photos where the grey plate thresholded anew lost or split a digit (night
+// light, dirt, a small plate) while the ink read every digit: the reader
+// still reads the plate, from the plate's shade thresholded darker.
+struct LostDigitPhoto {
+  const char* name;
+  std::uint64_t seed;
+  std::optional<plategen::PhotoKind> kind;
+  std::uint64_t index;
+  const char* plate;
+};
+
+class LostDigitPhotoTest : public ::testing::TestWithParam<LostDigitPhoto> {};
+
+TEST_P(LostDigitPhotoTest, ReadsThePlate) {
+  auto reader = MakeReader();
+  ASSERT_TRUE(reader);
+  plategen::PhotoOptions options;
+  options.plateShare = 1.0;
+  options.kind = GetParam().kind;
+  const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(GetParam().seed, GetParam().index, options);
+  ASSERT_EQ(photo.plate, GetParam().plate);
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", photo.bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
+  EXPECT_EQ(BestPlate(*reader, cv::imdecode(jpeg, cv::IMREAD_COLOR)), photo.plate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GreyLine, LostDigitPhotoTest,
+    ::testing::Values(LostDigitPhoto{"Small", 13, plategen::PhotoKind::kSmall, 26, "56159473"},
+                      LostDigitPhoto{"Night", 31, std::nullopt, 327, "57121584"},
+                      LostDigitPhoto{"Dirt", 32, std::nullopt, 18, "31121663"}),
+    [](const ::testing::TestParamInfo<LostDigitPhoto>& info) { return std::string(info.param.name); });
 
 // The same upright plain photos, read as taken and turned by one, two and
 // three quarter turns: each way up reads as well as the upright one.
