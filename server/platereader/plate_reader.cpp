@@ -10,6 +10,7 @@
 #include "digit_shapes.h"
 #include "glyph_reading.h"
 #include "glyph_segmentation.h"
+#include "plate_characters.h"
 #include "plate_regions.h"
 
 namespace platereader {
@@ -100,6 +101,12 @@ class TesseractPlateReader final : public PlateReader {
       auto split =
           ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrictSplitByShade), EndDigitCheck::kConfirmed);
       found.insert(found.end(), split.begin(), split.end());
+    }
+    // A plate whose yellow is too weak for all of these (white light, glare
+    // over the whole plate, shade) is still found by its row of characters.
+    if (found.empty() || !IsSure(found.front())) {
+      auto byCharacters = ReadRegions(bgr, FindPlatesByCharacters(bgr));
+      found.insert(found.end(), byCharacters.begin(), byCharacters.end());
     }
     return DecideCandidates(std::move(found));
   }
