@@ -250,7 +250,7 @@ double Closeness(double value, double target, double spread) {
 }
 
 // The rows found in one ink map, their outlines in photo pixels.
-void FindRows(const cv::Mat& grey, const cv::Mat& ink, double scale, std::vector<PlateRegion>& found) {
+void FindRows(const cv::Mat& grey, const cv::Mat& ink, double scale, std::vector<CharacterRow>& found) {
   cv::Mat labels, stats, centroids;
   cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
   for (const bool across : {false, true}) {
@@ -271,7 +271,7 @@ void FindRows(const cv::Mat& grey, const cv::Mat& ink, double scale, std::vector
       const double count = static_cast<double>(members.size());
       region.shapeScore = 0.5 * Closeness(count, 7.5, 1.5) + 0.5 * row->evenness;
       region.colourScore = 0;
-      found.push_back(region);
+      found.push_back({region, members.size()});
     }
   }
 }
@@ -280,9 +280,9 @@ double Distance(cv::Point2f a, cv::Point2f b) { return std::hypot(a.x - b.x, a.y
 
 }  // namespace
 
-std::vector<PlateRegion> FindPlatesByCharacters(const cv::Mat& bgr) {
-  std::vector<PlateRegion> regions;
-  if (bgr.empty() || bgr.type() != CV_8UC3 || std::min(bgr.cols, bgr.rows) < 2 * kLowestGlyph) return regions;
+std::vector<CharacterRow> FindPlatesByCharacters(const cv::Mat& bgr) {
+  std::vector<CharacterRow> rows;
+  if (bgr.empty() || bgr.type() != CV_8UC3 || std::min(bgr.cols, bgr.rows) < 2 * kLowestGlyph) return rows;
   const double scale = std::min(1.0, double(kSearchSide) / std::max(bgr.cols, bgr.rows));
   cv::Mat small;
   if (scale < 1.0) {
@@ -293,25 +293,27 @@ std::vector<PlateRegion> FindPlatesByCharacters(const cv::Mat& bgr) {
   cv::Mat grey;
   cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
   cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0);
-  std::vector<PlateRegion> found;
+  std::vector<CharacterRow> found;
   for (const double offset : kInkOffsets) {
     cv::Mat ink;
     cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, kInkWindow, offset);
     FindRows(grey, ink, scale, found);
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const PlateRegion& a, const PlateRegion& b) { return a.shapeScore > b.shapeScore; });
+  std::stable_sort(found.begin(), found.end(), [](const CharacterRow& a, const CharacterRow& b) {
+    return a.region.shapeScore > b.region.shapeScore;
+  });
   // Both ink maps may find the same row: keep it once.
-  for (const PlateRegion& region : found) {
-    const cv::Point2f centre = (region.corners[0] + region.corners[2]) * 0.5f;
-    const bool seen = std::any_of(regions.begin(), regions.end(), [&](const PlateRegion& other) {
-      return Distance(centre, (other.corners[0] + other.corners[2]) * 0.5f) <
-             0.1 * Distance(other.corners[0], other.corners[1]);
+  for (const CharacterRow& row : found) {
+    const auto& c = row.region.corners;
+    const cv::Point2f centre = (c[0] + c[2]) * 0.5f;
+    const bool seen = std::any_of(rows.begin(), rows.end(), [&](const CharacterRow& other) {
+      const auto& o = other.region.corners;
+      return Distance(centre, (o[0] + o[2]) * 0.5f) < 0.1 * Distance(o[0], o[1]);
     });
-    if (!seen) regions.push_back(region);
-    if (regions.size() == kMaxRegions) break;
+    if (!seen) rows.push_back(row);
+    if (rows.size() == kMaxRegions) break;
   }
-  return regions;
+  return rows;
 }
 
 }  // namespace platereader

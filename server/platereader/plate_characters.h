@@ -5,15 +5,23 @@
 // whole plate, shade, a grey photo).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "plate_regions.h"
 
 namespace platereader {
 
-// Regions best first, each around one row of characters with the plate's
-// margins above and below it; nothing when no row looks like a plate's.
-// Which end of a row is the plate's left is not known (see FindBlueStrip).
-[[nodiscard]] std::vector<PlateRegion> FindPlatesByCharacters(const cv::Mat& bgr);
+// A region around one row of characters with the plate's margins above and
+// below it. Which end is the plate's left is not known (see FindBlueStrip).
+struct CharacterRow {
+  PlateRegion region;
+  // The characters found in the row, each apart from the others and from
+  // the plate's border.
+  std::size_t characters = 0;
+};
+
+// Rows best first; nothing when no row looks like a plate's.
+[[nodiscard]] std::vector<CharacterRow> FindPlatesByCharacters(const cv::Mat& bgr);
 
 }  // namespace platereader

@@ -46,6 +46,8 @@ constexpr double kWidestGlyph = 1.25;
 // Digits that are digits turned by a half turn (6 for 9); a 3, 4 or 7 never is.
 constexpr const char* kTurnProof = "01689";
 
+constexpr EndDigitCheck kCharacterRowEndCheck = EndDigitCheck::kNoDissent;
+
 bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
   return digits.find_first_not_of(turnable) == std::string::npos;
 }
@@ -104,9 +106,16 @@ class TesseractPlateReader final : public PlateReader {
     }
     // A plate whose yellow is too weak for all of these (white light, glare
     // over the whole plate, shade) is still found by its row of characters.
+    // Its outline is drawn from the characters, not from the plate's edges:
+    // a digit that the row did not hold apart (one joined to the border)
+    // may read as another, so a reading of more digits than the row holds
+    // is dropped.
     if (found.empty() || !IsSure(found.front())) {
-      auto byCharacters = ReadRegions(bgr, FindPlatesByCharacters(bgr));
-      found.insert(found.end(), byCharacters.begin(), byCharacters.end());
+      for (const CharacterRow& row : FindPlatesByCharacters(bgr)) {
+        for (const PlateCandidate& candidate : ReadRegions(bgr, {row.region}, kCharacterRowEndCheck)) {
+          if (candidate.plate.size() <= row.characters) found.push_back(candidate);
+        }
+      }
     }
     return DecideCandidates(std::move(found));
   }

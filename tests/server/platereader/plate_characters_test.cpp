@@ -71,11 +71,13 @@ TEST_P(WeakPlateTest, FoundByItsCharacters) {
   const cv::Mat photo = GreyPlatePhoto(GetParam(), centre, upright);
   // The fixture holds the fault: by colour, there is no plate.
   EXPECT_TRUE(FindPlateRegions(photo, ColourTolerance::kRelaxed).empty());
-  const std::vector<PlateRegion> regions = FindPlatesByCharacters(photo);
-  ASSERT_FALSE(regions.empty());
-  EXPECT_TRUE(OnThePlate(regions.front(), centre, upright))
-      << "found at " << (regions.front().corners[0] + regions.front().corners[2]) * 0.5f << ", "
-      << Length(regions.front()) << " long";
+  const std::vector<CharacterRow> rows = FindPlatesByCharacters(photo);
+  ASSERT_FALSE(rows.empty());
+  const PlateRegion& region = rows.front().region;
+  EXPECT_TRUE(OnThePlate(region, centre, upright))
+      << "found at " << (region.corners[0] + region.corners[2]) * 0.5f << ", " << Length(region) << " long";
+  // Each digit stands apart from the others and from the border.
+  EXPECT_EQ(rows.front().characters, std::string(GetParam().digits).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
