@@ -198,6 +198,12 @@ constexpr std::size_t kFreedAtOncePixels = std::size_t(2048) * 2048;
 std::vector<int> left_column;
 std::vector<int> right_column;
 std::vector<float> column_weight;
+// For the wide bilinear rows: the leading columns whose right neighbour is the
+// next source pixel (all but a clamped last one), the float offset of their
+// left pixel, and their weight four times over (one per channel).
+int paired_columns = 0;
+std::vector<int> left_offset;
+std::vector<float> column_weight4;
 
 // The slices of one call. A slice is taken by its worker, or by the caller
 // once its own is done; whoever takes it reports it to the observer and opens
@@ -341,6 +347,26 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const float* r1, const floa
   for (; x < width; ++x) {
     BilinearPixelSse(r1, r2, static_cast<std::size_t>(leftColumn[x]) * 4, static_cast<std::size_t>(rightColumn[x]) * 4,
                      columnWeight[x], _mm256_castps256_ps128(vty), out + static_cast<std::size_t>(x) * 4);
+  }
+}
+
+// The same row where the right neighbour of each of the first `paired`
+// columns is the next source pixel: one 32-byte load takes both pixels of a
+// column, and the weights come four lanes at a time from their table.
+__attribute__((target("avx2"))) void BilinearPairedRowAvx2(const float* r1, const float* r2, const int* leftOffset,
+                                                            const float* columnWeight4, int paired, float ty,
+                                                            float* out) {
+  const __m256 vty = _mm256_set1_ps(ty);
+  for (int x = 0; x + 2 <= paired; x += 2) {
+    const __m256 top0 = _mm256_loadu_ps(r1 + leftOffset[x]), top1 = _mm256_loadu_ps(r1 + leftOffset[x + 1]);
+    const __m256 bottom0 = _mm256_loadu_ps(r2 + leftOffset[x]), bottom1 = _mm256_loadu_ps(r2 + leftOffset[x + 1]);
+    const __m256 a = _mm256_permute2f128_ps(top0, top1, 0x20), b = _mm256_permute2f128_ps(top0, top1, 0x31);
+    const __m256 c = _mm256_permute2f128_ps(bottom0, bottom1, 0x20), d = _mm256_permute2f128_ps(bottom0, bottom1, 0x31);
+    const __m256 tx = _mm256_loadu_ps(columnWeight4 + static_cast<std::size_t>(x) * 4);
+    const __m256 first = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
+    const __m256 second = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
+    _mm256_storeu_ps(out + static_cast<std::size_t>(x) * 4,
+                     _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), vty)));
   }
 }
 
@@ -552,6 +578,10 @@ void TextureScaling::PrepareColumns(bool useBilinear) {
   left_column.resize(static_cast<std::size_t>(w2));
   right_column.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
   column_weight.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
+  left_offset.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
+  column_weight4.resize(useBilinear ? static_cast<std::size_t>(w2) * 4 : 0);
+  paired_columns = 0;
+  bool paired = true;
   for (int x = 0; x < w2; ++x) {
     if (useBilinear) {
       const float position = static_cast<float>(x) * ratioX;
@@ -559,6 +589,10 @@ void TextureScaling::PrepareColumns(bool useBilinear) {
       left_column[x] = ClampedIndex(xFloor, w - 1);
       right_column[x] = ClampedIndex(xFloor + 1.0f, w - 1);
       column_weight[x] = position - xFloor;
+      left_offset[x] = left_column[x] * 4;
+      std::fill_n(column_weight4.begin() + static_cast<std::ptrdiff_t>(x) * 4, 4, column_weight[x]);
+      paired = paired && right_column[x] == left_column[x] + 1;
+      if (paired) paired_columns = x + 1;
     } else {
       // The column is taken apart from the row offset: adding them in a float
       // first loses the column's fraction on large images and drifts into the
@@ -595,7 +629,10 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
 #if defined(ZW_SCALING_AVX2)
     if (HasAvx2()) {
-      BilinearRowAvx2(&row1->r, &row2->r, leftColumn, rightColumn, columnWeight, ty, &to->r, w2);
+      const int paired = paired_columns & ~1;
+      BilinearPairedRowAvx2(&row1->r, &row2->r, left_offset.data(), column_weight4.data(), paired, ty, &to->r);
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn + paired, rightColumn + paired, columnWeight + paired, ty,
+                      &to[paired].r, w2 - paired);
       continue;
     }
 #endif
