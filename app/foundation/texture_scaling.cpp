@@ -40,6 +40,7 @@ namespace {
 std::mutex call_mutex;
 std::atomic<int> processor_count_override{0};
 std::atomic<int> pixels_per_thread_override{0};
+std::atomic<int> vector_bits_limit{0};
 std::function<void(const TextureScaling::ThreadData&)> slice_observer;
 
 // The kept worker threads. Run hands job k to worker k (one thread per slice)
@@ -370,9 +371,47 @@ __attribute__((target("avx2"))) void BilinearPairedRowAvx2(const float* r1, cons
   }
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+// Keeps the compiler from fusing the multiply that makes `product` into the
+// add that follows (AVX-512 brings fused multiply-adds, which round once, and
+// the result would differ from the other paths' in the last bit).
+__attribute__((target("avx512f"))) inline __m512 Unfused(__m512 product) {
+  asm("" : "+v"(product));
+  return product;
+}
+
+// The two pixels of column 0 and those of column 1, side by side.
+__attribute__((target("avx512f,avx512dq"))) inline __m512 TwoPairs(const float* row, const int* offset) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_loadu_ps(row + offset[0])), _mm256_loadu_ps(row + offset[1]),
+                            1);
+}
+
+// The paired row four columns at a time: the 32-byte pairs of two columns
+// make one 64-byte vector, and one shuffle of two such vectors gathers the
+// left pixels of four columns, another the right ones.
+__attribute__((target("avx512f,avx512dq"))) void BilinearPairedRowAvx512(const float* r1, const float* r2,
+                                                                         const int* leftOffset,
+                                                                         const float* columnWeight4, int paired,
+                                                                         float ty, float* out) {
+  const __m512 vty = _mm512_set1_ps(ty);
+  for (int x = 0; x + 4 <= paired; x += 4) {
+    const __m512 top01 = TwoPairs(r1, leftOffset + x), top23 = TwoPairs(r1, leftOffset + x + 2);
+    const __m512 bottom01 = TwoPairs(r2, leftOffset + x), bottom23 = TwoPairs(r2, leftOffset + x + 2);
+    const __m512 a = _mm512_shuffle_f32x4(top01, top23, 0x88), b = _mm512_shuffle_f32x4(top01, top23, 0xDD);
+    const __m512 c = _mm512_shuffle_f32x4(bottom01, bottom23, 0x88), d = _mm512_shuffle_f32x4(bottom01, bottom23, 0xDD);
+    const __m512 tx = _mm512_loadu_ps(columnWeight4 + static_cast<std::size_t>(x) * 4);
+    const __m512 first = _mm512_add_ps(a, Unfused(_mm512_mul_ps(_mm512_sub_ps(b, a), tx)));
+    const __m512 second = _mm512_add_ps(c, Unfused(_mm512_mul_ps(_mm512_sub_ps(d, c), tx)));
+    _mm512_storeu_ps(out + static_cast<std::size_t>(x) * 4,
+                     _mm512_add_ps(first, Unfused(_mm512_mul_ps(_mm512_sub_ps(second, first), vty))));
+  }
+}
+
+int VectorBits() {
+  static const int widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? 512
+                            : __builtin_cpu_supports("avx2")                                         ? 256
+                                                                                                     : 128;
+  const int limit = vector_bits_limit.load(std::memory_order_relaxed);
+  return limit > 0 ? std::min(widest, limit) : widest;
 }
 #endif
 
@@ -478,6 +517,8 @@ void TextureScaling::SetProcessorCountForTesting(int count) {
 void TextureScaling::SetPixelsPerThreadForTesting(int pixels) {
   pixels_per_thread_override.store(std::max(pixels, 0));
 }
+
+void TextureScaling::SetVectorBitsForTesting(int bits) { vector_bits_limit.store(std::max(bits, 0)); }
 
 void TextureScaling::SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer) {
   slice_observer = std::move(observer);
@@ -618,6 +659,9 @@ void TextureScaling::BilinearScale(ThreadData slice) {
   const int* leftColumn = left_column.data();
   const int* rightColumn = right_column.data();
   const float* columnWeight = column_weight.data();
+#if defined(ZW_SCALING_AVX2)
+  const int vectorBits = VectorBits();
+#endif
   for (int y = slice.start; y < slice.end; ++y) {
     const float position = static_cast<float>(y) * ratioY;
     const float yFloor = std::floor(position);
@@ -628,7 +672,14 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     const float ty = position - yFloor;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
 #if defined(ZW_SCALING_AVX2)
-    if (HasAvx2()) {
+    if (vectorBits >= 512) {
+      const int paired = paired_columns & ~3;
+      BilinearPairedRowAvx512(&row1->r, &row2->r, left_offset.data(), column_weight4.data(), paired, ty, &to->r);
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn + paired, rightColumn + paired, columnWeight + paired, ty,
+                      &to[paired].r, w2 - paired);
+      continue;
+    }
+    if (vectorBits >= 256) {
       const int paired = paired_columns & ~1;
       BilinearPairedRowAvx2(&row1->r, &row2->r, left_offset.data(), column_weight4.data(), paired, ty, &to->r);
       BilinearRowAvx2(&row1->r, &row2->r, leftColumn + paired, rightColumn + paired, columnWeight + paired, ty,

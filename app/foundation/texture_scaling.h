@@ -69,6 +69,9 @@ class TextureScaling {
   static void SetProcessorCountForTesting(int count);
   // Uses `pixels` instead of kPixelsPerThread; 0 restores it.
   static void SetPixelsPerThreadForTesting(int pixels);
+  // Uses vectors of at most `bits` bits (128, 256 or 512) where the processor
+  // has them; 0 restores the widest it has.
+  static void SetVectorBitsForTesting(int bits);
   // Called, on the thread that computes it, with each slice before its rows are
   // computed. An empty function removes the observer.
   static void SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer);

@@ -437,9 +437,13 @@ TEST_F(TextureScalingTest, BilinearBlendsTheFourPixelsAround) {
 }
 
 // Point and Bilinear give, bit for bit, what the plain per-pixel formulas
-// give, over sizes that leave odd columns and several slices.
+// give, over sizes that leave odd columns and several slices, with vectors of
+// every width the processor has.
 TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
   TextureScaling::SetPixelsPerThreadForTesting(0);
+  struct VectorBitsRestorer {
+    ~VectorBitsRestorer() { TextureScaling::SetVectorBitsForTesting(0); }
+  } restorer;
   auto clamped = [](float position, int last) {
     if (!(position > 0.0f)) return 0;
     if (position >= static_cast<float>(last)) return last;
@@ -448,7 +452,9 @@ TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
   const struct {
     int width, height, newWidth, newHeight;
   } cases[] = {{37, 29, 64, 31}, {64, 64, 33, 17}, {5, 3, 200, 100}, {1, 7, 9, 4},
-               {300, 200, 150, 100}, {1024, 1024, 512, 512}, {512, 301, 1031, 603}};
+               {300, 200, 150, 100}, {1024, 1024, 512, 512}, {512, 301, 1031, 603},
+               // Widths that leave one, two and three columns after groups of four.
+               {2, 2, 1, 1}, {1030, 6, 515, 3}, {7, 5, 6, 2}, {33, 2, 13, 1}, {6, 1, 11, 1}};
   std::mt19937 random(3);
   std::uniform_real_distribution<float> channel(0.0f, 1.0f);
   for (const auto& c : cases) {
@@ -478,12 +484,16 @@ TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
         bilinear.push_back(ColorLerpUnclamped(top, bottom, py - fy));
       }
     }
-    Texture scaled = source;
-    ASSERT_TRUE(TextureScaling::Point(scaled, c.newWidth, c.newHeight));
-    EXPECT_TRUE(scaled.GetPixels() == point);
-    scaled = source;
-    ASSERT_TRUE(TextureScaling::Bilinear(scaled, c.newWidth, c.newHeight));
-    EXPECT_TRUE(scaled.GetPixels() == bilinear);
+    for (int bits : {128, 256, 512}) {
+      SCOPED_TRACE(testing::Message() << "vectors of at most " << bits << " bits");
+      TextureScaling::SetVectorBitsForTesting(bits);
+      Texture scaled = source;
+      ASSERT_TRUE(TextureScaling::Point(scaled, c.newWidth, c.newHeight));
+      EXPECT_TRUE(scaled.GetPixels() == point);
+      scaled = source;
+      ASSERT_TRUE(TextureScaling::Bilinear(scaled, c.newWidth, c.newHeight));
+      EXPECT_TRUE(scaled.GetPixels() == bilinear);
+    }
   }
 }
 
