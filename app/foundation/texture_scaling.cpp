@@ -531,11 +531,14 @@ int TextureScaling::ProcessorCount() {
   return reported == 0 ? 1 : static_cast<int>(std::min<unsigned>(reported, 1024));
 }
 
-int TextureScaling::SliceCount(int newWidth, int newHeight) {
+int TextureScaling::SliceCount(int newWidth, int newHeight, std::size_t sourcePixelsRead) {
   const int forced = pixels_per_thread_override.load();
   const std::size_t perThread = static_cast<std::size_t>(forced > 0 ? forced : kPixelsPerThread);
   const std::size_t pixels = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
-  const std::size_t shares = std::max<std::size_t>(pixels / perThread, 1);
+  // A downscale reads far more than it writes, and is bound by the memory:
+  // the threads share the reading too.
+  const std::size_t sourcePerThread = perThread + perThread / 4;
+  const std::size_t shares = std::max<std::size_t>({pixels / perThread, sourcePixelsRead / sourcePerThread, 1});
   return static_cast<int>(std::min<std::size_t>({shares, static_cast<std::size_t>(ProcessorCount()),
                                                  static_cast<std::size_t>(newHeight)}));
 }
@@ -571,7 +574,12 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
 
   PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
-  const int cores = SliceCount(newWidth, newHeight);
+  // Each destination row of Bilinear reads two source rows, and each
+  // destination column two source columns.
+  const std::size_t sourcePixelsRead =
+      useBilinear ? static_cast<std::size_t>(std::min(sourceWidth, 2 * newWidth)) * std::min(sourceHeight, 2 * newHeight)
+                  : 0;
+  const int cores = SliceCount(newWidth, newHeight, sourcePixelsRead);
   {
     std::lock_guard<std::mutex> lock(mutex);
     finishCount = 0;

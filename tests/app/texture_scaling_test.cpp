@@ -235,42 +235,60 @@ TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCa
   }
 }
 
-// A thread is woken only for a share of kPixelsPerThread destination pixels:
-// a small image is computed by the caller alone, a large one on up to one
-// thread per processor.
-TEST_F(TextureScalingTest, SlicesFollowTheDestinationSize) {
+// A thread is woken only for a share of kPixelsPerThread destination pixels,
+// or, for Bilinear, of 5/4 as many source pixels read (two rows and two
+// columns for each destination row and column, at most the whole source): a
+// small image is computed by the caller alone, a large one, or a large
+// downscale, on up to one thread per processor.
+TEST_F(TextureScalingTest, SlicesFollowTheDestinationSizeAndTheSourceRead) {
   const int share = TextureScaling::kPixelsPerThread;
   const struct {
     int pixelsPerThread;  // 0: kPixelsPerThread
-    int processors, newWidth, newHeight;
+    int processors;
+    bool bilinear;
+    int sourceWidth, sourceHeight, newWidth, newHeight;
     std::size_t slices;
   } cases[] = {
-      {0, 8, 512, 512, 1},
-      {0, 8, 64, 64, 1},
-      {0, 8, 1024, 512, 2},
-      {0, 8, 1024, 1024, 4},
-      {0, 8, 2048, 1024, 8},
-      {0, 2, 2048, 1024, 2},
-      {100, 8, 10, 25, 2},
-      {100, 8, 10, 29, 2},  // a part of a share goes with the others
-      {100, 8, 10, 5, 1},
-      {100, 8, 10, 100, 8},
-      {100, 4, 10, 100, 4},
+      {0, 8, false, 3, 5, 512, 512, 1},
+      {0, 8, false, 3, 5, 64, 64, 1},
+      {0, 8, false, 3, 5, 1024, 512, 2},
+      {0, 8, false, 3, 5, 1024, 1024, 4},
+      {0, 8, false, 3, 5, 2048, 1024, 8},
+      {0, 2, false, 3, 5, 2048, 1024, 2},
+      {100, 8, false, 3, 5, 10, 25, 2},
+      {100, 8, false, 3, 5, 10, 29, 2},  // a part of a share goes with the others
+      {100, 8, false, 3, 5, 10, 5, 1},
+      {100, 8, false, 3, 5, 10, 100, 8},
+      {100, 4, false, 3, 5, 10, 100, 4},
+      // Point reads one source pixel a destination pixel: the source does not count.
+      {0, 8, false, 1024, 1024, 512, 512, 1},
+      {0, 8, true, 1024, 1024, 512, 512, 3},  // the whole source, 4 / (5/4) shares
+      {0, 2, true, 1024, 1024, 512, 512, 2},
+      {0, 8, true, 512, 512, 256, 256, 1},
+      {0, 8, true, 3, 5, 2048, 1024, 8},  // the destination's shares, more than the source's
+      {100, 8, true, 40, 40, 10, 10, 3},  // 20 x 20 source pixels read
+      {100, 16, true, 40, 40, 30, 30, 12},  // the more of 9 and 12 shares
+      {100, 8, true, 16, 100, 8, 8, 2},  // only the 16 rows read count
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.newWidth << "x" << c.newHeight << ", " << c.processors << " processors, "
+    SCOPED_TRACE(testing::Message() << (c.bilinear ? "bilinear " : "point ") << c.sourceWidth << "x"
+                                    << c.sourceHeight << " -> " << c.newWidth << "x" << c.newHeight << ", "
+                                    << c.processors << " processors, "
                                     << (c.pixelsPerThread ? c.pixelsPerThread : share) << " pixels a thread");
     TextureScaling::SetPixelsPerThreadForTesting(c.pixelsPerThread);
     TextureScaling::SetProcessorCountForTesting(c.processors);
     SliceRecorder recorder(std::chrono::milliseconds(0), c.slices - 1);
-    Texture texture = IndexedTexture(3, 5);
-    ASSERT_TRUE(TextureScaling::Point(texture, c.newWidth, c.newHeight));
+    Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
+    ASSERT_TRUE(c.bilinear ? TextureScaling::Bilinear(texture, c.newWidth, c.newHeight)
+                           : TextureScaling::Point(texture, c.newWidth, c.newHeight));
     const std::vector<RecordedSlice> slices = recorder.Slices();
     EXPECT_EQ(slices.size(), c.slices);
     std::set<std::thread::id> threads;
     for (const RecordedSlice& slice : slices) threads.insert(slice.thread);
     EXPECT_EQ(threads.size(), c.slices) << "one thread per slice";
-    if (c.slices == 1 && !slices.empty()) EXPECT_EQ(slices.front().thread, recorder.Caller());
+    if (c.slices == 1 && !slices.empty()) {
+      EXPECT_EQ(slices.front().thread, recorder.Caller());
+    }
   }
 }
 
