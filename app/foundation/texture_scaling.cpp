@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -44,65 +45,112 @@ std::atomic<int> vector_bits_limit{0};
 std::function<void(const TextureScaling::ThreadData&)> slice_observer;
 
 // The kept worker threads. Run hands job k to worker k (one thread per slice)
-// and returns at once; a worker sleeps between calls on a futex word, so a
-// job wakes every worker without a lock to queue on. Used only under
+// and returns at once. Each worker sleeps between calls on a futex word of its
+// own, so that a job wakes only the workers it needs: the caller wakes the
+// first kDirectWakes itself, and each of those wakes the next two, and so on,
+// so that the caller does not spend its time waking every one of them, and a
+// small job's workers wait for no other worker to wake first. Used only under
 // call_mutex, so one job at a time; the caller waits for every slice before
 // the next Run.
 class WorkerPool {
  public:
   ~WorkerPool() {
+    std::uint32_t generation;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
-      posted_.store(++generation_, std::memory_order_release);
+      generation = ++generation_;
     }
-    posted_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (std::unique_ptr<Worker>& worker : workers_) Wake(*worker, generation);
+    for (std::unique_ptr<Worker>& worker : workers_) worker->thread.join();
   }
 
   // Starts job(0) .. job(count - 1) on workers 0 .. count - 1. Returns the
   // number of jobs handed out: fewer when no more threads can be started,
   // and the caller then runs the others itself.
   int Run(int count, std::function<void(int)> job) {
-    while (static_cast<int>(workers_.size()) < count) {
-      const int index = static_cast<int>(workers_.size());
-      try {
-        workers_.emplace_back([this, index, seen = posted_.load(std::memory_order_acquire)] { Work(index, seen); });
-      } catch (const std::system_error&) {
-        break;
-      }
+    while (static_cast<int>(workers_.size()) < count && StartWorker()) {
     }
     const int handed = std::min(count, static_cast<int>(workers_.size()));
+    std::uint32_t generation;
     {
       // The job, its number of workers and its generation change together,
       // so that a worker late from the last job never takes this one for it.
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = std::move(job);
       jobs_ = handed;
-      posted_.store(++generation_, std::memory_order_release);
+      generation = ++generation_;
     }
-    // One worker is woken here; each woken worker wakes two more (see Work),
-    // so the caller does not spend its time waking every one of them.
-    posted_.notify_one();
+    for (int k = 0; k < std::min(handed, kDirectWakes); ++k) Wake(*workers_[static_cast<std::size_t>(k)], generation);
     return handed;
   }
 
  private:
-  void Work(int index, std::uint32_t seen) {
+  struct Worker {
+    std::atomic<std::uint32_t> posted{0};  // the last generation this worker was woken for
+    std::thread thread;
+  };
+
+  bool StartWorker() {
+    std::unique_ptr<Worker> worker;
+    try {
+      worker = std::make_unique<Worker>();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    Worker* const started = worker.get();
+    std::uint32_t generation;
+    int index;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      generation = generation_;
+      index = static_cast<int>(workers_.size());
+      workers_.push_back(std::move(worker));
+    }
+    try {
+      started->thread = std::thread([this, started, index, generation] { Work(*started, index, generation); });
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      workers_.pop_back();
+      return false;
+    }
+    return true;
+  }
+
+  static void Wake(Worker& worker, std::uint32_t generation) {
+    worker.posted.store(generation, std::memory_order_release);
+    worker.posted.notify_one();
+  }
+
+  // Worker `index`. `ran`: the generation whose job it last took (at first,
+  // the one current when it started): a job is taken once, however often
+  // its worker is woken.
+  void Work(Worker& self, int index, std::uint32_t ran) {
+    std::uint32_t seen = 0;
     for (;;) {
       // Calls often come in bursts (a frame rescales several textures): a
       // worker watches for the next job a moment before it goes to sleep.
-      for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
-      while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
-      posted_.notify_one();
-      posted_.notify_one();
+      for (int spin = 0; spin < kSpins && self.posted.load(std::memory_order_acquire) == seen; ++spin) Pause();
+      while (self.posted.load(std::memory_order_acquire) == seen) self.posted.wait(seen, std::memory_order_acquire);
+      seen = self.posted.load(std::memory_order_acquire);
       std::function<void(int)> job;
+      Worker* children[2] = {nullptr, nullptr};
+      std::uint32_t generation;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
-        seen = generation_;
-        if (index >= jobs_) continue;
+        generation = generation_;
+        if (generation == ran || index >= jobs_) continue;
+        ran = generation;
         job = job_;
+        // Worker k wakes workers kDirectWakes + 2k and the one after it.
+        for (int c = 0; c < 2; ++c) {
+          const int child = kDirectWakes + 2 * index + c;
+          if (child < jobs_) children[c] = workers_[static_cast<std::size_t>(child)].get();
+        }
+      }
+      for (Worker* child : children) {
+        if (child != nullptr) Wake(*child, generation);
       }
       job(index);
     }
@@ -116,14 +164,14 @@ class WorkerPool {
 #endif
   }
   static constexpr int kSpins = 2000;
+  static constexpr int kDirectWakes = 4;
 
-  std::atomic<std::uint32_t> posted_{0};  // generation_, for the workers to watch and sleep on
-  std::mutex mutex_;                      // guards what follows
-  std::uint32_t generation_ = 0;          // bumped for every job
-  int jobs_ = 0;                          // workers taking part in the current job
+  std::mutex mutex_;              // guards what follows
+  std::uint32_t generation_ = 0;  // bumped for every job
+  int jobs_ = 0;                  // workers taking part in the current job
   bool stopping_ = false;
   std::function<void(int)> job_;
-  std::vector<std::thread> workers_;            // the caller's only
+  std::vector<std::unique_ptr<Worker>> workers_;  // grown by the caller only
 };
 
 WorkerPool& Workers() {
