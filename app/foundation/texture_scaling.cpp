@@ -253,6 +253,11 @@ std::vector<float> column_weight;
 int paired_columns = 0;
 std::vector<int> left_offset;
 std::vector<float> column_weight4;
+// Whether the destination rows go to memory past the cache: a destination
+// this large would not stay in it anyway, and its lines are then not read
+// before they are written.
+bool stream_rows = false;
+constexpr std::size_t kStreamedDestinationPixels = 128 * 1024;  // 2 MB
 
 // The slices of one call. A slice is taken by its worker, or by the caller
 // once its own is done; whoever takes it reports it to the observer and opens
@@ -433,26 +438,49 @@ __attribute__((target("avx512f,avx512dq"))) inline __m512 TwoPairs(const float* 
                             1);
 }
 
-// The paired row four columns at a time: the 32-byte pairs of two columns
-// make one 64-byte vector, and one shuffle of two such vectors gathers the
-// left pixels of four columns, another the right ones.
+// The blend across one source row of four paired columns: the 32-byte pairs
+// of two columns make one 64-byte vector, and one shuffle of two such vectors
+// gathers the left pixels of the four columns, another the right ones.
+__attribute__((target("avx512f,avx512dq"))) inline __m512 AcrossAvx512(const float* row, const int* leftOffset,
+                                                                       const float* columnWeight4) {
+  const __m512 pairs01 = TwoPairs(row, leftOffset), pairs23 = TwoPairs(row, leftOffset + 2);
+  const __m512 left = _mm512_shuffle_f32x4(pairs01, pairs23, 0x88);
+  const __m512 right = _mm512_shuffle_f32x4(pairs01, pairs23, 0xDD);
+  return _mm512_add_ps(left, Unfused(_mm512_mul_ps(_mm512_sub_ps(right, left), _mm512_loadu_ps(columnWeight4))));
+}
+
+// The paired row, `paired` a multiple of four, a block of columns at a time:
+// the upper row's blends for the whole block first, then the lower row's,
+// so that the source is read as one stream. kStream: `out` is on a cache
+// line's start, and the row goes to memory without being read into the
+// cache first (the caller fences before the rows are handed over).
+template <bool kStream>
 __attribute__((target("avx512f,avx512dq"))) void BilinearPairedRowAvx512(const float* r1, const float* r2,
                                                                          const int* leftOffset,
                                                                          const float* columnWeight4, int paired,
                                                                          float ty, float* out) {
+  constexpr int kBlock = 512;
+  alignas(64) float upper[kBlock * 4];
   const __m512 vty = _mm512_set1_ps(ty);
-  for (int x = 0; x + 4 <= paired; x += 4) {
-    const __m512 top01 = TwoPairs(r1, leftOffset + x), top23 = TwoPairs(r1, leftOffset + x + 2);
-    const __m512 bottom01 = TwoPairs(r2, leftOffset + x), bottom23 = TwoPairs(r2, leftOffset + x + 2);
-    const __m512 a = _mm512_shuffle_f32x4(top01, top23, 0x88), b = _mm512_shuffle_f32x4(top01, top23, 0xDD);
-    const __m512 c = _mm512_shuffle_f32x4(bottom01, bottom23, 0x88), d = _mm512_shuffle_f32x4(bottom01, bottom23, 0xDD);
-    const __m512 tx = _mm512_loadu_ps(columnWeight4 + static_cast<std::size_t>(x) * 4);
-    const __m512 first = _mm512_add_ps(a, Unfused(_mm512_mul_ps(_mm512_sub_ps(b, a), tx)));
-    const __m512 second = _mm512_add_ps(c, Unfused(_mm512_mul_ps(_mm512_sub_ps(d, c), tx)));
-    _mm512_storeu_ps(out + static_cast<std::size_t>(x) * 4,
-                     _mm512_add_ps(first, Unfused(_mm512_mul_ps(_mm512_sub_ps(second, first), vty))));
+  for (int from = 0; from < paired; from += kBlock) {
+    const int to = std::min(paired, from + kBlock);
+    for (int x = from; x < to; x += 4) {
+      _mm512_store_ps(upper + (x - from) * 4, AcrossAvx512(r1, leftOffset + x, columnWeight4 + std::size_t(x) * 4));
+    }
+    for (int x = from; x < to; x += 4) {
+      const __m512 first = _mm512_load_ps(upper + (x - from) * 4);
+      const __m512 second = AcrossAvx512(r2, leftOffset + x, columnWeight4 + std::size_t(x) * 4);
+      const __m512 pixels = _mm512_add_ps(first, Unfused(_mm512_mul_ps(_mm512_sub_ps(second, first), vty)));
+      if constexpr (kStream) {
+        _mm512_stream_ps(out + std::size_t(x) * 4, pixels);
+      } else {
+        _mm512_storeu_ps(out + std::size_t(x) * 4, pixels);
+      }
+    }
   }
 }
+
+__attribute__((target("avx512f"))) inline void FenceStreamedStores() { _mm_sfence(); }
 
 int VectorBits() {
   static const int widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? 512
@@ -620,6 +648,7 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   w = sourceWidth;
   w2 = newWidth;
 
+  stream_rows = destinationPixels >= kStreamedDestinationPixels;
   PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
   // Each destination row of Bilinear reads two source rows, and each
@@ -717,6 +746,7 @@ void TextureScaling::BilinearScale(ThreadData slice) {
   const float* columnWeight = column_weight.data();
 #if defined(ZW_SCALING_AVX2)
   const int vectorBits = VectorBits();
+  bool streamed = false;
 #endif
   for (int y = slice.start; y < slice.end; ++y) {
     const float position = static_cast<float>(y) * ratioY;
@@ -729,10 +759,18 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
 #if defined(ZW_SCALING_AVX2)
     if (vectorBits >= 512) {
-      const int paired = paired_columns & ~3;
-      BilinearPairedRowAvx512(&row1->r, &row2->r, left_offset.data(), column_weight4.data(), paired, ty, &to->r);
-      BilinearRowAvx2(&row1->r, &row2->r, leftColumn + paired, rightColumn + paired, columnWeight + paired, ty,
-                      &to[paired].r, w2 - paired);
+      // A streamed row begins with the pixels before its first cache line.
+      const auto address = reinterpret_cast<std::uintptr_t>(to);
+      const bool stream = stream_rows && address % sizeof(Color) == 0;
+      const int head = stream ? std::min(paired_columns, static_cast<int>((64 - address % 64) % 64 / sizeof(Color))) : 0;
+      const int body = (paired_columns - head) & ~3;
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn, rightColumn, columnWeight, ty, &to->r, head);
+      (stream ? BilinearPairedRowAvx512<true> : BilinearPairedRowAvx512<false>)(
+          &row1->r, &row2->r, left_offset.data() + head, column_weight4.data() + std::size_t(head) * 4, body, ty,
+          &to[head].r);
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn + head + body, rightColumn + head + body,
+                      columnWeight + head + body, ty, &to[head + body].r, w2 - head - body);
+      streamed = streamed || stream;
       continue;
     }
     if (vectorBits >= 256) {
@@ -763,6 +801,11 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     }
 #endif
   }
+#if defined(ZW_SCALING_AVX2)
+  // Streamed stores are not ordered with the others: they are made visible
+  // before the rows are counted as done.
+  if (streamed) FenceStreamedStores();
+#endif
 }
 
 }  // namespace zw

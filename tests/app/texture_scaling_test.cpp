@@ -472,7 +472,10 @@ TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
   } cases[] = {{37, 29, 64, 31}, {64, 64, 33, 17}, {5, 3, 200, 100}, {1, 7, 9, 4},
                {300, 200, 150, 100}, {1024, 1024, 512, 512}, {512, 301, 1031, 603},
                // Widths that leave one, two and three columns after groups of four.
-               {2, 2, 1, 1}, {1030, 6, 515, 3}, {7, 5, 6, 2}, {33, 2, 13, 1}, {6, 1, 11, 1}};
+               {2, 2, 1, 1}, {1030, 6, 515, 3}, {7, 5, 6, 2}, {33, 2, 13, 1}, {6, 1, 11, 1},
+               // Large destinations whose rows begin anywhere in a cache line, and
+               // rows wider than a block of columns.
+               {1031, 300, 515, 301}, {2100, 12, 1501, 203}};
   std::mt19937 random(3);
   std::uniform_real_distribution<float> channel(0.0f, 1.0f);
   for (const auto& c : cases) {
