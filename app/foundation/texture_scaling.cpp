@@ -404,23 +404,47 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const float* r1, const floa
   }
 }
 
-// The same row where the right neighbour of each of the first `paired`
-// columns is the next source pixel: one 32-byte load takes both pixels of a
-// column, and the weights come four lanes at a time from their table.
+// Destination columns whose upper blends a paired row keeps at a time.
+constexpr int kPairedBlock = 512;
+
+// The blend across one source row of two columns whose right neighbour is
+// the next source pixel: one 32-byte load takes both pixels of a column, and
+// the weights come four lanes at a time from their table.
+__attribute__((target("avx2"))) inline __m256 AcrossAvx2(const float* row, const int* leftOffset,
+                                                         const float* columnWeight4) {
+  const __m256 pair0 = _mm256_loadu_ps(row + leftOffset[0]), pair1 = _mm256_loadu_ps(row + leftOffset[1]);
+  const __m256 left = _mm256_permute2f128_ps(pair0, pair1, 0x20);
+  const __m256 right = _mm256_permute2f128_ps(pair0, pair1, 0x31);
+  return _mm256_add_ps(left, _mm256_mul_ps(_mm256_sub_ps(right, left), _mm256_loadu_ps(columnWeight4)));
+}
+
+// The first `paired` columns of a row (a multiple of two), each with its
+// right neighbour the next source pixel, a block of columns at a time: the
+// upper row's blends for the whole block first, then the lower row's, so
+// that the source is read as one stream. kStream: `out` is on a cache line's
+// start, and the row goes to memory without being read into the cache first
+// (the caller fences before the rows are handed over).
+template <bool kStream>
 __attribute__((target("avx2"))) void BilinearPairedRowAvx2(const float* r1, const float* r2, const int* leftOffset,
                                                             const float* columnWeight4, int paired, float ty,
                                                             float* out) {
+  alignas(64) float upper[kPairedBlock * 4];
   const __m256 vty = _mm256_set1_ps(ty);
-  for (int x = 0; x + 2 <= paired; x += 2) {
-    const __m256 top0 = _mm256_loadu_ps(r1 + leftOffset[x]), top1 = _mm256_loadu_ps(r1 + leftOffset[x + 1]);
-    const __m256 bottom0 = _mm256_loadu_ps(r2 + leftOffset[x]), bottom1 = _mm256_loadu_ps(r2 + leftOffset[x + 1]);
-    const __m256 a = _mm256_permute2f128_ps(top0, top1, 0x20), b = _mm256_permute2f128_ps(top0, top1, 0x31);
-    const __m256 c = _mm256_permute2f128_ps(bottom0, bottom1, 0x20), d = _mm256_permute2f128_ps(bottom0, bottom1, 0x31);
-    const __m256 tx = _mm256_loadu_ps(columnWeight4 + static_cast<std::size_t>(x) * 4);
-    const __m256 first = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
-    const __m256 second = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
-    _mm256_storeu_ps(out + static_cast<std::size_t>(x) * 4,
-                     _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), vty)));
+  for (int from = 0; from < paired; from += kPairedBlock) {
+    const int to = std::min(paired, from + kPairedBlock);
+    for (int x = from; x < to; x += 2) {
+      _mm256_store_ps(upper + (x - from) * 4, AcrossAvx2(r1, leftOffset + x, columnWeight4 + std::size_t(x) * 4));
+    }
+    for (int x = from; x < to; x += 2) {
+      const __m256 first = _mm256_load_ps(upper + (x - from) * 4);
+      const __m256 second = AcrossAvx2(r2, leftOffset + x, columnWeight4 + std::size_t(x) * 4);
+      const __m256 pixels = _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), vty));
+      if constexpr (kStream) {
+        _mm256_stream_ps(out + std::size_t(x) * 4, pixels);
+      } else {
+        _mm256_storeu_ps(out + std::size_t(x) * 4, pixels);
+      }
+    }
   }
 }
 
@@ -449,21 +473,17 @@ __attribute__((target("avx512f,avx512dq"))) inline __m512 AcrossAvx512(const flo
   return _mm512_add_ps(left, Unfused(_mm512_mul_ps(_mm512_sub_ps(right, left), _mm512_loadu_ps(columnWeight4))));
 }
 
-// The paired row, `paired` a multiple of four, a block of columns at a time:
-// the upper row's blends for the whole block first, then the lower row's,
-// so that the source is read as one stream. kStream: `out` is on a cache
-// line's start, and the row goes to memory without being read into the
-// cache first (the caller fences before the rows are handed over).
+// The same as BilinearPairedRowAvx2, four columns at a time (`paired` a
+// multiple of four).
 template <bool kStream>
 __attribute__((target("avx512f,avx512dq"))) void BilinearPairedRowAvx512(const float* r1, const float* r2,
                                                                          const int* leftOffset,
                                                                          const float* columnWeight4, int paired,
                                                                          float ty, float* out) {
-  constexpr int kBlock = 512;
-  alignas(64) float upper[kBlock * 4];
+  alignas(64) float upper[kPairedBlock * 4];
   const __m512 vty = _mm512_set1_ps(ty);
-  for (int from = 0; from < paired; from += kBlock) {
-    const int to = std::min(paired, from + kBlock);
+  for (int from = 0; from < paired; from += kPairedBlock) {
+    const int to = std::min(paired, from + kPairedBlock);
     for (int x = from; x < to; x += 4) {
       _mm512_store_ps(upper + (x - from) * 4, AcrossAvx512(r1, leftOffset + x, columnWeight4 + std::size_t(x) * 4));
     }
@@ -480,7 +500,7 @@ __attribute__((target("avx512f,avx512dq"))) void BilinearPairedRowAvx512(const f
   }
 }
 
-__attribute__((target("avx512f"))) inline void FenceStreamedStores() { _mm_sfence(); }
+inline void FenceStreamedStores() { _mm_sfence(); }
 
 int VectorBits() {
   static const int widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? 512
@@ -758,26 +778,22 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     const float ty = position - yFloor;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
 #if defined(ZW_SCALING_AVX2)
-    if (vectorBits >= 512) {
-      // A streamed row begins with the pixels before its first cache line.
+    if (vectorBits >= 256) {
+      // The paired columns go in groups of two (four with AVX-512); a streamed
+      // row begins with the pixels before its first cache line.
+      const int group = vectorBits >= 512 ? 4 : 2;
       const auto address = reinterpret_cast<std::uintptr_t>(to);
       const bool stream = stream_rows && address % sizeof(Color) == 0;
       const int head = stream ? std::min(paired_columns, static_cast<int>((64 - address % 64) % 64 / sizeof(Color))) : 0;
-      const int body = (paired_columns - head) & ~3;
+      const int body = (paired_columns - head) / group * group;
       BilinearRowAvx2(&row1->r, &row2->r, leftColumn, rightColumn, columnWeight, ty, &to->r, head);
-      (stream ? BilinearPairedRowAvx512<true> : BilinearPairedRowAvx512<false>)(
-          &row1->r, &row2->r, left_offset.data() + head, column_weight4.data() + std::size_t(head) * 4, body, ty,
-          &to[head].r);
+      const auto paired = group == 4 ? (stream ? BilinearPairedRowAvx512<true> : BilinearPairedRowAvx512<false>)
+                                     : (stream ? BilinearPairedRowAvx2<true> : BilinearPairedRowAvx2<false>);
+      paired(&row1->r, &row2->r, left_offset.data() + head, column_weight4.data() + std::size_t(head) * 4, body, ty,
+             &to[head].r);
       BilinearRowAvx2(&row1->r, &row2->r, leftColumn + head + body, rightColumn + head + body,
                       columnWeight + head + body, ty, &to[head + body].r, w2 - head - body);
       streamed = streamed || stream;
-      continue;
-    }
-    if (vectorBits >= 256) {
-      const int paired = paired_columns & ~1;
-      BilinearPairedRowAvx2(&row1->r, &row2->r, left_offset.data(), column_weight4.data(), paired, ty, &to->r);
-      BilinearRowAvx2(&row1->r, &row2->r, leftColumn + paired, rightColumn + paired, columnWeight + paired, ty,
-                      &to[paired].r, w2 - paired);
       continue;
     }
 #endif
