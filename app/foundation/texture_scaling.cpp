@@ -672,10 +672,11 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
   // Each destination row of Bilinear reads two source rows, and each
-  // destination column two source columns.
+  // destination column two source columns. Point reads one of each, but a
+  // halving of it takes as long as Bilinear's (its rows are read one pixel in
+  // two, whole cache lines all the same) and is counted alike.
   const std::size_t sourcePixelsRead =
-      useBilinear ? static_cast<std::size_t>(std::min(sourceWidth, 2 * newWidth)) * std::min(sourceHeight, 2 * newHeight)
-                  : 0;
+      static_cast<std::size_t>(std::min(sourceWidth, 2 * newWidth)) * std::min(sourceHeight, 2 * newHeight);
   const int cores = SliceCount(newWidth, newHeight, sourcePixelsRead);
   {
     std::lock_guard<std::mutex> lock(mutex);

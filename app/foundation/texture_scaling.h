@@ -3,9 +3,9 @@
 // ResizeTexture builds a new 8-bit texture scaled by a factor with one of
 // three filters, on the calling thread. Point and Bilinear rescale a texture
 // in place to a given size and spread the destination rows over one thread
-// per kPixelsPerThread destination pixels, or, for Bilinear, per 5/4 of that
-// many source pixels read when that gives more threads (a downscale is bound
-// by reading its source), at most one per processor (waking a thread for less
+// per kPixelsPerThread destination pixels, or per 5/4 of that many source
+// pixels under the destination when that gives more threads (a downscale is
+// bound by reading its source), at most one per processor (waking a thread for less
 // work costs more than the work: a small image is computed by the calling
 // thread alone); the calling thread computes the last (largest) slice, then
 // takes any worker slice that its worker has not begun yet (a worker can wake
@@ -64,9 +64,9 @@ class TextureScaling {
   [[nodiscard]] static bool Point(Texture& tex, int newWidth, int newHeight);
   [[nodiscard]] static bool Bilinear(Texture& tex, int newWidth, int newHeight);
 
-  // Destination pixels that make a thread's share of Point and Bilinear
-  // (Bilinear: or 5/4 as many source pixels read, two source rows and columns
-  // for each destination row and column, at most the whole source).
+  // Destination pixels that make a thread's share of Point and Bilinear (or
+  // 5/4 as many source pixels under the destination: two source rows and
+  // columns for each destination row and column, at most the whole source).
   static constexpr int kPixelsPerThread = 512 * 512;
 
   // Test seams. Set them only while no Point or Bilinear call runs.

@@ -236,7 +236,7 @@ TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCa
 }
 
 // A thread is woken only for a share of kPixelsPerThread destination pixels,
-// or, for Bilinear, of 5/4 as many source pixels read (two rows and two
+// or of 5/4 as many source pixels under the destination (two rows and two
 // columns for each destination row and column, at most the whole source): a
 // small image is computed by the caller alone, a large one, or a large
 // downscale, on up to one thread per processor.
@@ -260,9 +260,8 @@ TEST_F(TextureScalingTest, SlicesFollowTheDestinationSizeAndTheSourceRead) {
       {100, 8, false, 3, 5, 10, 5, 1},
       {100, 8, false, 3, 5, 10, 100, 8},
       {100, 4, false, 3, 5, 10, 100, 4},
-      // Point reads one source pixel a destination pixel: the source does not count.
-      {0, 8, false, 1024, 1024, 512, 512, 1},
-      {0, 8, true, 1024, 1024, 512, 512, 3},  // the whole source, 4 / (5/4) shares
+      {0, 8, false, 1024, 1024, 512, 512, 3},  // the whole source, 4 / (5/4) shares
+      {0, 8, true, 1024, 1024, 512, 512, 3},
       {0, 2, true, 1024, 1024, 512, 512, 2},
       {0, 8, true, 512, 512, 256, 256, 1},
       {0, 8, true, 3, 5, 2048, 1024, 8},  // the destination's shares, more than the source's
