@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -40,68 +41,116 @@ namespace {
 std::mutex call_mutex;
 std::atomic<int> processor_count_override{0};
 std::atomic<int> pixels_per_thread_override{0};
+std::atomic<int> vector_bits_limit{0};
 std::function<void(const TextureScaling::ThreadData&)> slice_observer;
 
 // The kept worker threads. Run hands job k to worker k (one thread per slice)
-// and returns at once; a worker sleeps between calls on a futex word, so a
-// job wakes every worker without a lock to queue on. Used only under
+// and returns at once. Each worker sleeps between calls on a futex word of its
+// own, so that a job wakes only the workers it needs: the caller wakes the
+// first kDirectWakes itself, and each of those wakes the next two, and so on,
+// so that the caller does not spend its time waking every one of them, and a
+// small job's workers wait for no other worker to wake first. Used only under
 // call_mutex, so one job at a time; the caller waits for every slice before
 // the next Run.
 class WorkerPool {
  public:
   ~WorkerPool() {
+    std::uint32_t generation;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
-      posted_.store(++generation_, std::memory_order_release);
+      generation = ++generation_;
     }
-    posted_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (std::unique_ptr<Worker>& worker : workers_) Wake(*worker, generation);
+    for (std::unique_ptr<Worker>& worker : workers_) worker->thread.join();
   }
 
   // Starts job(0) .. job(count - 1) on workers 0 .. count - 1. Returns the
   // number of jobs handed out: fewer when no more threads can be started,
   // and the caller then runs the others itself.
   int Run(int count, std::function<void(int)> job) {
-    while (static_cast<int>(workers_.size()) < count) {
-      const int index = static_cast<int>(workers_.size());
-      try {
-        workers_.emplace_back([this, index, seen = posted_.load(std::memory_order_acquire)] { Work(index, seen); });
-      } catch (const std::system_error&) {
-        break;
-      }
+    while (static_cast<int>(workers_.size()) < count && StartWorker()) {
     }
     const int handed = std::min(count, static_cast<int>(workers_.size()));
+    std::uint32_t generation;
     {
       // The job, its number of workers and its generation change together,
       // so that a worker late from the last job never takes this one for it.
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = std::move(job);
       jobs_ = handed;
-      posted_.store(++generation_, std::memory_order_release);
+      generation = ++generation_;
     }
-    // One worker is woken here; each woken worker wakes two more (see Work),
-    // so the caller does not spend its time waking every one of them.
-    posted_.notify_one();
+    for (int k = 0; k < std::min(handed, kDirectWakes); ++k) Wake(*workers_[static_cast<std::size_t>(k)], generation);
     return handed;
   }
 
  private:
-  void Work(int index, std::uint32_t seen) {
+  struct Worker {
+    std::atomic<std::uint32_t> posted{0};  // the last generation this worker was woken for
+    std::thread thread;
+  };
+
+  bool StartWorker() {
+    std::unique_ptr<Worker> worker;
+    try {
+      worker = std::make_unique<Worker>();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    Worker* const started = worker.get();
+    std::uint32_t generation;
+    int index;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      generation = generation_;
+      index = static_cast<int>(workers_.size());
+      workers_.push_back(std::move(worker));
+    }
+    try {
+      started->thread = std::thread([this, started, index, generation] { Work(*started, index, generation); });
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      workers_.pop_back();
+      return false;
+    }
+    return true;
+  }
+
+  static void Wake(Worker& worker, std::uint32_t generation) {
+    worker.posted.store(generation, std::memory_order_release);
+    worker.posted.notify_one();
+  }
+
+  // Worker `index`. `ran`: the generation whose job it last took (at first,
+  // the one current when it started): a job is taken once, however often
+  // its worker is woken.
+  void Work(Worker& self, int index, std::uint32_t ran) {
+    std::uint32_t seen = 0;
     for (;;) {
       // Calls often come in bursts (a frame rescales several textures): a
       // worker watches for the next job a moment before it goes to sleep.
-      for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) == seen; ++spin) Pause();
-      while (posted_.load(std::memory_order_acquire) == seen) posted_.wait(seen, std::memory_order_acquire);
-      posted_.notify_one();
-      posted_.notify_one();
+      for (int spin = 0; spin < kSpins && self.posted.load(std::memory_order_acquire) == seen; ++spin) Pause();
+      while (self.posted.load(std::memory_order_acquire) == seen) self.posted.wait(seen, std::memory_order_acquire);
+      seen = self.posted.load(std::memory_order_acquire);
       std::function<void(int)> job;
+      Worker* children[2] = {nullptr, nullptr};
+      std::uint32_t generation;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
-        seen = generation_;
-        if (index >= jobs_) continue;
+        generation = generation_;
+        if (generation == ran || index >= jobs_) continue;
+        ran = generation;
         job = job_;
+        // Worker k wakes workers kDirectWakes + 2k and the one after it.
+        for (int c = 0; c < 2; ++c) {
+          const int child = kDirectWakes + 2 * index + c;
+          if (child < jobs_) children[c] = workers_[static_cast<std::size_t>(child)].get();
+        }
+      }
+      for (Worker* child : children) {
+        if (child != nullptr) Wake(*child, generation);
       }
       job(index);
     }
@@ -115,14 +164,14 @@ class WorkerPool {
 #endif
   }
   static constexpr int kSpins = 2000;
+  static constexpr int kDirectWakes = 4;
 
-  std::atomic<std::uint32_t> posted_{0};  // generation_, for the workers to watch and sleep on
-  std::mutex mutex_;                      // guards what follows
-  std::uint32_t generation_ = 0;          // bumped for every job
-  int jobs_ = 0;                          // workers taking part in the current job
+  std::mutex mutex_;              // guards what follows
+  std::uint32_t generation_ = 0;  // bumped for every job
+  int jobs_ = 0;                  // workers taking part in the current job
   bool stopping_ = false;
   std::function<void(int)> job_;
-  std::vector<std::thread> workers_;            // the caller's only
+  std::vector<std::unique_ptr<Worker>> workers_;  // grown by the caller only
 };
 
 WorkerPool& Workers() {
@@ -198,6 +247,17 @@ constexpr std::size_t kFreedAtOncePixels = std::size_t(2048) * 2048;
 std::vector<int> left_column;
 std::vector<int> right_column;
 std::vector<float> column_weight;
+// For the wide bilinear rows: the leading columns whose right neighbour is the
+// next source pixel (all but a clamped last one), the float offset of their
+// left pixel, and their weight four times over (one per channel).
+int paired_columns = 0;
+std::vector<int> left_offset;
+std::vector<float> column_weight4;
+// Whether the destination rows go to memory past the cache: a destination
+// this large would not stay in it anyway, and its lines are then not read
+// before they are written.
+bool stream_rows = false;
+constexpr std::size_t kStreamedDestinationPixels = 128 * 1024;  // 2 MB
 
 // The slices of one call. A slice is taken by its worker, or by the caller
 // once its own is done; whoever takes it reports it to the observer and opens
@@ -344,9 +404,110 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const float* r1, const floa
   }
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+// Destination columns whose upper blends a paired row keeps at a time.
+constexpr int kPairedBlock = 512;
+
+// The blend across one source row of two columns whose right neighbour is
+// the next source pixel: one 32-byte load takes both pixels of a column, and
+// the weights come four lanes at a time from their table.
+__attribute__((target("avx2"))) inline __m256 AcrossAvx2(const float* row, const int* leftOffset,
+                                                         const float* columnWeight4) {
+  const __m256 pair0 = _mm256_loadu_ps(row + leftOffset[0]), pair1 = _mm256_loadu_ps(row + leftOffset[1]);
+  const __m256 left = _mm256_permute2f128_ps(pair0, pair1, 0x20);
+  const __m256 right = _mm256_permute2f128_ps(pair0, pair1, 0x31);
+  return _mm256_add_ps(left, _mm256_mul_ps(_mm256_sub_ps(right, left), _mm256_loadu_ps(columnWeight4)));
+}
+
+// The first `paired` columns of a row (a multiple of two), each with its
+// right neighbour the next source pixel, a block of columns at a time: the
+// upper row's blends for the whole block first, then the lower row's, so
+// that the source is read as one stream. kStream: `out` is on a cache line's
+// start, and the row goes to memory without being read into the cache first
+// (the caller fences before the rows are handed over).
+template <bool kStream>
+__attribute__((target("avx2"))) void BilinearPairedRowAvx2(const float* r1, const float* r2, const int* leftOffset,
+                                                            const float* columnWeight4, int paired, float ty,
+                                                            float* out) {
+  alignas(64) float upper[kPairedBlock * 4];
+  const __m256 vty = _mm256_set1_ps(ty);
+  for (int from = 0; from < paired; from += kPairedBlock) {
+    const int to = std::min(paired, from + kPairedBlock);
+    for (int x = from; x < to; x += 2) {
+      _mm256_store_ps(upper + (x - from) * 4, AcrossAvx2(r1, leftOffset + x, columnWeight4 + std::size_t(x) * 4));
+    }
+    for (int x = from; x < to; x += 2) {
+      const __m256 first = _mm256_load_ps(upper + (x - from) * 4);
+      const __m256 second = AcrossAvx2(r2, leftOffset + x, columnWeight4 + std::size_t(x) * 4);
+      const __m256 pixels = _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), vty));
+      if constexpr (kStream) {
+        _mm256_stream_ps(out + std::size_t(x) * 4, pixels);
+      } else {
+        _mm256_storeu_ps(out + std::size_t(x) * 4, pixels);
+      }
+    }
+  }
+}
+
+// Keeps the compiler from fusing the multiply that makes `product` into the
+// add that follows (AVX-512 brings fused multiply-adds, which round once, and
+// the result would differ from the other paths' in the last bit).
+__attribute__((target("avx512f"))) inline __m512 Unfused(__m512 product) {
+  asm("" : "+v"(product));
+  return product;
+}
+
+// The two pixels of column 0 and those of column 1, side by side.
+__attribute__((target("avx512f,avx512dq"))) inline __m512 TwoPairs(const float* row, const int* offset) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_loadu_ps(row + offset[0])), _mm256_loadu_ps(row + offset[1]),
+                            1);
+}
+
+// The blend across one source row of four paired columns: the 32-byte pairs
+// of two columns make one 64-byte vector, and one shuffle of two such vectors
+// gathers the left pixels of the four columns, another the right ones.
+__attribute__((target("avx512f,avx512dq"))) inline __m512 AcrossAvx512(const float* row, const int* leftOffset,
+                                                                       const float* columnWeight4) {
+  const __m512 pairs01 = TwoPairs(row, leftOffset), pairs23 = TwoPairs(row, leftOffset + 2);
+  const __m512 left = _mm512_shuffle_f32x4(pairs01, pairs23, 0x88);
+  const __m512 right = _mm512_shuffle_f32x4(pairs01, pairs23, 0xDD);
+  return _mm512_add_ps(left, Unfused(_mm512_mul_ps(_mm512_sub_ps(right, left), _mm512_loadu_ps(columnWeight4))));
+}
+
+// The same as BilinearPairedRowAvx2, four columns at a time (`paired` a
+// multiple of four).
+template <bool kStream>
+__attribute__((target("avx512f,avx512dq"))) void BilinearPairedRowAvx512(const float* r1, const float* r2,
+                                                                         const int* leftOffset,
+                                                                         const float* columnWeight4, int paired,
+                                                                         float ty, float* out) {
+  alignas(64) float upper[kPairedBlock * 4];
+  const __m512 vty = _mm512_set1_ps(ty);
+  for (int from = 0; from < paired; from += kPairedBlock) {
+    const int to = std::min(paired, from + kPairedBlock);
+    for (int x = from; x < to; x += 4) {
+      _mm512_store_ps(upper + (x - from) * 4, AcrossAvx512(r1, leftOffset + x, columnWeight4 + std::size_t(x) * 4));
+    }
+    for (int x = from; x < to; x += 4) {
+      const __m512 first = _mm512_load_ps(upper + (x - from) * 4);
+      const __m512 second = AcrossAvx512(r2, leftOffset + x, columnWeight4 + std::size_t(x) * 4);
+      const __m512 pixels = _mm512_add_ps(first, Unfused(_mm512_mul_ps(_mm512_sub_ps(second, first), vty)));
+      if constexpr (kStream) {
+        _mm512_stream_ps(out + std::size_t(x) * 4, pixels);
+      } else {
+        _mm512_storeu_ps(out + std::size_t(x) * 4, pixels);
+      }
+    }
+  }
+}
+
+inline void FenceStreamedStores() { _mm_sfence(); }
+
+int VectorBits() {
+  static const int widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? 512
+                            : __builtin_cpu_supports("avx2")                                         ? 256
+                                                                                                     : 128;
+  const int limit = vector_bits_limit.load(std::memory_order_relaxed);
+  return limit > 0 ? std::min(widest, limit) : widest;
 }
 #endif
 
@@ -453,6 +614,8 @@ void TextureScaling::SetPixelsPerThreadForTesting(int pixels) {
   pixels_per_thread_override.store(std::max(pixels, 0));
 }
 
+void TextureScaling::SetVectorBitsForTesting(int bits) { vector_bits_limit.store(std::max(bits, 0)); }
+
 void TextureScaling::SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer) {
   slice_observer = std::move(observer);
 }
@@ -464,11 +627,14 @@ int TextureScaling::ProcessorCount() {
   return reported == 0 ? 1 : static_cast<int>(std::min<unsigned>(reported, 1024));
 }
 
-int TextureScaling::SliceCount(int newWidth, int newHeight) {
+int TextureScaling::SliceCount(int newWidth, int newHeight, std::size_t sourcePixelsRead) {
   const int forced = pixels_per_thread_override.load();
   const std::size_t perThread = static_cast<std::size_t>(forced > 0 ? forced : kPixelsPerThread);
   const std::size_t pixels = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
-  const std::size_t shares = std::max<std::size_t>(pixels / perThread, 1);
+  // A downscale reads far more than it writes, and is bound by the memory:
+  // the threads share the reading too.
+  const std::size_t sourcePerThread = perThread + perThread / 4;
+  const std::size_t shares = std::max<std::size_t>({pixels / perThread, sourcePixelsRead / sourcePerThread, 1});
   return static_cast<int>(std::min<std::size_t>({shares, static_cast<std::size_t>(ProcessorCount()),
                                                  static_cast<std::size_t>(newHeight)}));
 }
@@ -502,9 +668,16 @@ void TextureScaling::ThreadedScale(Texture& tex, int newWidth, int newHeight, bo
   w = sourceWidth;
   w2 = newWidth;
 
+  stream_rows = destinationPixels >= kStreamedDestinationPixels;
   PrepareColumns(useBilinear);
   void (*const scale)(ThreadData) = useBilinear ? &BilinearScale : &PointScale;
-  const int cores = SliceCount(newWidth, newHeight);
+  // Each destination row of Bilinear reads two source rows, and each
+  // destination column two source columns. Point reads one of each, but a
+  // halving of it takes as long as Bilinear's (its rows are read one pixel in
+  // two, whole cache lines all the same) and is counted alike.
+  const std::size_t sourcePixelsRead =
+      static_cast<std::size_t>(std::min(sourceWidth, 2 * newWidth)) * std::min(sourceHeight, 2 * newHeight);
+  const int cores = SliceCount(newWidth, newHeight, sourcePixelsRead);
   {
     std::lock_guard<std::mutex> lock(mutex);
     finishCount = 0;
@@ -552,6 +725,10 @@ void TextureScaling::PrepareColumns(bool useBilinear) {
   left_column.resize(static_cast<std::size_t>(w2));
   right_column.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
   column_weight.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
+  left_offset.resize(useBilinear ? static_cast<std::size_t>(w2) : 0);
+  column_weight4.resize(useBilinear ? static_cast<std::size_t>(w2) * 4 : 0);
+  paired_columns = 0;
+  bool paired = true;
   for (int x = 0; x < w2; ++x) {
     if (useBilinear) {
       const float position = static_cast<float>(x) * ratioX;
@@ -559,6 +736,10 @@ void TextureScaling::PrepareColumns(bool useBilinear) {
       left_column[x] = ClampedIndex(xFloor, w - 1);
       right_column[x] = ClampedIndex(xFloor + 1.0f, w - 1);
       column_weight[x] = position - xFloor;
+      left_offset[x] = left_column[x] * 4;
+      std::fill_n(column_weight4.begin() + static_cast<std::ptrdiff_t>(x) * 4, 4, column_weight[x]);
+      paired = paired && right_column[x] == left_column[x] + 1;
+      if (paired) paired_columns = x + 1;
     } else {
       // The column is taken apart from the row offset: adding them in a float
       // first loses the column's fraction on large images and drifts into the
@@ -584,6 +765,10 @@ void TextureScaling::BilinearScale(ThreadData slice) {
   const int* leftColumn = left_column.data();
   const int* rightColumn = right_column.data();
   const float* columnWeight = column_weight.data();
+#if defined(ZW_SCALING_AVX2)
+  const int vectorBits = VectorBits();
+  bool streamed = false;
+#endif
   for (int y = slice.start; y < slice.end; ++y) {
     const float position = static_cast<float>(y) * ratioY;
     const float yFloor = std::floor(position);
@@ -594,8 +779,22 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     const float ty = position - yFloor;
     Color* to = newColors.data() + static_cast<std::size_t>(y) * w2;
 #if defined(ZW_SCALING_AVX2)
-    if (HasAvx2()) {
-      BilinearRowAvx2(&row1->r, &row2->r, leftColumn, rightColumn, columnWeight, ty, &to->r, w2);
+    if (vectorBits >= 256) {
+      // The paired columns go in groups of two (four with AVX-512); a streamed
+      // row begins with the pixels before its first cache line.
+      const int group = vectorBits >= 512 ? 4 : 2;
+      const auto address = reinterpret_cast<std::uintptr_t>(to);
+      const bool stream = stream_rows && address % sizeof(Color) == 0;
+      const int head = stream ? std::min(paired_columns, static_cast<int>((64 - address % 64) % 64 / sizeof(Color))) : 0;
+      const int body = (paired_columns - head) / group * group;
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn, rightColumn, columnWeight, ty, &to->r, head);
+      const auto paired = group == 4 ? (stream ? BilinearPairedRowAvx512<true> : BilinearPairedRowAvx512<false>)
+                                     : (stream ? BilinearPairedRowAvx2<true> : BilinearPairedRowAvx2<false>);
+      paired(&row1->r, &row2->r, left_offset.data() + head, column_weight4.data() + std::size_t(head) * 4, body, ty,
+             &to[head].r);
+      BilinearRowAvx2(&row1->r, &row2->r, leftColumn + head + body, rightColumn + head + body,
+                      columnWeight + head + body, ty, &to[head + body].r, w2 - head - body);
+      streamed = streamed || stream;
       continue;
     }
 #endif
@@ -619,6 +818,11 @@ void TextureScaling::BilinearScale(ThreadData slice) {
     }
 #endif
   }
+#if defined(ZW_SCALING_AVX2)
+  // Streamed stores are not ordered with the others: they are made visible
+  // before the rows are counted as done.
+  if (streamed) FenceStreamedStores();
+#endif
 }
 
 }  // namespace zw

@@ -3,9 +3,11 @@
 // ResizeTexture builds a new 8-bit texture scaled by a factor with one of
 // three filters, on the calling thread. Point and Bilinear rescale a texture
 // in place to a given size and spread the destination rows over one thread
-// per kPixelsPerThread destination pixels, at most one per processor (waking
-// a thread for less work costs more than the work: a small image is computed
-// by the calling thread alone); the calling thread computes the last (largest) slice, then
+// per kPixelsPerThread destination pixels, or per 5/4 of that many source
+// pixels under the destination when that gives more threads (a downscale is
+// bound by reading its source), at most one per processor (waking a thread for less
+// work costs more than the work: a small image is computed by the calling
+// thread alone); the calling thread computes the last (largest) slice, then
 // takes any worker slice that its worker has not begun yet (a worker can wake
 // late on a busy machine) and helps with the rows of those begun, and returns
 // only when every slice is done. The worker threads are started on
@@ -18,6 +20,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -61,7 +64,9 @@ class TextureScaling {
   [[nodiscard]] static bool Point(Texture& tex, int newWidth, int newHeight);
   [[nodiscard]] static bool Bilinear(Texture& tex, int newWidth, int newHeight);
 
-  // Destination pixels that make a thread's share of Point and Bilinear.
+  // Destination pixels that make a thread's share of Point and Bilinear (or
+  // 5/4 as many source pixels under the destination: two source rows and
+  // columns for each destination row and column, at most the whole source).
   static constexpr int kPixelsPerThread = 512 * 512;
 
   // Test seams. Set them only while no Point or Bilinear call runs.
@@ -69,6 +74,9 @@ class TextureScaling {
   static void SetProcessorCountForTesting(int count);
   // Uses `pixels` instead of kPixelsPerThread; 0 restores it.
   static void SetPixelsPerThreadForTesting(int pixels);
+  // Uses vectors of at most `bits` bits (128, 256 or 512) where the processor
+  // has them; 0 restores the widest it has.
+  static void SetVectorBitsForTesting(int bits);
   // Called, on the thread that computes it, with each slice before its rows are
   // computed. An empty function removes the observer.
   static void SetSliceObserverForTesting(std::function<void(const ThreadData&)> observer);
@@ -94,7 +102,7 @@ class TextureScaling {
   static void CountSliceFinished();
   static int ProcessorCount();
   // How many slices the destination's rows are cut into.
-  static int SliceCount(int newWidth, int newHeight);
+  static int SliceCount(int newWidth, int newHeight, std::size_t sourcePixelsRead);
 };
 
 // The per-pixel filters of ResizeTexture, on `source` of width x height

@@ -235,42 +235,59 @@ TEST_F(TextureScalingTest, RowsAreSlicedOverTheProcessorsWithTheRemainderOnTheCa
   }
 }
 
-// A thread is woken only for a share of kPixelsPerThread destination pixels:
-// a small image is computed by the caller alone, a large one on up to one
-// thread per processor.
-TEST_F(TextureScalingTest, SlicesFollowTheDestinationSize) {
+// A thread is woken only for a share of kPixelsPerThread destination pixels,
+// or of 5/4 as many source pixels under the destination (two rows and two
+// columns for each destination row and column, at most the whole source): a
+// small image is computed by the caller alone, a large one, or a large
+// downscale, on up to one thread per processor.
+TEST_F(TextureScalingTest, SlicesFollowTheDestinationSizeAndTheSourceRead) {
   const int share = TextureScaling::kPixelsPerThread;
   const struct {
     int pixelsPerThread;  // 0: kPixelsPerThread
-    int processors, newWidth, newHeight;
+    int processors;
+    bool bilinear;
+    int sourceWidth, sourceHeight, newWidth, newHeight;
     std::size_t slices;
   } cases[] = {
-      {0, 8, 512, 512, 1},
-      {0, 8, 64, 64, 1},
-      {0, 8, 1024, 512, 2},
-      {0, 8, 1024, 1024, 4},
-      {0, 8, 2048, 1024, 8},
-      {0, 2, 2048, 1024, 2},
-      {100, 8, 10, 25, 2},
-      {100, 8, 10, 29, 2},  // a part of a share goes with the others
-      {100, 8, 10, 5, 1},
-      {100, 8, 10, 100, 8},
-      {100, 4, 10, 100, 4},
+      {0, 8, false, 3, 5, 512, 512, 1},
+      {0, 8, false, 3, 5, 64, 64, 1},
+      {0, 8, false, 3, 5, 1024, 512, 2},
+      {0, 8, false, 3, 5, 1024, 1024, 4},
+      {0, 8, false, 3, 5, 2048, 1024, 8},
+      {0, 2, false, 3, 5, 2048, 1024, 2},
+      {100, 8, false, 3, 5, 10, 25, 2},
+      {100, 8, false, 3, 5, 10, 29, 2},  // a part of a share goes with the others
+      {100, 8, false, 3, 5, 10, 5, 1},
+      {100, 8, false, 3, 5, 10, 100, 8},
+      {100, 4, false, 3, 5, 10, 100, 4},
+      {0, 8, false, 1024, 1024, 512, 512, 3},  // the whole source, 4 / (5/4) shares
+      {0, 8, true, 1024, 1024, 512, 512, 3},
+      {0, 2, true, 1024, 1024, 512, 512, 2},
+      {0, 8, true, 512, 512, 256, 256, 1},
+      {0, 8, true, 3, 5, 2048, 1024, 8},  // the destination's shares, more than the source's
+      {100, 8, true, 40, 40, 10, 10, 3},  // 20 x 20 source pixels read
+      {100, 16, true, 40, 40, 30, 30, 12},  // the more of 9 and 12 shares
+      {100, 8, true, 16, 100, 8, 8, 2},  // only the 16 rows read count
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.newWidth << "x" << c.newHeight << ", " << c.processors << " processors, "
+    SCOPED_TRACE(testing::Message() << (c.bilinear ? "bilinear " : "point ") << c.sourceWidth << "x"
+                                    << c.sourceHeight << " -> " << c.newWidth << "x" << c.newHeight << ", "
+                                    << c.processors << " processors, "
                                     << (c.pixelsPerThread ? c.pixelsPerThread : share) << " pixels a thread");
     TextureScaling::SetPixelsPerThreadForTesting(c.pixelsPerThread);
     TextureScaling::SetProcessorCountForTesting(c.processors);
     SliceRecorder recorder(std::chrono::milliseconds(0), c.slices - 1);
-    Texture texture = IndexedTexture(3, 5);
-    ASSERT_TRUE(TextureScaling::Point(texture, c.newWidth, c.newHeight));
+    Texture texture = IndexedTexture(c.sourceWidth, c.sourceHeight);
+    ASSERT_TRUE(c.bilinear ? TextureScaling::Bilinear(texture, c.newWidth, c.newHeight)
+                           : TextureScaling::Point(texture, c.newWidth, c.newHeight));
     const std::vector<RecordedSlice> slices = recorder.Slices();
     EXPECT_EQ(slices.size(), c.slices);
     std::set<std::thread::id> threads;
     for (const RecordedSlice& slice : slices) threads.insert(slice.thread);
     EXPECT_EQ(threads.size(), c.slices) << "one thread per slice";
-    if (c.slices == 1 && !slices.empty()) EXPECT_EQ(slices.front().thread, recorder.Caller());
+    if (c.slices == 1 && !slices.empty()) {
+      EXPECT_EQ(slices.front().thread, recorder.Caller());
+    }
   }
 }
 
@@ -437,9 +454,13 @@ TEST_F(TextureScalingTest, BilinearBlendsTheFourPixelsAround) {
 }
 
 // Point and Bilinear give, bit for bit, what the plain per-pixel formulas
-// give, over sizes that leave odd columns and several slices.
+// give, over sizes that leave odd columns and several slices, with vectors of
+// every width the processor has.
 TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
   TextureScaling::SetPixelsPerThreadForTesting(0);
+  struct VectorBitsRestorer {
+    ~VectorBitsRestorer() { TextureScaling::SetVectorBitsForTesting(0); }
+  } restorer;
   auto clamped = [](float position, int last) {
     if (!(position > 0.0f)) return 0;
     if (position >= static_cast<float>(last)) return last;
@@ -448,7 +469,12 @@ TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
   const struct {
     int width, height, newWidth, newHeight;
   } cases[] = {{37, 29, 64, 31}, {64, 64, 33, 17}, {5, 3, 200, 100}, {1, 7, 9, 4},
-               {300, 200, 150, 100}, {1024, 1024, 512, 512}, {512, 301, 1031, 603}};
+               {300, 200, 150, 100}, {1024, 1024, 512, 512}, {512, 301, 1031, 603},
+               // Widths that leave one, two and three columns after groups of four.
+               {2, 2, 1, 1}, {1030, 6, 515, 3}, {7, 5, 6, 2}, {33, 2, 13, 1}, {6, 1, 11, 1},
+               // Large destinations whose rows begin anywhere in a cache line, and
+               // rows wider than a block of columns.
+               {1031, 300, 515, 301}, {2100, 12, 1501, 203}};
   std::mt19937 random(3);
   std::uniform_real_distribution<float> channel(0.0f, 1.0f);
   for (const auto& c : cases) {
@@ -478,12 +504,16 @@ TEST_F(TextureScalingTest, PointAndBilinearMatchThePlainFormulas) {
         bilinear.push_back(ColorLerpUnclamped(top, bottom, py - fy));
       }
     }
-    Texture scaled = source;
-    ASSERT_TRUE(TextureScaling::Point(scaled, c.newWidth, c.newHeight));
-    EXPECT_TRUE(scaled.GetPixels() == point);
-    scaled = source;
-    ASSERT_TRUE(TextureScaling::Bilinear(scaled, c.newWidth, c.newHeight));
-    EXPECT_TRUE(scaled.GetPixels() == bilinear);
+    for (int bits : {128, 256, 512}) {
+      SCOPED_TRACE(testing::Message() << "vectors of at most " << bits << " bits");
+      TextureScaling::SetVectorBitsForTesting(bits);
+      Texture scaled = source;
+      ASSERT_TRUE(TextureScaling::Point(scaled, c.newWidth, c.newHeight));
+      EXPECT_TRUE(scaled.GetPixels() == point);
+      scaled = source;
+      ASSERT_TRUE(TextureScaling::Bilinear(scaled, c.newWidth, c.newHeight));
+      EXPECT_TRUE(scaled.GetPixels() == bilinear);
+    }
   }
 }
 
