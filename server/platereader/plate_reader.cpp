@@ -10,6 +10,7 @@
 #include "digit_shapes.h"
 #include "glyph_reading.h"
 #include "glyph_segmentation.h"
+#include "plate_characters.h"
 #include "plate_regions.h"
 
 namespace platereader {
@@ -44,6 +45,8 @@ constexpr double kWidestGlyph = 1.25;
 
 // Digits that are digits turned by a half turn (6 for 9); a 3, 4 or 7 never is.
 constexpr const char* kTurnProof = "01689";
+
+constexpr EndDigitCheck kCharacterRowEndCheck = EndDigitCheck::kNoDissent;
 
 bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
   return digits.find_first_not_of(turnable) == std::string::npos;
@@ -100,6 +103,19 @@ class TesseractPlateReader final : public PlateReader {
       auto split =
           ReadRegions(bgr, FindPlateRegions(bgr, ColourTolerance::kStrictSplitByShade), EndDigitCheck::kConfirmed);
       found.insert(found.end(), split.begin(), split.end());
+    }
+    // A plate whose yellow is too weak for all of these (white light, glare
+    // over the whole plate, shade) is still found by its row of characters.
+    // Its outline is drawn from the characters, not from the plate's edges:
+    // a digit that the row did not hold apart (one joined to the border)
+    // may read as another, so a reading of more digits than the row holds
+    // is dropped.
+    if (found.empty() || !IsSure(found.front())) {
+      for (const CharacterRow& row : FindPlatesByCharacters(bgr)) {
+        for (const PlateCandidate& candidate : ReadRegions(bgr, {row.region}, kCharacterRowEndCheck)) {
+          if (candidate.plate.size() <= row.characters) found.push_back(candidate);
+        }
+      }
     }
     return DecideCandidates(std::move(found));
   }

@@ -49,7 +49,68 @@ void Blend(cv::Mat& photo, const cv::Mat& alpha, const cv::Scalar& colour) {
   wide.convertTo(photo(box), CV_8UC3);
 }
 
+// Moves each pixel towards its own grey, leaving `keep` (a CV_32F map, 0 to
+// 1) of its colour.
+void Desaturate(cv::Mat& photo, const cv::Mat& keep) {
+  cv::Mat grey, wide, grey3, keep3;
+  cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
+  grey.convertTo(grey, CV_32F);
+  cv::merge(std::vector<cv::Mat>{grey, grey, grey}, grey3);
+  cv::merge(std::vector<cv::Mat>{keep, keep, keep}, keep3);
+  photo.convertTo(wide, CV_32FC3);
+  wide = grey3 + (wide - grey3).mul(keep3);
+  wide.convertTo(photo, CV_8UC3);
+}
+
+// A soft patch over the plate (somewhere in the photo without one): the
+// plate's outline grown by `grow` of its width all round, blurred, 1 at most.
+cv::Mat PatchOver(cv::Size size, const std::vector<cv::Point2f>& plateOutline, double grow, RandomSource& random) {
+  cv::Mat patch = cv::Mat::zeros(size, CV_32F);
+  cv::Point2f centre;
+  double width = 0;
+  if (plateOutline.empty()) {
+    centre = cv::Point2f(static_cast<float>(random.Uniform(0.2, 0.8) * size.width),
+                         static_cast<float>(random.Uniform(0.2, 0.8) * size.height));
+    width = size.width * random.Uniform(0.15, 0.4);
+    cv::ellipse(patch, centre, cv::Size(cvRound(width / 2), cvRound(width / 6)), 0, 0, 360, cv::Scalar(1.0), cv::FILLED);
+  } else {
+    centre = Centre(plateOutline);
+    width = Width(plateOutline);
+    OutlineMask(size, plateOutline).convertTo(patch, CV_32F, 1.0 / 255);
+  }
+  const int reach = std::max(1, cvRound(grow * width));
+  cv::dilate(patch, patch, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+  cv::GaussianBlur(patch, patch, cv::Size(0, 0), std::max(1.0, 0.3 * reach));
+  return patch;
+}
+
 }  // namespace
+
+void WeakenColour(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, RandomSource& random) {
+  const double pick = random.Uniform(0, 1);
+  if (pick < 0.4) {
+    // White light: the whole photo dull and lifted towards white.
+    const double keep = random.Chance(0.3) ? 0.0 : random.Uniform(0.0, 0.2);
+    Desaturate(photo, cv::Mat(photo.size(), CV_32F, cv::Scalar(keep)));
+    const double lift = random.Uniform(0.0, 0.2);
+    photo.convertTo(photo, CV_8UC3, 1 - lift, 255 * lift);
+    return;
+  }
+  if (pick < 0.7) {
+    // A glare over the whole plate of a dull photo.
+    Desaturate(photo, cv::Mat(photo.size(), CV_32F, cv::Scalar(random.Uniform(0.2, 0.5))));
+    cv::Mat alpha = PatchOver(photo.size(), plateOutline, random.Uniform(0.05, 0.3), random);
+    alpha *= random.Uniform(0.5, 0.7);
+    Blend(photo, alpha, cv::Scalar(250, 252, 255));
+    return;
+  }
+  // Shade: dark and dull over the plate and around it.
+  const cv::Mat shade = PatchOver(photo.size(), plateOutline, random.Uniform(0.2, 1.0), random);
+  const double keep = random.Uniform(0.05, 0.25);
+  const double gain = random.Uniform(0.35, 0.6);
+  Desaturate(photo, 1 - shade * (1 - keep));
+  ScaleByMap(photo, 1 - shade * (1 - gain), cv::Scalar(1, 1, 1));
+}
 
 void AddGlare(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, RandomSource& random) {
   const double width = Width(plateOutline);

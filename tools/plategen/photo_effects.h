@@ -28,6 +28,14 @@ void AddMotionBlur(cv::Mat& photo, double length, RandomSource& random);
 // bright enough for the application to send it (mean above 30).
 void MakeNight(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, RandomSource& random);
 
+// Colour too weak to find the plate by, each way about as often: white
+// light washing the whole photo out towards grey (now and then to no colour
+// at all), a glare over the whole plate in a dull photo, or the plate in
+// dark, dull shade. The digits stay darker than the plate's ground, as a
+// person still reads them. Without a plate (an empty outline) the glare and
+// the shade fall anywhere.
+void WeakenColour(cv::Mat& photo, const std::vector<cv::Point2f>& plateOutline, RandomSource& random);
+
 // image = image * gain * cast per channel; `gain` is a CV_32F map of the
 // image's size. Matrix operations, so that it stays quick in sanitizer builds.
 void ScaleByMap(cv::Mat& image, const cv::Mat& gain, const cv::Scalar& cast);

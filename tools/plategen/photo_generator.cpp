@@ -26,8 +26,8 @@ SceneKind RandomSceneKind(RandomSource& random) {
 
 // The main kind is spread evenly over plain and the hard kinds.
 PhotoKind RandomMainKind(RandomSource& random) {
-  const int pick = random.Int(0, static_cast<int>(kHardKinds.size()));
-  return pick == 0 ? PhotoKind::kPlain : kHardKinds[static_cast<std::size_t>(pick - 1)];
+  const int pick = random.Int(0, static_cast<int>(kDrawnKinds.size()));
+  return pick == 0 ? PhotoKind::kPlain : kDrawnKinds[static_cast<std::size_t>(pick - 1)];
 }
 
 // A plate of `image` (the plate box inside it, frame around it when framed)
@@ -175,6 +175,25 @@ void JpegCode(cv::Mat& image, int quality) {
   image = cv::imdecode(bytes, cv::IMREAD_COLOR);
 }
 
+// Weak colour draws from a stream of its own, apart from the photo's.
+constexpr std::uint64_t kWeakColourStream = 0x5EA4C0101ULL;
+
+std::array<cv::Point2f, 4> TurnedCorners(const std::vector<cv::Point2f>& corners, cv::Size scene, int quarterTurns) {
+  std::array<cv::Point2f, 4> turned{};
+  const float right = static_cast<float>(scene.width - 1);
+  const float bottom = static_cast<float>(scene.height - 1);
+  for (std::size_t i = 0; i < turned.size() && i < corners.size(); ++i) {
+    const cv::Point2f p = corners[i];
+    switch (quarterTurns) {
+      case 1: turned[i] = {bottom - p.y, p.x}; break;
+      case 2: turned[i] = {right - p.x, bottom - p.y}; break;
+      case 3: turned[i] = {p.y, right - p.x}; break;
+      default: turned[i] = p;
+    }
+  }
+  return turned;
+}
+
 }  // namespace
 
 std::string_view KindName(PhotoKind kind) {
@@ -189,12 +208,14 @@ std::string_view KindName(PhotoKind kind) {
     case PhotoKind::kDirt: return "dirt";
     case PhotoKind::kFrame: return "frame and screws";
     case PhotoKind::kMotionBlur: return "motion blur";
+    case PhotoKind::kWeakColour: return "weak colour";
   }
   return "plain";
 }
 
 GeneratedPhoto GeneratePhoto(std::uint64_t seed, std::uint64_t index, const PhotoOptions& options) {
   RandomSource random(MixSeed(seed, index));
+  RandomSource colourRandom(MixSeed(seed ^ kWeakColourStream, index));
   GeneratedPhoto photo;
   const cv::Size size = options.size.value_or(random.Chance(0.5) ? cv::Size(1280, 720) : cv::Size(896, 720));
   const bool withPlate = random.Chance(options.plateShare);
@@ -202,7 +223,10 @@ GeneratedPhoto GeneratePhoto(std::uint64_t seed, std::uint64_t index, const Phot
   const PhotoKind mainKind = options.kind.value_or(RandomMainKind(random));
   unsigned kinds = static_cast<unsigned>(mainKind);
   if (random.Chance(options.secondKindShare)) kinds |= static_cast<unsigned>(random.Pick(
-      std::vector<PhotoKind>(kHardKinds.begin(), kHardKinds.end())));
+      std::vector<PhotoKind>(kDrawnKinds.begin(), kDrawnKinds.end())));
+  const bool weakColour = options.kind ? *options.kind == PhotoKind::kWeakColour
+                                       : colourRandom.Chance(options.weakColourShare);
+  if (weakColour) kinds |= static_cast<unsigned>(PhotoKind::kWeakColour);
 
   const SceneKind sceneKind = HasKind(kinds, PhotoKind::kBusyBackground) ? SceneKind::kBusy : RandomSceneKind(random);
   Scene scene = DrawScene(sceneKind, size, random);
@@ -243,6 +267,7 @@ GeneratedPhoto GeneratePhoto(std::uint64_t seed, std::uint64_t index, const Phot
   } else {
     Light(scene.bgr, random);
   }
+  if (weakColour) WeakenColour(scene.bgr, lit, colourRandom);
   if (HasKind(kinds, PhotoKind::kMotionBlur)) {
     // Streaks up to about one and a half strokes of a digit long: longer, and
     // no one reads the digits either.
@@ -260,6 +285,7 @@ GeneratedPhoto GeneratePhoto(std::uint64_t seed, std::uint64_t index, const Phot
     const double pick = random.Uniform(0, 1);
     photo.quarterTurns = pick < 0.55 ? 0 : pick < 0.7 ? 1 : pick < 0.85 ? 2 : 3;
   }
+  if (withPlate) photo.plateCorners = TurnedCorners(plateCorners, scene.bgr.size(), photo.quarterTurns);
   switch (photo.quarterTurns) {
     case 1:
       cv::rotate(scene.bgr, photo.bgr, cv::ROTATE_90_CLOCKWISE);

@@ -33,10 +33,18 @@ enum class PhotoKind : unsigned {
   kDirt = 1u << 6,            // grime, splashes and specks on the plate
   kFrame = 1u << 7,           // a dealer's frame and two screws
   kMotionBlur = 1u << 8,      // streaks of a moving car or camera
+  kWeakColour = 1u << 9,      // little of the yellow left: white light, glare over the whole plate, shade
 };
-inline constexpr std::array<PhotoKind, 9> kHardKinds = {
+// The kinds drawn as a photo's main and second kind.
+inline constexpr std::array<PhotoKind, 9> kDrawnKinds = {
     PhotoKind::kEdgeDigits, PhotoKind::kSmall, PhotoKind::kBusyBackground, PhotoKind::kGlare, PhotoKind::kAngle,
     PhotoKind::kNight,      PhotoKind::kDirt,  PhotoKind::kFrame,          PhotoKind::kMotionBlur};
+// Weak colour is laid over the drawn kinds from a random stream of its own,
+// so that every photo without it stays as it is with it left out.
+inline constexpr std::array<PhotoKind, 10> kHardKinds = {
+    PhotoKind::kEdgeDigits, PhotoKind::kSmall, PhotoKind::kBusyBackground, PhotoKind::kGlare,
+    PhotoKind::kAngle,      PhotoKind::kNight, PhotoKind::kDirt,           PhotoKind::kFrame,
+    PhotoKind::kMotionBlur, PhotoKind::kWeakColour};
 [[nodiscard]] std::string_view KindName(PhotoKind kind);
 [[nodiscard]] inline bool HasKind(unsigned kinds, PhotoKind kind) {
   return (kinds & static_cast<unsigned>(kind)) != 0;
@@ -53,6 +61,9 @@ struct PhotoOptions {
   // The main hard kind to make; nothing picks one at random (kPlain among them).
   std::optional<PhotoKind> kind;
   double secondKindShare = 0.25;  // chance of one more hard kind on top
+  // Chance that the colour is weakened too, when no kind is asked for. Asked
+  // for as the main kind, weak colour is made on a plain photo.
+  double weakColourShare = 0.1;
 };
 
 struct GeneratedPhoto {
@@ -60,6 +71,9 @@ struct GeneratedPhoto {
   std::string plate;  // digits only; empty when the photo holds no plate
   int quarterTurns = 0;  // clockwise quarter turns applied at the end
   unsigned kinds = 0;    // PhotoKind flags of what was made hard
+  // The plate's corners in the photo as sent (after the turn), clockwise
+  // from the plate's own top left; all zero when the photo holds no plate.
+  std::array<cv::Point2f, 4> plateCorners{};
 };
 
 [[nodiscard]] GeneratedPhoto GeneratePhoto(std::uint64_t seed, std::uint64_t index, const PhotoOptions& options);

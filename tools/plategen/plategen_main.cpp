@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "usage: zelvora-plategen --out DIR [--count N] [--seed S] [--size WxH]\n"
     "                        [--plate-share F] [--upright] [--plate DIGITS] [--kind K]\n"
     "kinds: plain, edge-digits, small, busy-background, glare, angle, night, dirt,\n"
-    "       frame-and-screws, motion-blur\n";
+    "       frame-and-screws, motion-blur, weak-colour\n";
 
 // "edge-digits" for "edge digits": option values take no spaces.
 std::string OptionName(plategen::PhotoKind kind) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "photo_generator.h"
 #include "plate_drawing.h"
@@ -63,6 +64,96 @@ TEST(PlateGenerator, OptionsAreHonoured) {
   }
   options.plateShare = 0.0;
   EXPECT_TRUE(GeneratePhoto(1, 0, options).plate.empty());
+}
+
+// Pixels inside the plate's outline, and how many of them are yellow as a
+// plain plate's ground is (hue of yellow, clearly saturated and lit).
+struct PlateYellow {
+  int pixels = 0;
+  int yellow = 0;
+};
+
+PlateYellow YellowOnPlate(const GeneratedPhoto& photo) {
+  std::vector<cv::Point> outline;
+  for (const cv::Point2f& p : photo.plateCorners) outline.emplace_back(cvRound(p.x), cvRound(p.y));
+  cv::Mat inside = cv::Mat::zeros(photo.bgr.size(), CV_8UC1);
+  cv::fillConvexPoly(inside, outline, cv::Scalar(255));
+  cv::Mat hsv, yellow;
+  cv::cvtColor(photo.bgr, hsv, cv::COLOR_BGR2HSV);
+  cv::inRange(hsv, cv::Scalar(14, 90, 70), cv::Scalar(38, 255, 255), yellow);
+  return {cv::countNonZero(inside), cv::countNonZero(yellow & inside)};
+}
+
+PhotoOptions OneKind(PhotoKind kind) {
+  PhotoOptions options;
+  options.kind = kind;
+  options.secondKindShare = 0;
+  options.plateShare = 1.0;
+  return options;
+}
+
+// Weak colour is the same photo (scene, plate, view, turn) with the plate's
+// yellow taken away: white light, glare over the whole plate, or shade.
+TEST(PlateGenerator, WeakColourTakesThePlatesYellowAndKeepsThePhoto) {
+  for (int i = 0; i < 16; ++i) {
+    const GeneratedPhoto plain = GeneratePhoto(5, i, OneKind(PhotoKind::kPlain));
+    const GeneratedPhoto weak = GeneratePhoto(5, i, OneKind(PhotoKind::kWeakColour));
+    ASSERT_EQ(weak.plate, plain.plate);
+    EXPECT_EQ(weak.quarterTurns, plain.quarterTurns);
+    EXPECT_EQ(weak.kinds, static_cast<unsigned>(PhotoKind::kWeakColour));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(weak.plateCorners[k], plain.plateCorners[k]) << i;
+    const PlateYellow before = YellowOnPlate(plain);
+    const PlateYellow after = YellowOnPlate(weak);
+    // The outline is where the plate is: on the plain photo it is mostly yellow.
+    EXPECT_GT(before.yellow, before.pixels / 3) << i;
+    EXPECT_LT(after.yellow, before.yellow / 10 + 1) << i;
+  }
+}
+
+// Weak colour comes from a random stream of its own: a photo drawn without
+// it is the same whether the set holds weak-colour photos or not.
+TEST(PlateGenerator, WeakColourLeavesTheOtherPhotosAsTheyWere) {
+  PhotoOptions with;
+  with.weakColourShare = 0.1;
+  PhotoOptions without;
+  without.weakColourShare = 0;
+  int weak = 0;
+  for (int i = 0; i < 40; ++i) {
+    const GeneratedPhoto photo = GeneratePhoto(11, i, with);
+    const GeneratedPhoto other = GeneratePhoto(11, i, without);
+    EXPECT_EQ(photo.plate, other.plate);
+    if (photo.plate.empty()) continue;  // made weak or not, a photo without a plate has no kinds
+    EXPECT_FALSE(HasKind(other.kinds, PhotoKind::kWeakColour));
+    if (HasKind(photo.kinds, PhotoKind::kWeakColour)) {
+      ++weak;
+      EXPECT_EQ(photo.kinds & ~static_cast<unsigned>(PhotoKind::kWeakColour), other.kinds);
+      EXPECT_FALSE(SamePixels(photo.bgr, other.bgr));
+    } else {
+      EXPECT_TRUE(SamePixels(photo.bgr, other.bgr)) << i;
+    }
+  }
+  EXPECT_GT(weak, 0);
+}
+
+// The plate's corners are reported where the plate is after the photo's turn.
+TEST(PlateGenerator, PlateCornersFollowTheTurn) {
+  PhotoOptions upright = OneKind(PhotoKind::kPlain);
+  upright.allowTurns = false;
+  for (int i = 0; i < 30; ++i) {
+    const GeneratedPhoto turned = GeneratePhoto(3, i, OneKind(PhotoKind::kPlain));
+    const GeneratedPhoto straight = GeneratePhoto(3, i, upright);
+    if (turned.quarterTurns == 0) continue;
+    const PlateYellow onTurned = YellowOnPlate(turned);
+    EXPECT_GT(onTurned.yellow, onTurned.pixels / 3) << i << " turned " << turned.quarterTurns;
+    // The top left corner turns with the photo.
+    const cv::Point2f a = straight.plateCorners[0];
+    const float w = static_cast<float>(straight.bgr.cols - 1);
+    const float h = static_cast<float>(straight.bgr.rows - 1);
+    const cv::Point2f expected = turned.quarterTurns == 1   ? cv::Point2f(h - a.y, a.x)
+                                 : turned.quarterTurns == 2 ? cv::Point2f(w - a.x, h - a.y)
+                                                            : cv::Point2f(a.y, w - a.x);
+    EXPECT_LT(cv::norm(turned.plateCorners[0] - expected), 1.0) << i;
+  }
 }
 
 TEST(PlateDrawing, PrintedLayoutsAndNumbers) {
