@@ -125,4 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
         CopiedPhoto{"Mixed36Mirror", 2165029036, std::nullopt, 1.0, 36, "18729028", Copy::kMirror}),
     [](const ::testing::TestParamInfo<CopiedPhoto>& info) { return std::string(info.param.name); });
 
+// Copies made by another program than this test's (its own scaling and
+// JPEG coder), which the copies above do not make the same way: kept as
+// the files that once read as another plate.
+struct SentFile {
+  const char* name;
+  const char* file;
+  const char* plate;
+};
+
+class SentFileTest : public ::testing::TestWithParam<SentFile> {};
+
+TEST_P(SentFileTest, ReadsThePlateOrNothing) {
+  std::string error;
+  auto reader = platereader::PlateReader::Create(error);
+  ASSERT_TRUE(reader) << error;
+  const cv::Mat photo = cv::imread(std::string(ZELVORA_PLATE_PHOTOS) + "/" + GetParam().file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(photo.empty()) << GetParam().file;
+  const auto candidates = reader->Read(photo);
+  const std::string read = candidates.empty() ? std::string() : candidates.front().plate;
+  EXPECT_TRUE(read.empty() || read == GetParam().plate) << "read " << read << " for " << GetParam().plate;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnceWrong, SentFileTest,
+    ::testing::Values(
+        // seed 2165029036, photo 112 of mixed kinds, saved at quality 25: a 1 read as a 7
+        SentFile{"Mixed112Quality25", "mixed112_quality25.jpg", "8242105"},
+        // seed 2165029036, photo 79 of mixed kinds, scaled to 40 %: the last 1 read as a 4
+        SentFile{"Mixed79Scale40", "mixed79_scale40.jpg", "5048012"}),
+    [](const ::testing::TestParamInfo<SentFile>& info) { return std::string(info.param.name); });
+
 }  // namespace
