@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
 
 namespace platereader {
 
@@ -166,6 +169,49 @@ bool ShowsUpright(const cv::Mat& ink, char digit) {
   if (digit == '3') {
     const auto [left, right] = SideRows(ink);
     return 10 * right >= 6 * ink.rows && 10 * right >= 14 * left;
+  }
+  return false;
+}
+
+std::vector<Loop> FindLoops(const cv::Mat& ink) {
+  std::vector<Loop> loops;
+  if (ink.empty() || ink.type() != CV_8UC1) return loops;
+  cv::Mat padded;
+  cv::copyMakeBorder(ink, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+  std::vector<std::vector<cv::Point>> contours;
+  std::vector<cv::Vec4i> hierarchy;
+  cv::findContours(padded, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+  // A hole smaller than this share of the glyph's box is a speck of the
+  // plate between strokes, not a loop.
+  constexpr double kLeastLoopShare = 0.02;
+  const double box = double(ink.rows) * ink.cols;
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    if (hierarchy[i][3] < 0) continue;
+    const double area = cv::contourArea(contours[i]) / box;
+    if (area < kLeastLoopShare) continue;
+    const cv::Rect bounds = cv::boundingRect(contours[i]);
+    loops.push_back({area, (bounds.y - 1 + bounds.height / 2.0) / ink.rows, double(bounds.height) / ink.rows});
+  }
+  return loops;
+}
+
+bool LoopsBelie(const cv::Mat& ink, char digit) {
+  if (digit != '6' && digit != '9') return false;
+  const std::vector<Loop> loops = FindLoops(ink);
+  if (loops.empty()) return true;
+  // An 8's other bowl, not a bit of dirt or a gap where strokes meet: its
+  // middle in the outer part of the glyph's height (the upper part for a 6,
+  // the lower for a 9), this high, and this large beside the largest loop.
+  constexpr double kOuterPart = 0.38;
+  constexpr double kBowlHeight = 0.12;
+  constexpr double kBowlArea = 0.03;
+  constexpr double kBowlShareOfLargest = 0.35;
+  double largest = 0;
+  for (const Loop& loop : loops) largest = std::max(largest, loop.area);
+  for (const Loop& loop : loops) {
+    if (loop.height < kBowlHeight || loop.area < kBowlArea || loop.area < kBowlShareOfLargest * largest) continue;
+    if (digit == '6' && loop.middle < kOuterPart) return true;
+    if (digit == '9' && loop.middle > 1 - kOuterPart) return true;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -25,5 +26,24 @@ namespace platereader {
 // REQUIRES: `ink` as above, the glyph read as `digit`. False for any other
 // digit and whenever the outline is not plain.
 [[nodiscard]] bool ShowsUpright(const cv::Mat& ink, char digit);
+
+// A closed loop of ink in a glyph, as shares of the glyph's box: its area,
+// the height of its middle (0 at the top) and its own height.
+struct Loop {
+  double area = 0;
+  double middle = 0;
+  double height = 0;
+};
+
+// The loops of a glyph, holes of more than a speck, in no set order.
+// REQUIRES: `ink` as above.
+[[nodiscard]] std::vector<Loop> FindLoops(const cv::Mat& ink);
+
+// Tesseract now and then reads an 8 as a 6 or a 9 as surely as a right
+// read, and a 5 whose stroke glare cut as a 9: true when a glyph read as a 6
+// or 9 has no loop, or a bowl where an 8 has its other one (a 6's upper
+// half, a 9's lower half). False for any other digit.
+// REQUIRES: `ink` as above, the glyph read as `digit`.
+[[nodiscard]] bool LoopsBelie(const cv::Mat& ink, char digit);
 
 }  // namespace platereader

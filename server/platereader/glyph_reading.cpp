@@ -13,6 +13,13 @@ namespace platereader {
 
 namespace {
 
+// A 1 and a 7 differ by a flag alone; a 1 beside the border or the strip
+// gains a stroke from what is left of them and reads as a 4.
+bool OneAgainstSeven(char a, char b) { return (a == '1' && b == '7') || (a == '7' && b == '1'); }
+bool OneAgainstStroked(char a, char b) {
+  return OneAgainstSeven(a, b) || (a == '1' && b == '4') || (a == '4' && b == '1');
+}
+
 // The clean line: digits this high, evenly spaced, a wide space where
 // the plate prints a dash.
 constexpr int kLineDigitHeight = 40;
@@ -151,6 +158,18 @@ bool Dissents(const OcrReading& alone, char digit) {
   return read != kNoDigit && read != digit;
 }
 
+// Whether the reads of glyph `index` alone (from the ink, thresholded anew
+// from the grey plate) bear `digit` out: one gives it, none gives another.
+bool BorneOutAlone(DigitOcr& ocr, const cv::Mat& straight, const Segmentation& segmentation, std::size_t index,
+                   char digit) {
+  const cv::Rect& box = segmentation.glyphs[index];
+  const char ink = DigitOf(ocr.ReadGlyph(FromInk(segmentation, box)), kSettlingDigit);
+  if (ink != kNoDigit && ink != digit) return false;
+  const char grey = DigitOf(ocr.ReadGlyph(FromGrey(straight, box)), kSettlingDigit);
+  if (grey != kNoDigit && grey != digit) return false;
+  return ink == digit || grey == digit;
+}
+
 // Each digit of a line read, or nothing when the line's digits do not
 // match the glyphs one to one.
 struct LineDigits {
@@ -213,8 +232,16 @@ std::optional<char> Settle(DigitOcr& ocr, const cv::Mat& straight, const Segment
   // The glyph reads are not independent of each other: any dissent means doubt.
   const int dissent = cast - votes[best];
   const char settled = static_cast<char>('0' + best);
-  if (votes[best] >= 2 && dissent == 0) return settled;
-  if (votes[best] == 3 && dissent == 1 && first == settled && second == settled && thirdLine() == settled)
+  // Two line reads, neither sure of the digit, agree now and then on a 4 or
+  // 7 for a 1 (or the reverse): a read of the glyph alone must give it too.
+  const bool strokeSwap = settled == '1' || settled == '4' || settled == '7';
+  const bool alone = !strokeSwap || ink == settled || grey == settled;
+  if (votes[best] >= 2 && dissent == 0 && alone) return settled;
+  // A 1 against a 7 or 4 is the swap the line reads make together: the
+  // lone dissent is not outvoted then.
+  const char against = ink != settled && ink != kNoDigit ? ink : grey;
+  if (votes[best] == 3 && dissent == 1 && first == settled && second == settled && thirdLine() == settled &&
+      !OneAgainstStroked(against, settled))
     return settled;
   return SettleByRereads({first, second, ink, grey}, ReadAgain(ocr, segmentation, index, thirdLine));
 }
@@ -278,10 +305,10 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     const char b = second.matched ? second.digits[i] : '\0';
     if (allSure || (a != '\0' && a == b && (sure(first, i) || sure(second, i)))) {
       // Both line reads may give the same wrong digit, one of them surely:
-      // unless both are clear, a read of the glyph alone must not dissent.
+      // unless both are clear, the reads of the glyph alone must bear it out.
       const bool clear = std::min(first.confidences[i], second.confidences[i]) >= kClearDigit;
       const bool end = i == 0 || i + 1 == count;  // end digits are checked below
-      if (clear || end || !Dissents(ocr.ReadGlyph(FromInk(segmentation, segmentation.glyphs[i])), a)) {
+      if (clear || end || BorneOutAlone(ocr, straight, segmentation, i, a)) {
         settled += a;
         confidences.push_back(std::max(first.confidences[i], second.confidences[i]));
         continue;
@@ -297,9 +324,14 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     settled += *decided;
     confidences.push_back(kSureDigit);
   }
+  // Every read may take an 8 for a 6 or 9 as surely as a right read: a 6
+  // or 9 whose loops belie it is not read.
+  const cv::Rect inkArea(0, 0, segmentation.ink.cols, segmentation.ink.rows);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (LoopsBelie(segmentation.ink(segmentation.glyphs[i] & inkArea), settled[i])) return std::nullopt;
+  }
   // Both line reads may take a flat-topped 3 for a 5 with full confidence:
   // a 3 or 5 whose outline shows the other is not read.
-  const cv::Rect inkArea(0, 0, segmentation.ink.cols, segmentation.ink.rows);
   for (std::size_t i = 0; i < count; ++i) {
     if (settled[i] != '3' && settled[i] != '5') continue;
     const std::optional<char> shape = ThreeOrFive(segmentation.ink(segmentation.glyphs[i] & inkArea));
@@ -319,18 +351,29 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
     const std::array<char, 2> alone{DigitOf(ocr.ReadGlyph(FromInk(segmentation, segmentation.glyphs[i])), kSettlingDigit),
                                     DigitOf(ocr.ReadGlyph(FromGrey(straight, segmentation.glyphs[i])), kSettlingDigit)};
     bool dissent = false;
-    bool confirmed = false;
+    int confirming = 0;
     for (const char lone : alone) {
       dissent = dissent || (lone != kNoDigit && lone != settled[i]);
-      confirmed = confirmed || lone == settled[i];
+      confirming += lone == settled[i];
     }
-    if (!dissent && (confirmed || (endCheck == EndDigitCheck::kNoDissent && clear))) continue;
+    // One read alone bears out a digit that both line reads gave surely; one
+    // that either line read doubted needs both.
+    const bool bothSure = first.matched && second.matched && first.digits[i] == second.digits[i] &&
+                          std::min(first.confidences[i], second.confidences[i]) >= kSureDigit;
+    if (!dissent && (confirming == 2 || (confirming == 1 && bothSure))) continue;
     const auto thirdDigit = [&]() {
       if (thirdUsed) return kNoDigit;  // already one of the two line reads
       if (!third) third = ReadAsLine(ocr, straight, segmentation, kThirdLine);
       return third->matched ? third->digits[i] : kNoDigit;
     };
-    if (!BorneOutByRereads(settled[i], alone, ReadAgain(ocr, segmentation, i, thirdDigit))) return std::nullopt;
+    const Rereads again = ReadAgain(ocr, segmentation, i, thirdDigit);
+    // A clear digit that no read alone gives still stands when no reread
+    // gives another (a 7 whose flag the border's removal cut reads as a 1).
+    if (!dissent && confirming == 0 && endCheck == EndDigitCheck::kNoDissent && clear) {
+      if (std::all_of(again.begin(), again.end(), [&](char c) { return c == kNoDigit || c == settled[i]; })) continue;
+      return std::nullopt;
+    }
+    if (!BorneOutByRereads(settled[i], alone, again)) return std::nullopt;
   }
   OcrReading reading;
   for (std::size_t i = 0; i < count; ++i) {
@@ -346,17 +389,6 @@ std::optional<OcrReading> ReadGlyphs(DigitOcr& ocr, const cv::Mat& straight, con
 }  // namespace platereader
 
 namespace platereader {
-
-namespace {
-
-// A 1 and a 7 differ by a flag alone; a 1 beside the border or the strip
-// gains a stroke from what is left of them and reads as a 4.
-bool OneAgainstSeven(char a, char b) { return (a == '1' && b == '7') || (a == '7' && b == '1'); }
-bool OneAgainstStroked(char a, char b) {
-  return OneAgainstSeven(a, b) || (a == '1' && b == '4') || (a == '4' && b == '1');
-}
-
-}  // namespace
 
 std::optional<char> SettleByRereads(const FirstReads& first, const Rereads& again) {
   int votes[10] = {};

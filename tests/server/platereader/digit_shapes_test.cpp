@@ -99,5 +99,28 @@ TEST(ShowsUpright, TwoWithWornFootEndsInEveryFontAndStroke) {
   }
 }
 
+// The loops tell an 8 or a 5 taken for a 6 or 9 from a true 6 or 9, in
+// every font and stroke width.
+TEST(LoopsBelie, AnEightOrFiveReadAsSixOrNineButNotTheDigitsThemselves) {
+  struct Case {
+    char drawn;
+    char read;
+    bool belied;
+  };
+  constexpr Case kCases[] = {{'6', '6', false}, {'9', '9', false}, {'8', '6', true},
+                             {'8', '9', true},  {'5', '9', true},  {'3', '9', true}};
+  for (const plategen::PlateFont font : plategen::kAllFonts) {
+    for (const double stroke : {0.12, 0.18, 0.25}) {
+      for (const cv::Size cell : {cv::Size(24, 40), cv::Size(36, 60)}) {
+        for (const Case& c : kCases) {
+          EXPECT_EQ(LoopsBelie(GlyphInk(c.drawn, font, stroke, cell), c.read), c.belied)
+              << c.drawn << " read as " << c.read << " in " << plategen::FontName(font) << " stroke " << stroke
+              << " height " << cell.height;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platereader
