@@ -47,6 +47,12 @@ constexpr double kWidestGlyph = 1.25;
 constexpr const char* kTurnProof = "01689";
 
 constexpr EndDigitCheck kCharacterRowEndCheck = EndDigitCheck::kNoDissent;
+// A plate found only by its characters is a dull one, often grey and dark,
+// whose sensor grain can fray the digits' ink until their reads disagree:
+// when no read of the photo came through, its rows are smoothed a little
+// once straightened, before their digits are looked for. Smoothing them
+// always would blur the digits that a sharp read tells apart.
+constexpr bool kSmoothGrain = true;
 
 bool ReadsUpsideDown(const std::string& digits, const char* turnable) {
   return digits.find_first_not_of(turnable) == std::string::npos;
@@ -110,10 +116,16 @@ class TesseractPlateReader final : public PlateReader {
     // a digit that the row did not hold apart (one joined to the border)
     // may read as another, so a reading of more digits than the row holds
     // is dropped.
+    // When nothing at all was read, the rows are read once more smoothed
+    // (see kSmoothGrain).
     if (found.empty() || !IsSure(found.front())) {
-      for (const CharacterRow& row : FindPlatesByCharacters(bgr)) {
-        for (const PlateCandidate& candidate : ReadRegions(bgr, {row.region}, kCharacterRowEndCheck)) {
-          if (candidate.plate.size() <= row.characters) found.push_back(candidate);
+      const std::vector<CharacterRow> rows = FindPlatesByCharacters(bgr);
+      for (const bool smooth : {false, kSmoothGrain}) {
+        if (smooth && !found.empty()) break;
+        for (const CharacterRow& row : rows) {
+          for (const PlateCandidate& candidate : ReadRegions(bgr, {row.region}, kCharacterRowEndCheck, smooth)) {
+            if (candidate.plate.size() <= row.characters) found.push_back(candidate);
+          }
         }
       }
     }
@@ -121,10 +133,11 @@ class TesseractPlateReader final : public PlateReader {
   }
 
   std::vector<PlateCandidate> ReadRegions(const cv::Mat& bgr, const std::vector<PlateRegion>& regions,
-                                          EndDigitCheck endCheck = EndDigitCheck::kNoDissent) {
+                                          EndDigitCheck endCheck = EndDigitCheck::kNoDissent,
+                                          bool smoothGrain = false) {
     std::vector<PlateCandidate> found;
     for (const PlateRegion& region : regions) {
-      for (const PlateCandidate& candidate : ReadRegion(bgr, region, endCheck)) found.push_back(candidate);
+      for (const PlateCandidate& candidate : ReadRegion(bgr, region, endCheck, smoothGrain)) found.push_back(candidate);
     }
     return MergeCandidates(std::move(found));
   }
@@ -138,12 +151,13 @@ class TesseractPlateReader final : public PlateReader {
   // unless it is made of digits that read the same turned (0, 1, 8, and 6
   // for 9) and no outline proves it right way up; against the strip only
   // when an outline does.
-  std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region, EndDigitCheck endCheck) {
+  std::vector<PlateCandidate> ReadRegion(const cv::Mat& bgr, const PlateRegion& region, EndDigitCheck endCheck,
+                                         bool smoothGrain) {
     const BlueStripEnd strip = FindBlueStrip(bgr, region);
     const Orientation first = strip.found ? strip.orientation : Orientation::kAsFound;
     const Orientation second = first == Orientation::kAsFound ? Orientation::kTurned : Orientation::kAsFound;
-    const std::optional<OrientedReading> best = ReadOriented(bgr, region, first, endCheck);
-    const std::optional<OrientedReading> other = ReadOriented(bgr, region, second, endCheck);
+    const std::optional<OrientedReading> best = ReadOriented(bgr, region, first, endCheck, smoothGrain);
+    const std::optional<OrientedReading> other = ReadOriented(bgr, region, second, endCheck, smoothGrain);
     if (best && other) {
       // A reading whose digits' outlines prove it right way up, against one
       // that none does: the first, even against the strip (blue paint beside
@@ -179,9 +193,10 @@ class TesseractPlateReader final : public PlateReader {
   // `reachesEnd` tells whether the glyphs found run to an end of the picture
   // (glare or shade cut the region short of the plate's end).
   static std::optional<Glyphs> SegmentRegion(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
-                                             double along, bool& reachesEnd) {
+                                             double along, bool smoothGrain, bool& reachesEnd) {
     Glyphs found;
     found.straight = StraightenWithMargin(bgr, region, orientation, kStraightHeight, along, kMarginAcross);
+    if (smoothGrain) cv::GaussianBlur(found.straight, found.straight, cv::Size(3, 3), 0);
     found.segmentation = SegmentGlyphs(found.straight, kStraightHeight);
     Segmentation& segmentation = found.segmentation;
     const cv::Mat& straight = found.straight;
@@ -207,11 +222,11 @@ class TesseractPlateReader final : public PlateReader {
   }
 
   std::optional<OrientedReading> ReadOriented(const cv::Mat& bgr, const PlateRegion& region, Orientation orientation,
-                                              EndDigitCheck endCheck) {
+                                              EndDigitCheck endCheck, bool smoothGrain) {
     bool reachesEnd = false;
-    std::optional<Glyphs> glyphs = SegmentRegion(bgr, region, orientation, kMarginAlong, reachesEnd);
+    std::optional<Glyphs> glyphs = SegmentRegion(bgr, region, orientation, kMarginAlong, smoothGrain, reachesEnd);
     if (!glyphs && reachesEnd) {
-      glyphs = SegmentRegion(bgr, region, orientation, kWideMarginAlong, reachesEnd);
+      glyphs = SegmentRegion(bgr, region, orientation, kWideMarginAlong, smoothGrain, reachesEnd);
     }
     if (!glyphs) return std::nullopt;
     const cv::Mat& straight = glyphs->straight;

@@ -63,6 +63,36 @@ INSTANTIATE_TEST_SUITE_P(
                       WeakPhoto{"AtNight", 21, "76380154"}),
     [](const ::testing::TestParamInfo<WeakPhoto>& info) { return std::string(info.param.name); });
 
+// Dull grey plates under a fine grain of sensor noise: the row of
+// characters is found, but the grain frays the digits' ink until reads of
+// them disagree, and nothing was read.
+struct GrainyPhoto {
+  const char* name;
+  std::uint64_t seed;
+  std::uint64_t index;
+  const char* plate;
+};
+
+class GrainyGreyPhotoTest : public ::testing::TestWithParam<GrainyPhoto> {};
+
+TEST_P(GrainyGreyPhotoTest, ReadsThePlate) {
+  const GrainyPhoto& expected = GetParam();
+  const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(expected.seed, expected.index, WeakColour(1.0));
+  ASSERT_EQ(photo.plate, expected.plate);
+  auto reader = MakeReader();
+  ASSERT_TRUE(reader);
+  const auto candidates = reader->Read(photo.bgr);
+  ASSERT_FALSE(candidates.empty());
+  EXPECT_EQ(candidates.front().plate, photo.plate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, GrainyGreyPhotoTest,
+    ::testing::Values(GrainyPhoto{"EightDigitsInShade", 600, 12, "17165776"},
+                      GrainyPhoto{"SevenDigitsOnBusyGround", 600, 13, "1273747"},
+                      GrainyPhoto{"SevenDigits", 602, 15, "5940805"}),
+    [](const ::testing::TestParamInfo<GrainyPhoto>& info) { return std::string(info.param.name); });
+
 // Dull photos without a plate (car fronts with grilles and lamps, roads,
 // clutter with printed text) give no candidate.
 TEST(WeakColourPhotos, WithoutAPlateGiveNoCandidate) {
