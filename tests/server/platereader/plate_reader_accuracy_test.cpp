@@ -36,6 +36,14 @@ std::string BestPlate(platereader::PlateReader& reader, const cv::Mat& photo) {
   return candidates.empty() ? std::string() : candidates.front().plate;
 }
 
+// The best plate of a photo coded as the generator's tool writes it and
+// decoded as the server does.
+std::string BestPlateOfJpeg(platereader::PlateReader& reader, const cv::Mat& bgr) {
+  std::vector<unsigned char> jpeg;
+  EXPECT_TRUE(cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
+  return BestPlate(reader, cv::imdecode(jpeg, cv::IMREAD_COLOR));
+}
+
 double Share(int part, int whole) { return whole == 0 ? 0.0 : double(part) / whole; }
 
 TEST(PlateReaderAccuracy, HeldOutPhotosByKind) {
@@ -87,10 +95,7 @@ TEST_P(UnseenPhotoTest, ReadsThePlateOrNothing) {
   options.plateShare = 1.0;
   const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(GetParam().seed, GetParam().index, options);
   ASSERT_EQ(photo.plate, GetParam().plate);
-  // As the generator's tool writes the photo and the server decodes it.
-  std::vector<unsigned char> jpeg;
-  ASSERT_TRUE(cv::imencode(".jpg", photo.bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
-  const std::string read = BestPlate(*reader, cv::imdecode(jpeg, cv::IMREAD_COLOR));
+  const std::string read = BestPlateOfJpeg(*reader, photo.bgr);
   EXPECT_TRUE(read.empty() || read == photo.plate) << "read " << read << " for " << photo.plate;
 }
 
@@ -127,9 +132,7 @@ TEST_P(OnceWrongPhotoTest, ReadsThePlateOrNothing) {
   options.plateShare = 1.0;
   const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(GetParam().seed, GetParam().index, options);
   ASSERT_EQ(photo.plate, GetParam().plate);
-  std::vector<unsigned char> jpeg;
-  ASSERT_TRUE(cv::imencode(".jpg", photo.bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
-  const std::string read = BestPlate(*reader, cv::imdecode(jpeg, cv::IMREAD_COLOR));
+  const std::string read = BestPlateOfJpeg(*reader, photo.bgr);
   EXPECT_TRUE(read.empty() || read == photo.plate) << "read " << read << " for " << photo.plate;
 }
 
@@ -165,9 +168,7 @@ TEST_P(LostDigitPhotoTest, ReadsThePlate) {
   options.kind = GetParam().kind;
   const plategen::GeneratedPhoto photo = plategen::GeneratePhoto(GetParam().seed, GetParam().index, options);
   ASSERT_EQ(photo.plate, GetParam().plate);
-  std::vector<unsigned char> jpeg;
-  ASSERT_TRUE(cv::imencode(".jpg", photo.bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95}));
-  EXPECT_EQ(BestPlate(*reader, cv::imdecode(jpeg, cv::IMREAD_COLOR)), photo.plate);
+  EXPECT_EQ(BestPlateOfJpeg(*reader, photo.bgr), photo.plate);
 }
 
 INSTANTIATE_TEST_SUITE_P(
