@@ -32,7 +32,10 @@ bool ReadLine(int fd, std::string& buffer, std::string& line) {
 
 }  // namespace
 
-FakeSmtp::FakeSmtp() {
+FakeSmtp::FakeSmtp() : FakeSmtp(std::function<void()>{}) {}
+
+FakeSmtp::FakeSmtp(std::function<void()> before_accepting)
+    : before_accepting_(std::move(before_accepting)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -64,7 +67,12 @@ void FakeSmtp::Serve() {
     if (::poll(&waiting, 1, 100) <= 0) continue;
     int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
-    talks_.emplace_back([this, client] { Talk(client); });
+    ++talking_;
+    if (before_accepting_) {
+      Talk(client);  // the next sender waits for this one
+    } else {
+      talks_.emplace_back([this, client] { Talk(client); });
+    }
   }
 }
 
@@ -80,6 +88,7 @@ void FakeSmtp::Talk(int client) {
       SendLine(client, "354 go on");
       std::string data;
       while (ReadLine(client, buffer, line) && line != ".") data += line + "\n";
+      if (before_accepting_) before_accepting_();
       {
         std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(data);
@@ -93,6 +102,7 @@ void FakeSmtp::Talk(int client) {
     }
   }
   ::close(client);
+  --talking_;
 }
 
 }  // namespace zserver::testing

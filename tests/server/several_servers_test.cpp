@@ -61,12 +61,24 @@ TEST_F(SeveralServersTest, FailedLoginsOnOneServerBlockTheUserOnTheOther) {
 class SeveralSendersTest : public SeveralServersTest {
  protected:
   void SetUp() override {
-    smtp_ = std::make_unique<FakeSmtp>();
+    if (!smtp_) smtp_ = std::make_unique<FakeSmtp>();
     SeveralServersTest::SetUp();
   }
   void TearDown() override {
     SeveralServersTest::TearDown();
     smtp_.reset();
+  }
+  // Bodies of the messages received, each once, and the check that the
+  // message not for the mail server is not among them.
+  std::set<std::string> Bodies(const std::vector<std::string>& sent) {
+    std::set<std::string> bodies;
+    for (const std::string& data : sent) {
+      size_t at = data.find("message ");
+      EXPECT_NE(at, std::string::npos) << data;
+      if (at != std::string::npos) bodies.insert(data.substr(at));
+      EXPECT_EQ(data.find("not for the mail server"), std::string::npos);
+    }
+    return bodies;
   }
 };
 
@@ -92,14 +104,52 @@ TEST_F(SeveralSendersTest, EachEmailIsSentOnceByOneOfTheServers) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   std::vector<std::string> sent = smtp_->messages();
   ASSERT_EQ(sent.size(), static_cast<size_t>(kMessages));
-  std::set<std::string> bodies;
-  for (const std::string& data : sent) {
-    size_t at = data.find("message ");
-    ASSERT_NE(at, std::string::npos) << data;
-    bodies.insert(data.substr(at));
-    EXPECT_EQ(data.find("not for the mail server"), std::string::npos);
+  EXPECT_EQ(Bodies(sent).size(), static_cast<size_t>(kMessages));
+}
+
+// A mail server that takes 15 s of the senders' clock (and a little real
+// time, so that the other sender looks at the outbox meanwhile) to accept
+// each message, one sender at a time: a sender never delivers a message after
+// its taking may have run out and the other sender may have taken it again.
+class SlowSendersTest : public SeveralSendersTest {
+ protected:
+  void SetUp() override {
+    smtp_ = std::make_unique<FakeSmtp>([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      AdvanceSeconds(15);
+    });
+    SeveralSendersTest::SetUp();
   }
-  EXPECT_EQ(bodies.size(), static_cast<size_t>(kMessages));
+};
+
+TEST_F(SlowSendersTest, EachEmailIsSentOnceThoughTheMailServerIsSlow) {
+  constexpr size_t kMessages = 30;  // one sender takes more of them than the other
+  WithStore([&](Store& store) {
+    for (size_t i = 0; i < kMessages; ++i) {
+      OutboxMessage m;
+      m.created = "2030-01-01 10:00:00";
+      m.channel = "email";
+      m.recipient = "slow" + std::to_string(i) + "@example.com";
+      m.subject = "Code";
+      m.body = "message " + std::to_string(i);
+      m.deliver = true;
+      ASSERT_TRUE(store.InsertOutbox(m).ok());
+    }
+  });
+  // Messages left for later wait until their taking runs out: while no
+  // sender talks to the mail server, time passes in small steps.
+  for (int waited = 0; waited < 1200 && Bodies(smtp_->messages()).size() < kMessages; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!smtp_->talking()) AdvanceSeconds(5);
+  }
+  // Long enough for every taking of the last messages to run out.
+  for (int step = 0; step < 70; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!smtp_->talking()) AdvanceSeconds(5);
+  }
+  std::vector<std::string> sent = smtp_->messages();
+  EXPECT_EQ(Bodies(sent).size(), kMessages);
+  EXPECT_EQ(sent.size(), kMessages) << "some message was delivered twice";
 }
 
 }  // namespace

@@ -13,7 +13,13 @@ namespace {
 
 constexpr auto kRound = std::chrono::seconds(1);  // between looks at the outboxes
 constexpr int64_t kTakeSeconds = 300;              // a taken message waits this long for its sender
-constexpr int kTakeAtOnce = 20;
+constexpr long kSendSeconds = 30;                  // the longest one delivery may last
+// For the clocks of the processes, which differ a little, and the database's
+// round trips around a delivery.
+constexpr int64_t kMarginSeconds = 30;
+// As many as can be delivered at the longest within a taking: another sender
+// takes again a message whose taking ran out, so none is delivered later.
+constexpr int kTakeAtOnce = static_cast<int>((kTakeSeconds - kMarginSeconds) / kSendSeconds);
 
 struct Upload {
   std::string data;
@@ -92,7 +98,11 @@ bool MailSender::SendFrom(Repository& source) {
     std::fprintf(stderr, "the outbox cannot be read: %s\n", took.error().c_str());
     return false;
   }
+  const int64_t taken_until = now + kTakeSeconds;
   for (const OutboxMessage& message : taken) {
+    // A slow mail server used the taking up: the rest is taken again, by
+    // this sender or another, once it runs out.
+    if (taken_until - now_() < kSendSeconds + kMarginSeconds) break;
     if (!Deliver(message)) continue;  // taken again once the taking runs out
     Status marked = source.Transact([&](Store& store) {
       return store.MarkOutboxSent(message.id, now_()).ok();
@@ -115,7 +125,7 @@ bool MailSender::Deliver(const OutboxMessage& message) {
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadPayload);
   curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kSendSeconds);
   curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
   if (!settings_.username.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.username.c_str());

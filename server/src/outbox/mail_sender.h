@@ -1,8 +1,10 @@
 // Hands outbox e-mails to an SMTP server through libcurl, on a thread of its
 // own so that no request waits for the mail server. The sender takes the
 // e-mails from the outbox tables for a while before it sends them, so that of
-// several server processes on one database only one sends each message; a
-// sent message is marked as such. A delivery failure is logged (recipient and
+// several server processes on one database only one sends each message: it
+// delivers a taken message only while the taking has time left for a whole
+// delivery, so that no other sender can have taken it again. A sent message
+// is marked as such. A delivery failure is logged (recipient and
 // reason only); the message is tried again once its taking runs out.
 #pragma once
 
