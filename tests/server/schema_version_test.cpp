@@ -106,8 +106,12 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
       "DROP TABLE contact_changes; PRAGMA user_version = 0;",
       "ALTER TABLE outbox DROP COLUMN sent_at; ALTER TABLE outbox DROP COLUMN taken_until; "
       "DROP TABLE counters; DROP TABLE contact_changes; UPDATE zelvora_schema SET version = 1;");
+  ::testing::internal::CaptureStderr();
   auto repo = OpenRepository(db_);
+  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_NE(said.find("the database was migrated from schema version 1 to " + std::to_string(kSchemaVersion) + "\n"),
+            std::string::npos) << said;
   Transact(*repo.value(), [](Store& store) {
     auto companies = store.ListCompanies();
     ASSERT_TRUE(companies.ok());
@@ -125,6 +129,17 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
     ASSERT_TRUE(counted.ok()) << counted.error();
     EXPECT_EQ(counted.value(), 1);
   });
+}
+
+// Made or opened at the current version, a database is not migrated.
+TEST_F(SchemaVersionTest, ANewOrCurrentDatabaseSaysNothingOfAMigration) {
+  for (int opening = 0; opening < 2; ++opening) {
+    ::testing::internal::CaptureStderr();
+    auto repo = OpenRepository(db_);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    EXPECT_EQ(said.find("migrated"), std::string::npos) << "opening " << opening << ": " << said;
+  }
 }
 
 TEST_F(SchemaVersionTest, ADatabaseOfVersion3LosesTheUnusedLoginTablesAndKeepsItsData) {

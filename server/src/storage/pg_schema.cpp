@@ -1,6 +1,7 @@
 // The tables of the PostgreSQL backend and their versions. The same columns
 // as on SQLite; ids come from identity columns and dates compare byte by
 // byte, whatever the database's collation.
+#include <cstdio>
 #include <string>
 
 #include "storage/pg_store.h"
@@ -228,12 +229,14 @@ Result<int64_t> StoredVersion(PgConnection& conn) {
   return v;
 }
 
-Status Migrate(PgConnection& conn) {
+// `from` gets the version the database had, 0 for a new one.
+Status Migrate(PgConnection& conn, int64_t& from) {
   Status locked = conn.Exec(kSchemaLock, "lock the schema");
   if (!locked) return locked;
   auto version = StoredVersion(conn);
   if (!version) return Error{version.error()};
   int64_t v = version.value();
+  from = v;
   if (v > kSchemaVersion)
     return Error{"the database was made by a newer server (schema version " + std::to_string(v) +
                  ", this server knows up to " + std::to_string(kSchemaVersion) +
@@ -287,12 +290,17 @@ Status CreatePostgresSchema(PgConnection& conn) {
   if (!quiet) return quiet;
   Status begun = conn.Exec("BEGIN", "begin");
   if (!begun) return begun;
-  Status migrated = Migrate(conn);
+  int64_t from = 0;
+  Status migrated = Migrate(conn, from);
   if (!migrated) {
     (void)conn.Exec("ROLLBACK", "rollback");
     return migrated;
   }
-  return conn.Exec("COMMIT", "commit the schema");
+  Status committed = conn.Exec("COMMIT", "commit the schema");
+  if (committed && from > 0 && from < kSchemaVersion)
+    std::fprintf(stderr, "the database was migrated from schema version %lld to %lld\n",
+                 static_cast<long long>(from), static_cast<long long>(kSchemaVersion));
+  return committed;
 }
 
 }  // namespace zserver

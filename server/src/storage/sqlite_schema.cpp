@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -298,11 +299,19 @@ Status CheckProductColumns(sqlite3* db) {
   return Status::Ok();
 }
 
-// Brings the database to kSchemaVersion inside the caller's transaction.
-Status Migrate(sqlite3* db) {
+// Brings the database to kSchemaVersion inside the caller's transaction;
+// `from` gets the version it had, 0 for a new database.
+Status Migrate(sqlite3* db, int64_t& from) {
   auto version = ReadInt(db, "PRAGMA user_version");
   if (!version) return Error{version.error()};
   int64_t v = version.value();
+  from = v;
+  if (v == 0) {
+    // The first server kept no version: its tables are those of version 1.
+    auto tables = ReadInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'companies'");
+    if (!tables) return Error{tables.error()};
+    if (tables.value() > 0) from = 1;
+  }
   if (v > kSchemaVersion)
     return Error{"the database was made by a newer server (schema version " + std::to_string(v) +
                  ", this server knows up to " + std::to_string(kSchemaVersion) +
@@ -358,7 +367,8 @@ Status Migrate(sqlite3* db) {
 Status MigrateInTransaction(sqlite3* db) {
   std::string error;
   if (!Exec(db, "BEGIN IMMEDIATE", error)) return Error{"opening the database failed: " + error};
-  Status migrated = Migrate(db);
+  int64_t from = 0;
+  Status migrated = Migrate(db, from);
   if (!migrated) {
     Exec(db, "ROLLBACK", error);
     return migrated;
@@ -367,6 +377,9 @@ Status MigrateInTransaction(sqlite3* db) {
     Exec(db, "ROLLBACK", error);
     return Error{"creating the schema failed: " + error};
   }
+  if (from > 0 && from < kSchemaVersion)
+    std::fprintf(stderr, "the database was migrated from schema version %lld to %lld\n",
+                 static_cast<long long>(from), static_cast<long long>(kSchemaVersion));
   return Status::Ok();
 }
 
