@@ -253,6 +253,46 @@ TEST_F(CurlTransportTest, RequestsEndThroughThePacedFrameLoop) {
   }
 }
 
+// With a transfer in flight and nothing coming, a frame lasts one frame: never
+// less, and not rounded up to whole milliseconds (17 ms frames, 59 a second).
+// A late wake-up makes a frame longer; the shortest of many shows the wait.
+TEST_F(CurlTransportTest, FrameWithATransferInFlightLastsOneFrame) {
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/slow")));
+  ASSERT_NE(request, nullptr);
+  FramePacer pacer(&transport);
+  for (int i = 0; i < 5; ++i) {  // the request is sent
+    pacer.WaitForNextFrame();
+    transport.Poll();
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration shortest = Clock::duration::max();
+  Clock::time_point last = Clock::now();
+  for (int i = 0; i < 40; ++i) {
+    pacer.WaitForNextFrame();
+    const Clock::time_point now = Clock::now();
+    shortest = std::min(shortest, now - last);
+    last = now;
+    transport.Poll();
+  }
+  ASSERT_FALSE(request->progress().done);
+  EXPECT_GE(shortest, std::chrono::microseconds(16600));
+  EXPECT_LT(shortest, std::chrono::microseconds(16900));
+}
+
+// A loop that polls every frame and never waits (the virtual clock's) still
+// moves a transfer to its end.
+TEST_F(CurlTransportTest, RequestEndsThroughPollsAlone) {
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/hello")));
+  ASSERT_NE(request, nullptr);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!request->progress().done && std::chrono::steady_clock::now() < give_up) {
+    transport.Poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(request->progress().body, "hello world");
+  EXPECT_EQ(transport.InFlight(), 0);
+}
+
 // libcurl's own timer that comes due while the loop is busy elsewhere, after
 // a quiet wait: the next Poll alone must step it, with no wait to wake it.
 TEST_F(CurlTransportTest, PollAfterAQuietWaitStepsATimerThatCameDue) {

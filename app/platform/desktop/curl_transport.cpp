@@ -1,14 +1,19 @@
 #include "platform/desktop/curl_transport.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
-
-#include <curl/curl.h>
-
+#include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <curl/curl.h>
 
 namespace zw {
 
@@ -151,7 +156,14 @@ class CurlRequest : public HttpRequest {
 
 CurlTransport::CurlTransport() {
   InitCurlOnce();
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_ < 0) return;
   multi_ = curl_multi_init();
+  if (!multi_) return;
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransport::OnSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransport::OnTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 CurlTransport::~CurlTransport() {
@@ -160,7 +172,9 @@ CurlTransport::~CurlTransport() {
     request->Detach();
   }
   active_.clear();
-  if (multi_) curl_multi_cleanup(multi_);
+  finished_.clear();
+  if (multi_) curl_multi_cleanup(multi_);  // may still tell of sockets: the set outlives it
+  if (epoll_ >= 0) ::close(epoll_);
 }
 
 std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
@@ -169,95 +183,123 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
   if (!easy) return nullptr;
   auto request = std::make_unique<CurlRequest>(*this, easy);
   if (!request->Configure(params)) return nullptr;
+  // libcurl sets its timer to now: the next wait or Poll starts the transfer.
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
   active_.insert(request.get());
-  started_since_perform_ = true;
   return request;
 }
 
 void CurlTransport::Poll() {
   finished_in_last_poll_ = 0;
+  const bool waited = std::exchange(waited_since_poll_, false);
   if (!multi_ || active_.empty()) return;
-  if (NothingToStep()) return;
-  int running = 0;
-  Perform(running);
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-    if (message->msg != CURLMSG_DONE) continue;
-    CurlRequest* request = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-    const CURLcode result = message->data.result;
-    curl_multi_remove_handle(multi_, message->easy_handle);
-    if (request && active_.erase(request)) {
-      request->Finish(result);
-      ++finished_in_last_poll_;
-    }
+  // A wait since the last Poll has acted on every socket that stirred; a
+  // loop that never waits looks at them here.
+  if (!waited) ActOnSockets(Clock::duration::zero());
+  ActOnDueTimer(Clock::now());
+  for (const Finished& done : std::exchange(finished_, {})) {
+    curl_multi_remove_handle(multi_, done.request->easy());
+    active_.erase(done.request);
+    done.request->Finish(static_cast<CURLcode>(done.result));
+    ++finished_in_last_poll_;
   }
 }
 
 bool CurlTransport::WaitForCompletion(int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-  // The frame's Poll has just moved everything on; only transfers started
-  // since then, and sockets or timers that wake the wait, need another step.
-  bool step = started_since_perform_;
+  return WaitUntil(Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0)));
+}
+
+bool CurlTransport::WaitUntil(Clock::time_point deadline) {
+  waited_since_poll_ = true;
   for (;;) {
     if (!multi_ || active_.empty()) {
       std::this_thread::sleep_until(deadline);
       return false;
     }
-    if (step) {
-      int running = 0;
-      Perform(running);
-      // Transfers over but not yet read by Poll no longer count as running.
-      if (running < static_cast<int>(active_.size())) return true;
-    }
-    const auto now = std::chrono::steady_clock::now();
+    const Clock::time_point now = Clock::now();
+    ActOnDueTimer(now);
+    if (!finished_.empty()) return true;
     if (now >= deadline) return false;
-    // Rounded up: a last fraction of a millisecond is slept, not spun. The
-    // wait also ends for libcurl's own timers (connect and time-outs).
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    // Only the transfers' own sockets are polled: libcurl's wake-up pair,
-    // which nothing here uses, would be one more descriptor in every wait.
-    int ready = 0;
-    curl_multi_wait(multi_, nullptr, 0, static_cast<int>(left.count()), &ready);
-    if (ready == 0) {
-      auto after = std::chrono::steady_clock::now();
-      if (after < deadline && after < timer_due_) {
-        // Back at once with nothing ready and no timer due: no transfer has
-        // a socket to wait on yet. Sleep instead of spinning.
-        std::this_thread::sleep_until(std::min(deadline, timer_due_));
-        after = std::chrono::steady_clock::now();
-      }
-      if (after >= deadline) {
-        // The whole wait passed without a socket stirring: the next Poll has
-        // nothing to step unless one of libcurl's timers is due by then.
-        quiet_since_perform_ = true;
-        return false;
-      }
-    }
-    step = true;
+    // Until the deadline, or libcurl's timer (connects and time-outs) if sooner.
+    ActOnSockets(std::min(deadline, timer_due_) - now);
+    if (!finished_.empty()) return true;
   }
 }
 
-void CurlTransport::Perform(int& running) {
-  curl_multi_perform(multi_, &running);
-  started_since_perform_ = false;
-  quiet_since_perform_ = false;
-  // libcurl's timers change only within its calls: the next one is read
-  // here once, not on every frame.
-  long timer_ms = -1;
-  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK) timer_ms = 0;
-  timer_due_ = timer_ms < 0 ? std::chrono::steady_clock::time_point::max()
-                            : std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ms);
+void CurlTransport::Act(int socket, int events) {
+  int running = 0;
+  curl_multi_socket_action(multi_, socket, events, &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CurlRequest* request = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+    if (request && active_.count(request)) finished_.push_back({request, message->data.result});
+  }
 }
 
-bool CurlTransport::NothingToStep() const {
-  if (!quiet_since_perform_ || started_since_perform_) return false;
-  return std::chrono::steady_clock::now() < timer_due_;
+void CurlTransport::ActOnDueTimer(Clock::time_point now) {
+  if (now < timer_due_) return;
+  timer_due_ = Clock::time_point::max();
+  Act(CURL_SOCKET_TIMEOUT, 0);
+  if (timer_due_ != Clock::time_point::max()) return;
+  // libcurl tells of its timer only when it changes: when this one fired a
+  // little before libcurl's own clock had it due, it stays set unannounced.
+  long timer_ms = -1;
+  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK || timer_ms < 0) return;
+  timer_due_ = Clock::now() + std::chrono::milliseconds(std::max(timer_ms, 1L));
+}
+
+void CurlTransport::ActOnSockets(Clock::duration timeout) {
+  constexpr int kEvents = 16;
+  epoll_event events[kEvents];
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(timeout, Clock::duration::zero()));
+  const timespec wait{static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
+  int ready = epoll_pwait2(epoll_, events, kEvents, &wait, nullptr);
+  if (ready < 0 && errno == ENOSYS) {
+    // A kernel without the nanosecond wait: whole milliseconds, rounded up
+    // so that a last fraction is slept, not spun.
+    ready = epoll_wait(epoll_, events, kEvents, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(ns).count()));
+  }
+  for (int i = 0; i < ready; ++i) {
+    const std::uint32_t e = events[i].events;
+    const int what = ((e & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((e & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                     ((e & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+    // A socket that an earlier action closed is not libcurl's any more: it ignores it.
+    Act(events[i].data.fd, what);
+  }
+}
+
+int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* socket_data) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  if (what == CURL_POLL_REMOVE) {
+    epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);  // already gone if closed
+    return 0;
+  }
+  epoll_event event{};
+  event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+  event.data.fd = socket;
+  // libcurl keeps a mark for each socket it has told of, until it removes it.
+  const int op = socket_data ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  if (epoll_ctl(transport->epoll_, op, socket, &event) != 0) {
+    const int other = op == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+    if ((errno == EEXIST || errno == ENOENT) && epoll_ctl(transport->epoll_, other, socket, &event) != 0) return -1;
+  }
+  if (!socket_data) curl_multi_assign(transport->multi_, socket, transport);
+  return 0;
+}
+
+int CurlTransport::OnTimer(CURLM* /*multi*/, long timeout_ms, void* self) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  transport->timer_due_ = timeout_ms < 0 ? Clock::time_point::max()
+                                         : Clock::now() + std::chrono::milliseconds(timeout_ms);
+  return 0;
 }
 
 void CurlTransport::Forget(CurlRequest* request) {
-  if (active_.erase(request)) curl_multi_remove_handle(multi_, request->easy());
+  if (!active_.erase(request)) return;
+  curl_multi_remove_handle(multi_, request->easy());
+  std::erase_if(finished_, [request](const Finished& done) { return done.request == request; });
 }
 
 }  // namespace zw
