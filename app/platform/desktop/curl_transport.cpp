@@ -270,7 +270,7 @@ void CurlTransport::ActOnSockets(Clock::duration timeout) {
   }
 }
 
-int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* socket_data) {
+int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* /*socket_data*/) {
   auto* transport = static_cast<CurlTransport*>(self);
   if (what == CURL_POLL_REMOVE) {
     epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);  // already gone if closed
@@ -279,14 +279,10 @@ int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, vo
   epoll_event event{};
   event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
   event.data.fd = socket;
-  // libcurl keeps a mark for each socket it has told of, until it removes it.
-  const int op = socket_data ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
-  if (epoll_ctl(transport->epoll_, op, socket, &event) != 0) {
-    const int other = op == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
-    if ((errno == EEXIST || errno == ENOENT) && epoll_ctl(transport->epoll_, other, socket, &event) != 0) return -1;
-  }
-  if (!socket_data) curl_multi_assign(transport->multi_, socket, transport);
-  return 0;
+  // A socket told of again changes what it waits for.
+  if (epoll_ctl(transport->epoll_, EPOLL_CTL_ADD, socket, &event) == 0) return 0;
+  if (errno == EEXIST && epoll_ctl(transport->epoll_, EPOLL_CTL_MOD, socket, &event) == 0) return 0;
+  return -1;
 }
 
 int CurlTransport::OnTimer(CURLM* /*multi*/, long timeout_ms, void* self) {
