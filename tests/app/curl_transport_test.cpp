@@ -228,18 +228,23 @@ TEST_F(CurlTransportTest, DestroyingARequestInFlightCancelsIt) {
 // The frame loop of the desktop: the pacer's wait, then the frame's Poll.
 // A Poll after a wait in which no socket stirred steps nothing; what comes
 // later (a reply, or libcurl's own time-out with no socket activity at all)
-// must still end the request.
+// must still end the request. A host name is first resolved, and may offer
+// an address nobody listens on before the right one.
 TEST_F(CurlTransportTest, RequestsEndThroughThePacedFrameLoop) {
   struct Case {
+    const char* host;
     const char* path;
     double timeout;
     const char* body;
     bool network_error;
-  } cases[] = {{"/hello", 8, "hello world", false}, {"/slow", 0.3, "", true}};
+  } cases[] = {{"127.0.0.1", "/hello", 8, "hello world", false},
+               {"127.0.0.1", "/slow", 0.3, "", true},
+               {"localhost", "/hello", 8, "hello world", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(std::string(c.host) + c.path);
     FramePacer pacer(&transport);
-    auto request = transport.Start(Params(HttpMethod::Get, Url(c.path), {}, c.timeout));
+    const std::string url = "http://" + std::string(c.host) + ":" + std::to_string(loopback.port()) + c.path;
+    auto request = transport.Start(Params(HttpMethod::Get, url, {}, c.timeout));
     ASSERT_NE(request, nullptr);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!request->progress().done && std::chrono::steady_clock::now() < give_up) {
