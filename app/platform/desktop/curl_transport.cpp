@@ -191,11 +191,12 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
 
 void CurlTransport::Poll() {
   finished_in_last_poll_ = 0;
-  const bool waited = std::exchange(waited_since_poll_, false);
+  const bool quiet = std::exchange(quiet_since_poll_, false);
   if (!multi_ || active_.empty()) return;
-  // A wait since the last Poll has acted on every socket that stirred; a
-  // loop that never waits looks at them here.
-  if (!waited) ActOnSockets(Clock::duration::zero());
+  // After a wait that ran out with no socket stirring, a socket that stirs
+  // now wakes the next wait at once; otherwise (transfers are moving, or the
+  // loop never waits) they are looked at here.
+  if (!quiet) ActOnSockets(Clock::duration::zero());
   ActOnDueTimer(Clock::now());
   for (const Finished& done : std::exchange(finished_, {})) {
     curl_multi_remove_handle(multi_, done.request->easy());
@@ -210,7 +211,8 @@ bool CurlTransport::WaitForCompletion(int timeout_ms) {
 }
 
 bool CurlTransport::WaitUntil(Clock::time_point deadline) {
-  waited_since_poll_ = true;
+  quiet_since_poll_ = false;
+  bool stirred = true;  // whether the last look found a socket stirring
   for (;;) {
     if (!multi_ || active_.empty()) {
       std::this_thread::sleep_until(deadline);
@@ -219,9 +221,12 @@ bool CurlTransport::WaitUntil(Clock::time_point deadline) {
     const Clock::time_point now = Clock::now();
     ActOnDueTimer(now);
     if (!finished_.empty()) return true;
-    if (now >= deadline) return false;
+    if (now >= deadline) {
+      quiet_since_poll_ = !stirred;
+      return false;
+    }
     // Until the deadline, or libcurl's timer (connects and time-outs) if sooner.
-    ActOnSockets(std::min(deadline, timer_due_) - now);
+    stirred = ActOnSockets(std::min(deadline, timer_due_) - now) > 0;
     if (!finished_.empty()) return true;
   }
 }
@@ -250,8 +255,8 @@ void CurlTransport::ActOnDueTimer(Clock::time_point now) {
   timer_due_ = Clock::now() + std::chrono::milliseconds(std::max(timer_ms, 1L));
 }
 
-void CurlTransport::ActOnSockets(Clock::duration timeout) {
-  constexpr int kEvents = 16;
+int CurlTransport::ActOnSockets(Clock::duration timeout) {
+  constexpr int kEvents = 64;  // the broker's 32 slots and more at once
   epoll_event events[kEvents];
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(timeout, Clock::duration::zero()));
   const timespec wait{static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
@@ -268,9 +273,10 @@ void CurlTransport::ActOnSockets(Clock::duration timeout) {
     // A socket that an earlier action closed is not libcurl's any more: it ignores it.
     Act(events[i].data.fd, what);
   }
+  return std::max(ready, 0);
 }
 
-int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* /*socket_data*/) {
+int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* socket_data) {
   auto* transport = static_cast<CurlTransport*>(self);
   if (what == CURL_POLL_REMOVE) {
     epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);  // already gone if closed
@@ -279,10 +285,16 @@ int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, vo
   epoll_event event{};
   event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
   event.data.fd = socket;
-  // A socket told of again changes what it waits for.
-  if (epoll_ctl(transport->epoll_, EPOLL_CTL_ADD, socket, &event) == 0) return 0;
-  if (errno == EEXIST && epoll_ctl(transport->epoll_, EPOLL_CTL_MOD, socket, &event) == 0) return 0;
-  return -1;
+  // libcurl keeps the mark given to a socket until it removes the socket, so
+  // a socket told of again is changed in the set with one call. Should the
+  // mark and the set ever disagree, the other call puts it right.
+  const int op = socket_data ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  if (epoll_ctl(transport->epoll_, op, socket, &event) != 0) {
+    const int other = op == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+    if ((errno != EEXIST && errno != ENOENT) || epoll_ctl(transport->epoll_, other, socket, &event) != 0) return -1;
+  }
+  if (!socket_data) curl_multi_assign(transport->multi_, socket, transport);
+  return 0;
 }
 
 int CurlTransport::OnTimer(CURLM* /*multi*/, long timeout_ms, void* self) {

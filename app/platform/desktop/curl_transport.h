@@ -65,15 +65,16 @@ class CurlTransport : public HttpTransport {
   void Act(int socket, int events);
   // Acts on libcurl's timer when it is due.
   void ActOnDueTimer(Clock::time_point now);
-  // Waits up to `timeout` for sockets to stir and acts on each that did.
-  void ActOnSockets(Clock::duration timeout);
+  // Waits up to `timeout` for sockets to stir and acts on each that did;
+  // returns how many did.
+  int ActOnSockets(Clock::duration timeout);
 
   CURLM* multi_ = nullptr;
   int epoll_ = -1;
   std::unordered_set<CurlRequest*> active_;
   std::vector<Finished> finished_;  // over, reported at the next Poll
   int finished_in_last_poll_ = 0;
-  bool waited_since_poll_ = false;  // a wait has acted on every socket that stirred
+  bool quiet_since_poll_ = false;  // the last wait ran out with no socket stirring
   Clock::time_point timer_due_ = Clock::time_point::max();  // libcurl's timer
 };
 
