@@ -1,6 +1,7 @@
 #include "platform/desktop/curl_transport.h"
 
 #include <sys/epoll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,10 @@ class CurlRequest : public HttpRequest {
     set(curl_easy_setopt(easy_, CURLOPT_PRIVATE, this));
     set(curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_buffer_));
+    set(curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &CurlTransport::OpenSocket));
+    set(curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, transport_));
+    set(curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransport::CloseSocket));
+    set(curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, transport_));
     set(curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &AppendBody));
     set(curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &progress_.body));
     // A URL may come from the settings: fetch nothing but the web's two schemes.
@@ -191,12 +196,11 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
 
 void CurlTransport::Poll() {
   finished_in_last_poll_ = 0;
-  const bool quiet = std::exchange(quiet_since_poll_, false);
+  const bool swept = std::exchange(swept_since_poll_, false);
   if (!multi_ || active_.empty()) return;
-  // After a wait that ran out with no socket stirring, a socket that stirs
-  // now wakes the next wait at once; otherwise (transfers are moving, or the
-  // loop never waits) they are looked at here.
-  if (!quiet) ActOnSockets(Clock::duration::zero());
+  // After a wait that acted on every socket that had stirred, one that stirs
+  // now wakes the next wait at once; a loop that did not wait looks here.
+  if (!swept) ActOnSockets(Clock::duration::zero());
   ActOnDueTimer(Clock::now());
   for (const Finished& done : std::exchange(finished_, {})) {
     curl_multi_remove_handle(multi_, done.request->easy());
@@ -211,7 +215,7 @@ bool CurlTransport::WaitForCompletion(int timeout_ms) {
 }
 
 bool CurlTransport::WaitUntil(Clock::time_point deadline) {
-  quiet_since_poll_ = false;
+  swept_since_poll_ = false;
   bool stirred = true;  // whether the last look found a socket stirring
   for (;;) {
     if (!multi_ || active_.empty()) {
@@ -222,12 +226,19 @@ bool CurlTransport::WaitUntil(Clock::time_point deadline) {
     ActOnDueTimer(now);
     if (!finished_.empty()) return true;
     if (now >= deadline) {
-      quiet_since_poll_ = !stirred;
+      swept_since_poll_ = !stirred;
       return false;
     }
     // Until the deadline, or libcurl's timer (connects and time-outs) if sooner.
     stirred = ActOnSockets(std::min(deadline, timer_due_) - now) > 0;
-    if (!finished_.empty()) return true;
+    if (!finished_.empty()) {
+      // The other sockets that stirred meanwhile too, so that the next Poll
+      // reports every transfer over by now.
+      while (ActOnSockets(Clock::duration::zero()) > 0) {
+      }
+      swept_since_poll_ = true;
+      return true;
+    }
   }
 }
 
@@ -267,34 +278,78 @@ int CurlTransport::ActOnSockets(Clock::duration timeout) {
     ready = epoll_wait(epoll_, events, kEvents, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(ns).count()));
   }
   for (int i = 0; i < ready; ++i) {
+    const int socket = events[i].data.fd;
+    Watch& watch = WatchOf(socket);
+    if (watch.idle) {
+      // A kept connection stirred (its server closed it): libcurl finds that
+      // out when it reuses it; until then it leaves the set.
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+      watch.in_set = false;
+      watch.events = 0;
+      continue;
+    }
     const std::uint32_t e = events[i].events;
     const int what = ((e & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((e & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
                      ((e & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
     // A socket that an earlier action closed is not libcurl's any more: it ignores it.
-    Act(events[i].data.fd, what);
+    Act(socket, what);
   }
   return std::max(ready, 0);
 }
 
-int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* socket_data) {
+CurlTransport::Watch& CurlTransport::WatchOf(int socket) {
+  if (static_cast<std::size_t>(socket) >= watches_.size()) watches_.resize(static_cast<std::size_t>(socket) + 1);
+  return watches_[static_cast<std::size_t>(socket)];
+}
+
+int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* /*socket_data*/) {
   auto* transport = static_cast<CurlTransport*>(self);
+  Watch& watch = transport->WatchOf(socket);
   if (what == CURL_POLL_REMOVE) {
-    epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);  // already gone if closed
+    // A connection kept for the next request stays in the set, so that its
+    // reuse costs no call; it leaves the set when it is closed.
+    if (watch.opened_here && watch.in_set) {
+      watch.idle = true;
+      return 0;
+    }
+    if (watch.in_set) epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    watch.in_set = false;
+    watch.events = 0;
     return 0;
   }
+  const std::uint32_t events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+  watch.idle = false;
+  if (watch.in_set && watch.events == events) return 0;
   epoll_event event{};
-  event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+  event.events = events;
   event.data.fd = socket;
-  // libcurl keeps the mark given to a socket until it removes the socket, so
-  // a socket told of again is changed in the set with one call. Should the
-  // mark and the set ever disagree, the other call puts it right.
-  const int op = socket_data ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  const int op = watch.in_set ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
   if (epoll_ctl(transport->epoll_, op, socket, &event) != 0) {
+    // Should the set and this record ever disagree, the other call puts it right.
     const int other = op == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
-    if ((errno != EEXIST && errno != ENOENT) || epoll_ctl(transport->epoll_, other, socket, &event) != 0) return -1;
+    if ((errno != EEXIST && errno != ENOENT) || epoll_ctl(transport->epoll_, other, socket, &event) != 0) {
+      watch.in_set = false;
+      return -1;
+    }
   }
-  if (!socket_data) curl_multi_assign(transport->multi_, socket, transport);
+  watch.in_set = true;
+  watch.events = events;
   return 0;
+}
+
+int CurlTransport::OpenSocket(void* self, int purpose, curl_sockaddr* address) {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+  const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (socket >= 0) static_cast<CurlTransport*>(self)->WatchOf(socket) = Watch{false, true, false, 0};
+  return socket;
+}
+
+int CurlTransport::CloseSocket(void* self, int socket) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  Watch& watch = transport->WatchOf(socket);
+  if (watch.in_set) epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+  watch = Watch{};
+  return ::close(socket);
 }
 
 int CurlTransport::OnTimer(CURLM* /*multi*/, long timeout_ms, void* self) {

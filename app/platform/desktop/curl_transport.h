@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "platform/http_transport.h"
 
 typedef void CURLM;
+struct curl_sockaddr;
 
 namespace zw {
 
@@ -56,8 +58,18 @@ class CurlTransport : public HttpTransport {
     CurlRequest* request;
     int result;
   };
+  // What the epoll set holds of one descriptor.
+  struct Watch {
+    bool in_set = false;
+    bool opened_here = false;  // a connection's socket, closed through CloseSocket
+    bool idle = false;         // libcurl no longer waits on it, but it stays open
+    std::uint32_t events = 0;
+  };
   static int OnSocket(void* easy, int socket, int what, void* self, void* socket_data);
   static int OnTimer(CURLM* multi, long timeout_ms, void* self);
+  static int OpenSocket(void* self, int purpose, curl_sockaddr* address);
+  static int CloseSocket(void* self, int socket);
+  Watch& WatchOf(int socket);
 
   void Forget(CurlRequest* request);
   // Hands libcurl what happened on `socket` (or its timer), then files the
@@ -73,8 +85,9 @@ class CurlTransport : public HttpTransport {
   int epoll_ = -1;
   std::unordered_set<CurlRequest*> active_;
   std::vector<Finished> finished_;  // over, reported at the next Poll
+  std::vector<Watch> watches_;       // by descriptor
   int finished_in_last_poll_ = 0;
-  bool quiet_since_poll_ = false;  // the last wait ran out with no socket stirring
+  bool swept_since_poll_ = false;  // the last wait acted on every socket that had stirred
   Clock::time_point timer_due_ = Clock::time_point::max();  // libcurl's timer
 };
 
