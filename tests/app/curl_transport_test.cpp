@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -338,6 +339,67 @@ TEST(CurlTransportAlone, RefusedPortIsANetworkError) {
   EXPECT_TRUE(p.network_error);
   EXPECT_EQ(p.status, 0);
   EXPECT_FALSE(p.error.empty());
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A connection kept for the next request, which its server then closes, stirs
+// while another transfer waits: the wait goes on sleeping instead of turning
+// on it, and a later request still goes through.
+TEST(CurlTransportAlone, AKeptConnectionClosedByItsServerIsLeftAlone) {
+  CurlTransport transport;
+  auto server = std::make_unique<httplib::Server>();
+  server->set_keep_alive_timeout(1);  // it closes the kept connection after a second
+  auto loopback = std::make_unique<LoopbackServer>(*server);
+  auto first = transport.Start(Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(loopback->port()) + "/hello"));
+  ASSERT_NE(first, nullptr);
+  Drive(transport, *first);
+  ASSERT_EQ(first->progress().body, "hello world");
+
+  // A listener that takes connections and never answers keeps one in flight.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  auto waiting = transport.Start(
+      Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/never", {}, 30));
+  ASSERT_NE(waiting, nullptr);
+  FramePacer pacer(&transport);
+  for (int i = 0; i < 5; ++i) {  // the request is sent
+    pacer.WaitForNextFrame();
+    transport.Poll();
+  }
+  loopback.reset();  // the kept connection is closed at the server's end
+  server.reset();
+
+  const double cpu_before = ThreadCpuSeconds();
+  const auto wall_before = std::chrono::steady_clock::now();
+  for (int i = 0; i < 15; ++i) {
+    pacer.WaitForNextFrame();
+    transport.Poll();
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+  EXPECT_FALSE(waiting->progress().done);
+  EXPECT_LT(ThreadCpuSeconds() - cpu_before, wall / 4);  // slept, not spun
+  waiting.reset();
+  close(silent);
+
+  httplib::Server again;
+  again.set_keep_alive_timeout(1);
+  LoopbackServer next_loopback(again);
+  auto next = transport.Start(Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(next_loopback.port()) + "/hello"));
+  ASSERT_NE(next, nullptr);
+  Drive(transport, *next);
+  EXPECT_EQ(next->progress().body, "hello world");
 }
 
 TEST(CurlTransportAlone, SchemesOtherThanHttpAreNotFetched) {
