@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -228,18 +229,23 @@ TEST_F(CurlTransportTest, DestroyingARequestInFlightCancelsIt) {
 // The frame loop of the desktop: the pacer's wait, then the frame's Poll.
 // A Poll after a wait in which no socket stirred steps nothing; what comes
 // later (a reply, or libcurl's own time-out with no socket activity at all)
-// must still end the request.
+// must still end the request. A host name is first resolved, and may offer
+// an address nobody listens on before the right one.
 TEST_F(CurlTransportTest, RequestsEndThroughThePacedFrameLoop) {
   struct Case {
+    const char* host;
     const char* path;
     double timeout;
     const char* body;
     bool network_error;
-  } cases[] = {{"/hello", 8, "hello world", false}, {"/slow", 0.3, "", true}};
+  } cases[] = {{"127.0.0.1", "/hello", 8, "hello world", false},
+               {"127.0.0.1", "/slow", 0.3, "", true},
+               {"localhost", "/hello", 8, "hello world", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(std::string(c.host) + c.path);
     FramePacer pacer(&transport);
-    auto request = transport.Start(Params(HttpMethod::Get, Url(c.path), {}, c.timeout));
+    const std::string url = "http://" + std::string(c.host) + ":" + std::to_string(loopback.port()) + c.path;
+    auto request = transport.Start(Params(HttpMethod::Get, url, {}, c.timeout));
     ASSERT_NE(request, nullptr);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!request->progress().done && std::chrono::steady_clock::now() < give_up) {
@@ -251,6 +257,46 @@ TEST_F(CurlTransportTest, RequestsEndThroughThePacedFrameLoop) {
     EXPECT_EQ(request->progress().body, c.body);
     EXPECT_EQ(transport.InFlight(), 0);
   }
+}
+
+// With a transfer in flight and nothing coming, a frame lasts one frame: never
+// less, and not rounded up to whole milliseconds (17 ms frames, 59 a second).
+// A late wake-up makes a frame longer; the shortest of many shows the wait.
+TEST_F(CurlTransportTest, FrameWithATransferInFlightLastsOneFrame) {
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/slow")));
+  ASSERT_NE(request, nullptr);
+  FramePacer pacer(&transport);
+  for (int i = 0; i < 5; ++i) {  // the request is sent
+    pacer.WaitForNextFrame();
+    transport.Poll();
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration shortest = Clock::duration::max();
+  Clock::time_point last = Clock::now();
+  for (int i = 0; i < 40; ++i) {
+    pacer.WaitForNextFrame();
+    const Clock::time_point now = Clock::now();
+    shortest = std::min(shortest, now - last);
+    last = now;
+    transport.Poll();
+  }
+  ASSERT_FALSE(request->progress().done);
+  EXPECT_GE(shortest, std::chrono::microseconds(16600));
+  EXPECT_LT(shortest, std::chrono::microseconds(16900));
+}
+
+// A loop that polls every frame and never waits (the virtual clock's) still
+// moves a transfer to its end.
+TEST_F(CurlTransportTest, RequestEndsThroughPollsAlone) {
+  auto request = transport.Start(Params(HttpMethod::Get, Url("/hello")));
+  ASSERT_NE(request, nullptr);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!request->progress().done && std::chrono::steady_clock::now() < give_up) {
+    transport.Poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(request->progress().body, "hello world");
+  EXPECT_EQ(transport.InFlight(), 0);
 }
 
 // libcurl's own timer that comes due while the loop is busy elsewhere, after
@@ -293,6 +339,67 @@ TEST(CurlTransportAlone, RefusedPortIsANetworkError) {
   EXPECT_TRUE(p.network_error);
   EXPECT_EQ(p.status, 0);
   EXPECT_FALSE(p.error.empty());
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A connection kept for the next request, which its server then closes, stirs
+// while another transfer waits: the wait goes on sleeping instead of turning
+// on it, and a later request still goes through.
+TEST(CurlTransportAlone, AKeptConnectionClosedByItsServerIsLeftAlone) {
+  CurlTransport transport;
+  auto server = std::make_unique<httplib::Server>();
+  server->set_keep_alive_timeout(1);  // it closes the kept connection after a second
+  auto loopback = std::make_unique<LoopbackServer>(*server);
+  auto first = transport.Start(Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(loopback->port()) + "/hello"));
+  ASSERT_NE(first, nullptr);
+  Drive(transport, *first);
+  ASSERT_EQ(first->progress().body, "hello world");
+
+  // A listener that takes connections and never answers keeps one in flight.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  auto waiting = transport.Start(
+      Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/never", {}, 30));
+  ASSERT_NE(waiting, nullptr);
+  FramePacer pacer(&transport);
+  for (int i = 0; i < 5; ++i) {  // the request is sent
+    pacer.WaitForNextFrame();
+    transport.Poll();
+  }
+  loopback.reset();  // the kept connection is closed at the server's end
+  server.reset();
+
+  const double cpu_before = ThreadCpuSeconds();
+  const auto wall_before = std::chrono::steady_clock::now();
+  for (int i = 0; i < 15; ++i) {
+    pacer.WaitForNextFrame();
+    transport.Poll();
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+  EXPECT_FALSE(waiting->progress().done);
+  EXPECT_LT(ThreadCpuSeconds() - cpu_before, wall / 4);  // slept, not spun
+  waiting.reset();
+  close(silent);
+
+  httplib::Server again;
+  again.set_keep_alive_timeout(1);
+  LoopbackServer next_loopback(again);
+  auto next = transport.Start(Params(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(next_loopback.port()) + "/hello"));
+  ASSERT_NE(next, nullptr);
+  Drive(transport, *next);
+  EXPECT_EQ(next->progress().body, "hello world");
 }
 
 TEST(CurlTransportAlone, SchemesOtherThanHttpAreNotFetched) {

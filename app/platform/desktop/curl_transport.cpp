@@ -1,14 +1,20 @@
 #include "platform/desktop/curl_transport.h"
 
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
-
-#include <curl/curl.h>
-
+#include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <curl/curl.h>
 
 namespace zw {
 
@@ -49,6 +55,10 @@ class CurlRequest : public HttpRequest {
     set(curl_easy_setopt(easy_, CURLOPT_PRIVATE, this));
     set(curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_buffer_));
+    set(curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &CurlTransport::OpenSocket));
+    set(curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, transport_));
+    set(curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransport::CloseSocket));
+    set(curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, transport_));
     set(curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &AppendBody));
     set(curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &progress_.body));
     // A URL may come from the settings: fetch nothing but the web's two schemes.
@@ -151,7 +161,14 @@ class CurlRequest : public HttpRequest {
 
 CurlTransport::CurlTransport() {
   InitCurlOnce();
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_ < 0) return;
   multi_ = curl_multi_init();
+  if (!multi_) return;
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransport::OnSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransport::OnTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 CurlTransport::~CurlTransport() {
@@ -160,7 +177,9 @@ CurlTransport::~CurlTransport() {
     request->Detach();
   }
   active_.clear();
-  if (multi_) curl_multi_cleanup(multi_);
+  finished_.clear();
+  if (multi_) curl_multi_cleanup(multi_);  // may still tell of sockets: the set outlives it
+  if (epoll_ >= 0) ::close(epoll_);
 }
 
 std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
@@ -169,95 +188,181 @@ std::unique_ptr<HttpRequest> CurlTransport::Start(HttpRequestParams params) {
   if (!easy) return nullptr;
   auto request = std::make_unique<CurlRequest>(*this, easy);
   if (!request->Configure(params)) return nullptr;
+  // libcurl sets its timer to now: the next wait or Poll starts the transfer.
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
   active_.insert(request.get());
-  started_since_perform_ = true;
   return request;
 }
 
 void CurlTransport::Poll() {
   finished_in_last_poll_ = 0;
+  const bool swept = std::exchange(swept_since_poll_, false);
   if (!multi_ || active_.empty()) return;
-  if (NothingToStep()) return;
-  int running = 0;
-  Perform(running);
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-    if (message->msg != CURLMSG_DONE) continue;
-    CurlRequest* request = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-    const CURLcode result = message->data.result;
-    curl_multi_remove_handle(multi_, message->easy_handle);
-    if (request && active_.erase(request)) {
-      request->Finish(result);
-      ++finished_in_last_poll_;
-    }
+  // After a wait that acted on every socket that had stirred, one that stirs
+  // now wakes the next wait at once; a loop that did not wait looks here.
+  if (!swept) ActOnSockets(Clock::duration::zero());
+  ActOnDueTimer(Clock::now());
+  for (const Finished& done : std::exchange(finished_, {})) {
+    curl_multi_remove_handle(multi_, done.request->easy());
+    active_.erase(done.request);
+    done.request->Finish(static_cast<CURLcode>(done.result));
+    ++finished_in_last_poll_;
   }
 }
 
 bool CurlTransport::WaitForCompletion(int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-  // The frame's Poll has just moved everything on; only transfers started
-  // since then, and sockets or timers that wake the wait, need another step.
-  bool step = started_since_perform_;
+  return WaitUntil(Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0)));
+}
+
+bool CurlTransport::WaitUntil(Clock::time_point deadline) {
+  swept_since_poll_ = false;
+  bool stirred = true;  // whether the last look found a socket stirring
   for (;;) {
     if (!multi_ || active_.empty()) {
       std::this_thread::sleep_until(deadline);
       return false;
     }
-    if (step) {
-      int running = 0;
-      Perform(running);
-      // Transfers over but not yet read by Poll no longer count as running.
-      if (running < static_cast<int>(active_.size())) return true;
+    const Clock::time_point now = Clock::now();
+    ActOnDueTimer(now);
+    if (!finished_.empty()) return true;
+    if (now >= deadline) {
+      swept_since_poll_ = !stirred;
+      return false;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    // Rounded up: a last fraction of a millisecond is slept, not spun. The
-    // wait also ends for libcurl's own timers (connect and time-outs).
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    // Only the transfers' own sockets are polled: libcurl's wake-up pair,
-    // which nothing here uses, would be one more descriptor in every wait.
-    int ready = 0;
-    curl_multi_wait(multi_, nullptr, 0, static_cast<int>(left.count()), &ready);
-    if (ready == 0) {
-      auto after = std::chrono::steady_clock::now();
-      if (after < deadline && after < timer_due_) {
-        // Back at once with nothing ready and no timer due: no transfer has
-        // a socket to wait on yet. Sleep instead of spinning.
-        std::this_thread::sleep_until(std::min(deadline, timer_due_));
-        after = std::chrono::steady_clock::now();
+    // Until the deadline, or libcurl's timer (connects and time-outs) if sooner.
+    stirred = ActOnSockets(std::min(deadline, timer_due_) - now) > 0;
+    if (!finished_.empty()) {
+      // The other sockets that stirred meanwhile too, so that the next Poll
+      // reports every transfer over by now.
+      while (ActOnSockets(Clock::duration::zero()) > 0) {
       }
-      if (after >= deadline) {
-        // The whole wait passed without a socket stirring: the next Poll has
-        // nothing to step unless one of libcurl's timers is due by then.
-        quiet_since_perform_ = true;
-        return false;
-      }
+      swept_since_poll_ = true;
+      return true;
     }
-    step = true;
   }
 }
 
-void CurlTransport::Perform(int& running) {
-  curl_multi_perform(multi_, &running);
-  started_since_perform_ = false;
-  quiet_since_perform_ = false;
-  // libcurl's timers change only within its calls: the next one is read
-  // here once, not on every frame.
-  long timer_ms = -1;
-  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK) timer_ms = 0;
-  timer_due_ = timer_ms < 0 ? std::chrono::steady_clock::time_point::max()
-                            : std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ms);
+void CurlTransport::Act(int socket, int events) {
+  int running = 0;
+  curl_multi_socket_action(multi_, socket, events, &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CurlRequest* request = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+    if (request && active_.count(request)) finished_.push_back({request, message->data.result});
+  }
 }
 
-bool CurlTransport::NothingToStep() const {
-  if (!quiet_since_perform_ || started_since_perform_) return false;
-  return std::chrono::steady_clock::now() < timer_due_;
+void CurlTransport::ActOnDueTimer(Clock::time_point now) {
+  if (now < timer_due_) return;
+  timer_due_ = Clock::time_point::max();
+  Act(CURL_SOCKET_TIMEOUT, 0);
+  if (timer_due_ != Clock::time_point::max()) return;
+  // libcurl tells of its timer only when it changes: when this one fired a
+  // little before libcurl's own clock had it due, it stays set unannounced.
+  long timer_ms = -1;
+  if (curl_multi_timeout(multi_, &timer_ms) != CURLM_OK || timer_ms < 0) return;
+  timer_due_ = Clock::now() + std::chrono::milliseconds(std::max(timer_ms, 1L));
+}
+
+int CurlTransport::ActOnSockets(Clock::duration timeout) {
+  constexpr int kEvents = 64;  // the broker's 32 slots and more at once
+  epoll_event events[kEvents];
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(timeout, Clock::duration::zero()));
+  const timespec wait{static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
+  int ready = epoll_pwait2(epoll_, events, kEvents, &wait, nullptr);
+  if (ready < 0 && errno == ENOSYS) {
+    // A kernel without the nanosecond wait: whole milliseconds, rounded up
+    // so that a last fraction is slept, not spun.
+    ready = epoll_wait(epoll_, events, kEvents, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(ns).count()));
+  }
+  for (int i = 0; i < ready; ++i) {
+    const int socket = events[i].data.fd;
+    Watch& watch = WatchOf(socket);
+    if (watch.idle) {
+      // A kept connection stirred (its server closed it): libcurl finds that
+      // out when it reuses it; until then it leaves the set.
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+      watch.in_set = false;
+      watch.events = 0;
+      continue;
+    }
+    const std::uint32_t e = events[i].events;
+    const int what = ((e & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((e & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                     ((e & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+    // A socket that an earlier action closed is not libcurl's any more: it ignores it.
+    Act(socket, what);
+  }
+  return std::max(ready, 0);
+}
+
+CurlTransport::Watch& CurlTransport::WatchOf(int socket) {
+  if (static_cast<std::size_t>(socket) >= watches_.size()) watches_.resize(static_cast<std::size_t>(socket) + 1);
+  return watches_[static_cast<std::size_t>(socket)];
+}
+
+int CurlTransport::OnSocket(void* /*easy*/, int socket, int what, void* self, void* /*socket_data*/) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  Watch& watch = transport->WatchOf(socket);
+  if (what == CURL_POLL_REMOVE) {
+    // A connection kept for the next request stays in the set, so that its
+    // reuse costs no call; it leaves the set when it is closed.
+    if (watch.opened_here && watch.in_set) {
+      watch.idle = true;
+      return 0;
+    }
+    if (watch.in_set) epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    watch.in_set = false;
+    watch.events = 0;
+    return 0;
+  }
+  const std::uint32_t events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+  watch.idle = false;
+  if (watch.in_set && watch.events == events) return 0;
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = socket;
+  const int op = watch.in_set ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  if (epoll_ctl(transport->epoll_, op, socket, &event) != 0) {
+    // Should the set and this record ever disagree, the other call puts it right.
+    const int other = op == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+    if ((errno != EEXIST && errno != ENOENT) || epoll_ctl(transport->epoll_, other, socket, &event) != 0) {
+      watch.in_set = false;
+      return -1;
+    }
+  }
+  watch.in_set = true;
+  watch.events = events;
+  return 0;
+}
+
+int CurlTransport::OpenSocket(void* self, int purpose, curl_sockaddr* address) {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+  const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (socket >= 0) static_cast<CurlTransport*>(self)->WatchOf(socket) = Watch{false, true, false, 0};
+  return socket;
+}
+
+int CurlTransport::CloseSocket(void* self, int socket) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  Watch& watch = transport->WatchOf(socket);
+  if (watch.in_set) epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+  watch = Watch{};
+  return ::close(socket);
+}
+
+int CurlTransport::OnTimer(CURLM* /*multi*/, long timeout_ms, void* self) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  transport->timer_due_ = timeout_ms < 0 ? Clock::time_point::max()
+                                         : Clock::now() + std::chrono::milliseconds(timeout_ms);
+  return 0;
 }
 
 void CurlTransport::Forget(CurlRequest* request) {
-  if (active_.erase(request)) curl_multi_remove_handle(multi_, request->easy());
+  if (!active_.erase(request)) return;
+  curl_multi_remove_handle(multi_, request->easy());
+  std::erase_if(finished_, [request](const Finished& done) { return done.request == request; });
 }
 
 }  // namespace zw

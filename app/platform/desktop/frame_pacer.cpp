@@ -15,10 +15,7 @@ bool FramePacer::WaitForNextFrame() {
     // A recent frame delivered a reply: the flows it wakes go on now.
     --frames_at_once_;
   } else if (http_) {
-    for (Clock::time_point now = Clock::now(); now < due; now = Clock::now()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-      if (http_->WaitForCompletion(static_cast<int>(left.count()))) break;
-    }
+    http_->WaitUntil(due);
   } else {
     std::this_thread::sleep_until(due);
   }
