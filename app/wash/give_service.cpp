@@ -178,9 +178,11 @@ Task<> cameracode::_GiveServiceButton() {
     const bool has_gift = reply.contains("gift");
     const bool gift = has_gift && reply["gift"].is_boolean() && reply["gift"].get<bool>();
     if (gift) productmaxservices = productnrservices;
+    // A reply's count may be anywhere in the 32-bit range: the difference is
+    // taken in a double, which holds it exactly, and held inside that range.
     int max = ParseInt32(productmaxservices);
-    int left = max - ParseInt32(productnrservices);
-    if (has_gift && gift) left = max = std::max(max - 1, 0);
+    int left = TruncateToInt32(double(max) - double(ParseInt32(productnrservices)));
+    if (has_gift && gift) left = max = std::max(max, 1) - 1;
     if (productidentifier == product) {
       recordedproduct = product;
       recordinglost = false;

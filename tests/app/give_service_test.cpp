@@ -119,6 +119,34 @@ TEST_F(GiveServiceTest, AGiftWashShowsWhatIsLeftOfTheGift) {
   EXPECT_NE(DeviceLog().find("_GiveServiceButton() gift"), std::string::npos);
 }
 
+// A count at the end of the 32-bit range (the reply's "-92233720368547758095"
+// is read as the lowest int) must not overflow what is left.
+struct ExtremeCount {
+  const char* name;
+  const char* reply;
+  testing::Overrides product;
+  const char* left;
+};
+
+class GiveServiceExtremeCountTest : public GiveServiceTest, public ::testing::WithParamInterface<ExtremeCount> {};
+
+TEST_P(GiveServiceExtremeCountTest, IsShownHeldInsideTheRange) {
+  EligibleLookup("1234567", ScriptedReply::Ok(GetParam().reply), false, GetParam().product);
+  RunFor(3);
+  EXPECT_TRUE(Shown("informationscreen/thumbsup"));
+  EXPECT_NE(Number().find(std::string("<b>") + GetParam().left + "</b>"), std::string::npos) << Number();
+  RunFor(15);
+  EXPECT_TRUE(OnCameraPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, GiveServiceExtremeCountTest,
+    ::testing::Values(
+        ExtremeCount{"LowestCount", R"({"code":"OK","currentservices":"-92233720368547758095"})", {}, "2147483647"},
+        ExtremeCount{"LowestCountOfAGift", R"({"code":"OK","currentservices":"-92233720368547758095","gift":true})",
+                     {{"platetype", "gift"}, {"currentservices", "1"}, {"maxservices", "1"}}, "0"}),
+    [](const ::testing::TestParamInfo<ExtremeCount>& info) { return std::string(info.param.name); });
+
 TEST_F(GiveServiceTest, ARefusalShowsTheLimitAndRecordsNothing) {
   for (const char* code : {"FAIL_0011", "fail", "Failed: too soon"}) {
     SCOPED_TRACE(code);
