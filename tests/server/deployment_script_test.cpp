@@ -224,11 +224,13 @@ TEST_F(DeploymentScriptTest, AFailedStartLeavesNothingBehind) {
 }
 
 TEST_F(DeploymentScriptTest, TheNumberOfProcessesIsAPositiveWholeNumber) {
-  for (const char* wrong : {"abc", "0", "-2", "3x", "''"}) {
+  for (const char* wrong : {"abc", "0", "-2", "3x", "''", "99999"}) {
     SCOPED_TRACE(wrong);
     Outcome started = Start(std::string("--processes ") + wrong);
     EXPECT_EQ(started.rc, 2) << started.output;
     EXPECT_NE(started.output.find("--processes"), std::string::npos) << started.output;
+    EXPECT_EQ(started.output.find("--first-port"), std::string::npos)
+        << "blames a port not given: " << started.output;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "processes"));
   }
 }

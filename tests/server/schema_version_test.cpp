@@ -111,7 +111,10 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
   auto repo = OpenRepository(db_);
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(repo.ok()) << repo.error();
-  EXPECT_NE(said.find("the database was migrated from schema version 1 to " + std::to_string(kSchemaVersion) + "\n"),
+  // The line names the database it migrated: its file, or its name on the server.
+  const std::string name = TestDatabases::OnPostgres() ? Value("", "SELECT current_database()") : db_;
+  EXPECT_NE(said.find("the database " + name + " was migrated from schema version 1 to " +
+                      std::to_string(kSchemaVersion) + "\n"),
             std::string::npos) << said;
   Transact(*repo.value(), [](Store& store) {
     auto companies = store.ListCompanies();

@@ -307,9 +307,12 @@ Status CreatePostgresSchema(PgConnection& conn) {
     return migrated;
   }
   Status committed = conn.Exec("COMMIT", "commit the schema");
-  if (committed && from > 0 && from < kSchemaVersion)
-    std::fprintf(stderr, "the database was migrated from schema version %lld to %lld\n",
-                 static_cast<long long>(from), static_cast<long long>(kSchemaVersion));
+  if (committed && from > 0 && from < kSchemaVersion) {
+    const char* name = PQdb(conn.raw());
+    std::fprintf(stderr, "the database %s was migrated from schema version %lld to %lld\n",
+                 name != nullptr ? name : "", static_cast<long long>(from),
+                 static_cast<long long>(kSchemaVersion));
+  }
   return committed;
 }
 

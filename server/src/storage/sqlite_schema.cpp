@@ -392,9 +392,12 @@ Status MigrateInTransaction(sqlite3* db) {
     Exec(db, "ROLLBACK", error);
     return Error{"creating the schema failed: " + error};
   }
-  if (from > 0 && from < kSchemaVersion)
-    std::fprintf(stderr, "the database was migrated from schema version %lld to %lld\n",
-                 static_cast<long long>(from), static_cast<long long>(kSchemaVersion));
+  if (from > 0 && from < kSchemaVersion) {
+    const char* file = sqlite3_db_filename(db, "main");
+    std::fprintf(stderr, "the database %s was migrated from schema version %lld to %lld\n",
+                 file != nullptr && *file != '\0' ? file : "in memory", static_cast<long long>(from),
+                 static_cast<long long>(kSchemaVersion));
+  }
   return Status::Ok();
 }
 
