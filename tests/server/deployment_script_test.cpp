@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "util/text.h"
 
@@ -179,12 +181,56 @@ TEST_F(DeploymentScriptTest, StartFailsUnlessEachOfItsProcessesServes) {
   }
 }
 
+// The folder of the throw-away cluster that `output` of start names.
+std::string ClusterFolder(const std::string& output) {
+  const std::string said = "through its socket in ";
+  size_t at = output.find(said);
+  if (at == std::string::npos) return "";
+  at += said.size();
+  return output.substr(at, output.find('\n', at) - at);
+}
+
+// A start that fails before its processes start undoes what it began: no
+// cluster, no deployment left, and the next start starts; its log of the
+// demo's seeding shows only its own errors.
+TEST_F(DeploymentScriptTest, AFailedStartLeavesNothingBehind) {
+  struct Case {
+    std::string what, options, said;
+  } cases[] = {
+      {"the demo's seeding fails", "--seed-demo /nonexistent-zelvora-1.json", "seed-demo failed"},
+      {"PostgreSQL does not start", "--threads 99999", "PostgreSQL did not start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome started = Run("start", "--server '" + server_ + "' --processes 2 " + c.options);
+    EXPECT_NE(started.rc, 0) << started.output;
+    EXPECT_NE(started.output.find(c.said), std::string::npos) << started.output;
+    const std::string cluster = ClusterFolder(started.output);
+    EXPECT_FALSE(cluster.empty()) << started.output;
+    if (!cluster.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(cluster)) << cluster;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "processes"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "pg-dir"));
+  }
+  Outcome again = Start("--processes 1 --seed-demo /nonexistent-zelvora-2.json");
+  EXPECT_NE(again.rc, 0) << again.output;
+  EXPECT_NE(again.output.find("nonexistent-zelvora-2"), std::string::npos) << again.output;
+  EXPECT_EQ(again.output.find("nonexistent-zelvora-1"), std::string::npos)
+      << "an earlier start's error shown again: " << again.output;
+  Outcome started = Start("--processes 1");
+  ASSERT_EQ(started.rc, 0) << started.output;
+  EXPECT_TRUE(Serves(static_cast<int>(Number("port"))));
+}
+
 TEST_F(DeploymentScriptTest, TheNumberOfProcessesIsAPositiveWholeNumber) {
-  for (const char* wrong : {"abc", "0", "-2", "3x", "''"}) {
+  for (const char* wrong : {"abc", "0", "-2", "3x", "''", "99999"}) {
     SCOPED_TRACE(wrong);
     Outcome started = Start(std::string("--processes ") + wrong);
     EXPECT_EQ(started.rc, 2) << started.output;
     EXPECT_NE(started.output.find("--processes"), std::string::npos) << started.output;
+    EXPECT_EQ(started.output.find("--first-port"), std::string::npos)
+        << "blames a port not given: " << started.output;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "processes"));
   }
 }
@@ -219,6 +265,65 @@ TEST_F(DeploymentScriptTest, AKilledProcessIsStartedAgainByItself) {
   EXPECT_FALSE(Alive(first));
   EXPECT_FALSE(Alive(again));
   EXPECT_FALSE(Accepts(port)) << "a process was started again after stop";
+}
+
+// kill -9 of a process's restart loop: status shows it, revive gives the
+// running process a loop again without ending it, and that loop starts the
+// process again when it dies.
+TEST_F(DeploymentScriptTest, ReviveGivesAProcessWhoseLoopIsGoneALoopAgain) {
+  Outcome started = Start("--processes 2");
+  ASSERT_EQ(started.rc, 0) << started.output;
+  const int64_t supervisor = Number("supervisor-1.pid");
+  const int64_t server = Number("server-1.pid");
+  ASSERT_TRUE(Alive(supervisor));
+  ASSERT_EQ(::kill(static_cast<pid_t>(supervisor), SIGKILL), 0);
+  for (int waited = 0; waited < 50 && Alive(supervisor); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Outcome status = Run("status");
+  EXPECT_NE(status.output.find("restart loop is gone"), std::string::npos) << status.output;
+
+  Outcome revived = Run("revive");
+  EXPECT_EQ(revived.rc, 0) << revived.output;
+  EXPECT_NE(revived.output.find("server 1 "), std::string::npos) << revived.output;
+  EXPECT_EQ(Number("server-1.pid"), server) << "revive ended a process that served";
+  EXPECT_TRUE(Alive(server));
+  const int64_t loop = Number("supervisor-1.pid");
+  EXPECT_NE(loop, supervisor);
+  EXPECT_TRUE(Alive(loop));
+  status = Run("status");
+  EXPECT_EQ(status.output.find("restart loop is gone"), std::string::npos) << status.output;
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
+  const int port = static_cast<int>(Number("server-1.port"));
+  int64_t again = 0;
+  for (int waited = 0; waited < 600; ++waited) {
+    again = Number("server-1.pid");
+    if (again != server && Alive(again) && Accepts(port)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(again, server) << File("server-1.log");
+  EXPECT_TRUE(Serves(port)) << File("server-1.log");
+}
+
+// Revive tries every process that is down, and fails if any did not start.
+TEST_F(DeploymentScriptTest, ReviveTriesEveryProcess) {
+  Outcome started = Start("--processes 2");
+  ASSERT_EQ(started.rc, 0) << started.output;
+  std::vector<std::unique_ptr<PortHolder>> holders;
+  for (int i : {1, 2}) {
+    const std::string n = std::to_string(i);
+    const int port = static_cast<int>(Number("server-" + n + ".port"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(Number("supervisor-" + n + ".pid")), SIGKILL), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(Number("server-" + n + ".pid")), SIGKILL), 0);
+    for (int waited = 0; waited < 100 && Accepts(port); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holders.push_back(std::make_unique<PortHolder>(port));
+    ASSERT_TRUE(holders.back()->bound());
+  }
+  Outcome revived = Run("revive");
+  EXPECT_NE(revived.rc, 0) << revived.output;
+  EXPECT_NE(revived.output.find("server 1 did not start again"), std::string::npos) << revived.output;
+  EXPECT_NE(revived.output.find("server 2 did not start again"), std::string::npos) << revived.output;
 }
 
 TEST_F(DeploymentScriptTest, ReviveShowsTheLogOfAProcessThatDoesNotStartAgain) {

@@ -102,15 +102,19 @@ TEST_F(SchemaVersionTest, ADatabaseOfTheOlderServerIsMigratedWithItsData) {
   }
   // Back to the tables of the first version, as the older server left them.
   Raw("DROP INDEX outbox_pending; ALTER TABLE outbox DROP COLUMN sent_at; "
-      "ALTER TABLE outbox DROP COLUMN taken_until; DROP TABLE counters; "
-      "DROP TABLE contact_changes; PRAGMA user_version = 0;",
+      "ALTER TABLE outbox DROP COLUMN taken_until; ALTER TABLE outbox DROP COLUMN attempts; "
+      "DROP TABLE counters; DROP TABLE contact_changes; PRAGMA user_version = 0;",
       "ALTER TABLE outbox DROP COLUMN sent_at; ALTER TABLE outbox DROP COLUMN taken_until; "
-      "DROP TABLE counters; DROP TABLE contact_changes; UPDATE zelvora_schema SET version = 1;");
+      "ALTER TABLE outbox DROP COLUMN attempts; DROP TABLE counters; DROP TABLE contact_changes; "
+      "UPDATE zelvora_schema SET version = 1;");
   ::testing::internal::CaptureStderr();
   auto repo = OpenRepository(db_);
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(repo.ok()) << repo.error();
-  EXPECT_NE(said.find("the database was migrated from schema version 1 to " + std::to_string(kSchemaVersion) + "\n"),
+  // The line names the database it migrated: its file, or its name on the server.
+  const std::string name = TestDatabases::OnPostgres() ? Value("", "SELECT current_database()") : db_;
+  EXPECT_NE(said.find("the database " + name + " was migrated from schema version 1 to " +
+                      std::to_string(kSchemaVersion) + "\n"),
             std::string::npos) << said;
   Transact(*repo.value(), [](Store& store) {
     auto companies = store.ListCompanies();
@@ -453,6 +457,45 @@ INSTANTIATE_TEST_SUITE_P(
 // Rows written while references went unchecked are taken along as they are;
 // a column the server does not know would be lost, so that database is
 // refused and left as it is. Only SQLite makes the table anew.
+// A message waiting for delivery in a database of version 8 is taken again,
+// but no more than kOutboxAttempts times, each taking counted in its row.
+TEST_F(SchemaVersionTest, ADatabaseOfVersion8CountsTheTakingsOfEachMessage) {
+  {
+    auto repo = OpenRepository(db_);
+    ASSERT_TRUE(repo.ok()) << repo.error();
+    Transact(*repo.value(), [](Store& store) {
+      OutboxMessage waiting{0, "2030-01-01 10:00:00", "email", "w@example.com", "Code", "5678", true};
+      ASSERT_TRUE(store.InsertOutbox(waiting).ok());
+    });
+  }
+  Raw("ALTER TABLE outbox DROP COLUMN attempts; PRAGMA user_version = 8;",
+      "ALTER TABLE outbox DROP COLUMN attempts; UPDATE zelvora_schema SET version = 8;");
+  auto repo = OpenRepository(db_);
+  ASSERT_TRUE(repo.ok()) << repo.error();
+  EXPECT_EQ(StoredVersion(), std::to_string(kSchemaVersion));
+  for (int64_t attempt = 1; attempt <= kOutboxAttempts + 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    Transact(*repo.value(), [&](Store& store) {
+      // Each taking runs out before the next.
+      auto taken = store.TakeOutbox("email", attempt * 1000, attempt * 1000 + 300, 10);
+      ASSERT_TRUE(taken.ok()) << taken.error();
+      if (attempt > kOutboxAttempts) {
+        EXPECT_TRUE(taken.value().empty()) << "taken once too often";
+        return;
+      }
+      ASSERT_EQ(taken.value().size(), 1u);
+      EXPECT_EQ(taken.value()[0].body, "5678");
+      EXPECT_EQ(taken.value()[0].attempts, attempt);
+    });
+  }
+  Transact(*repo.value(), [](Store& store) {
+    auto outbox = store.ListOutbox(0);
+    ASSERT_TRUE(outbox.ok());
+    ASSERT_EQ(outbox.value().size(), 1u);
+    EXPECT_EQ(outbox.value()[0].attempts, kOutboxAttempts);
+  });
+}
+
 TEST_F(SchemaVersionTest, ProductsAreMadeAnewWithEveryRowOrNotAtAll) {
   if (TestDatabases::OnPostgres()) GTEST_SKIP() << "the products table is kept as it is";
   { ASSERT_TRUE(OpenRepository(db_).ok()); }

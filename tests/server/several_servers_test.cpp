@@ -152,5 +152,52 @@ TEST_F(SlowSendersTest, EachEmailIsSentOnceThoughTheMailServerIsSlow) {
   EXPECT_EQ(sent.size(), kMessages) << "some message was delivered twice";
 }
 
+// A mail server that nobody answers at: each failed delivery is tried again
+// once its taking runs out, kOutboxAttempts times in all, and then given up
+// with one line in the log.
+class UnreachableMailTest : public SeveralServersTest {
+ protected:
+  void Configure(ServerOptions& options) override {
+    options.smtp_url = "smtp://127.0.0.1:1";
+    options.smtp_from = "wash@example.com";
+  }
+  int64_t Attempts() {
+    int64_t attempts = -1;
+    WithStore([&](Store& store) {
+      auto outbox = store.ListOutbox(0);
+      ASSERT_TRUE(outbox.ok());
+      for (const OutboxMessage& m : outbox.value())
+        if (m.recipient == "unreachable@example.com") attempts = m.attempts;
+    });
+    return attempts;
+  }
+};
+
+TEST_F(UnreachableMailTest, AMessageThatIsNeverDeliveredIsGivenUpAfterItsAttempts) {
+  ::testing::internal::CaptureStderr();
+  WithStore([&](Store& store) {
+    OutboxMessage m{0, "2030-01-01 10:00:00", "email", "unreachable@example.com", "Code", "1234", true};
+    ASSERT_TRUE(store.InsertOutbox(m).ok());
+  });
+  for (int round = 0; round < 200 && Attempts() < kOutboxAttempts; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AdvanceSeconds(100);
+  }
+  // Both senders look at the outbox every second: many takings' time more.
+  for (int round = 0; round < 10; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AdvanceSeconds(400);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Attempts(), kOutboxAttempts);
+  const std::string line = "mail to unreachable@example.com given up after " +
+                           std::to_string(kOutboxAttempts) + " attempts\n";
+  const size_t at = said.find(line);
+  EXPECT_NE(at, std::string::npos) << said;
+  if (at != std::string::npos) {
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "given up twice: " << said;
+  }
+}
+
 }  // namespace
 }  // namespace zserver::testing

@@ -154,6 +154,7 @@ struct OutboxMessage {
   std::string subject;
   std::string body;
   bool deliver = false;  // to be handed to the mail server by a sender
+  int64_t attempts = 0;  // takings by a sender so far
 };
 
 }  // namespace zserver

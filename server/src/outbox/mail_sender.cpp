@@ -43,6 +43,13 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// One line for a message whose last attempt this was.
+void SayGivenUp(const OutboxMessage& message) {
+  if (message.attempts < kOutboxAttempts) return;
+  std::fprintf(stderr, "mail to %s given up after %lld attempts\n",
+               SafeForLog(message.recipient, 80).c_str(), static_cast<long long>(message.attempts));
+}
+
 }  // namespace
 
 MailSender::MailSender(SmtpSettings settings, std::vector<Repository*> sources, TimeSource now)
@@ -99,11 +106,18 @@ bool MailSender::SendFrom(Repository& source) {
     return false;
   }
   const int64_t taken_until = now + kTakeSeconds;
-  for (const OutboxMessage& message : taken) {
+  for (size_t i = 0; i < taken.size(); ++i) {
+    const OutboxMessage& message = taken[i];
     // A slow mail server used the taking up: the rest is taken again, by
     // this sender or another, once it runs out.
-    if (taken_until - now_() < kSendSeconds + kMarginSeconds) break;
-    if (!Deliver(message)) continue;  // taken again once the taking runs out
+    if (taken_until - now_() < kSendSeconds + kMarginSeconds) {
+      for (size_t j = i; j < taken.size(); ++j) SayGivenUp(taken[j]);
+      break;
+    }
+    if (!Deliver(message)) {  // taken again once the taking runs out, unless given up
+      SayGivenUp(message);
+      continue;
+    }
     Status marked = source.Transact([&](Store& store) {
       return store.MarkOutboxSent(message.id, now_()).ok();
     });

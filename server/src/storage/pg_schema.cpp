@@ -210,6 +210,11 @@ CREATE TRIGGER services_counted AFTER INSERT ON services
   FOR EACH ROW EXECUTE FUNCTION count_product_wash();
 )SQL";
 
+// As version 9 on SQLite: each message counts the times a sender took it.
+constexpr const char* kVersion9 = R"SQL(
+ALTER TABLE outbox ADD COLUMN IF NOT EXISTS attempts BIGINT NOT NULL DEFAULT 0;
+)SQL";
+
 Result<int64_t> StoredVersion(PgConnection& conn) {
   PgStatement exists(conn, "SELECT to_regclass('zelvora_schema') IS NOT NULL");
   bool has_table = exists.Step() && exists.Text(0) == "t";
@@ -279,6 +284,11 @@ Status Migrate(PgConnection& conn, int64_t& from) {
   // Version 8 made SQLite's product ids never handed out twice; an identity
   // column never hands one out twice, so there is nothing to change here.
   if (v == 7) v = 8;
+  if (v == 8) {
+    Status migrated = conn.Exec(kVersion9, "migrate to schema version 9");
+    if (!migrated) return migrated;
+    v = 9;
+  }
   return conn.Exec("UPDATE zelvora_schema SET version = " + std::to_string(v), "set the version");
 }
 
@@ -297,9 +307,12 @@ Status CreatePostgresSchema(PgConnection& conn) {
     return migrated;
   }
   Status committed = conn.Exec("COMMIT", "commit the schema");
-  if (committed && from > 0 && from < kSchemaVersion)
-    std::fprintf(stderr, "the database was migrated from schema version %lld to %lld\n",
-                 static_cast<long long>(from), static_cast<long long>(kSchemaVersion));
+  if (committed && from > 0 && from < kSchemaVersion) {
+    const char* name = PQdb(conn.raw());
+    std::fprintf(stderr, "the database %s was migrated from schema version %lld to %lld\n",
+                 name != nullptr ? name : "", static_cast<long long>(from),
+                 static_cast<long long>(kSchemaVersion));
+  }
   return committed;
 }
 

@@ -18,7 +18,10 @@ namespace zserver {
 
 // The version of the tables that this server makes and reads, on every
 // backend. An older database is migrated on opening; a newer one is refused.
-inline constexpr int64_t kSchemaVersion = 8;
+inline constexpr int64_t kSchemaVersion = 9;
+// A delivery that failed or timed out may have reached the mail server after
+// all: a message is taken again, but this many times at most.
+inline constexpr int64_t kOutboxAttempts = 5;
 
 // The ranges of creation dates of the periods "1" to "7" that contain one moment.
 using PeriodRanges = std::array<TimeRange, 7>;
@@ -130,8 +133,9 @@ class Store {
   virtual Result<int64_t> InsertOutbox(const OutboxMessage& message) = 0;
   virtual Result<std::vector<OutboxMessage>> ListOutbox(int64_t after_id) = 0;
   // Takes up to `limit` messages of `channel` that are neither sent nor
-  // taken by another sender since `now`, and keeps them taken until
-  // `taken_until`, so that no two senders deliver the same message.
+  // taken by another sender since `now`, nor taken kOutboxAttempts times
+  // already, and keeps them taken until `taken_until`, so that no two senders
+  // deliver the same message. Each taking counts as an attempt.
   virtual Result<std::vector<OutboxMessage>> TakeOutbox(const std::string& channel, int64_t now,
                                                         int64_t taken_until, int limit) = 0;
   virtual Status MarkOutboxSent(int64_t id, int64_t at) = 0;

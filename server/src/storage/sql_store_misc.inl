@@ -61,12 +61,13 @@ Result<int64_t> SqlStore<Backend>::InsertOutbox(const OutboxMessage& m) {
 template <class Backend>
 Result<std::vector<OutboxMessage>> SqlStore<Backend>::ListOutbox(int64_t after_id) {
   Statement s(connection_,
-              "SELECT id, created, channel, recipient, subject, body FROM outbox "
+              "SELECT id, created, channel, recipient, subject, body, attempts FROM outbox "
               "WHERE id > ? ORDER BY id");
   s.Bind(1, after_id);
   std::vector<OutboxMessage> out;
   while (s.Step())
-    out.push_back(OutboxMessage{s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)});
+    out.push_back(OutboxMessage{s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5),
+                                false, s.Int(6)});
   if (s.failed()) return Error{s.error()};
   return out;
 }

@@ -266,6 +266,12 @@ UPDATE sqlite_sequence SET seq = MAX(seq,
   WHERE name = 'products';
 )SQL";
 
+// Version 9: each message counts the times a sender took it, so that one
+// whose deliveries keep failing or timing out is given up in the end.
+constexpr const char* kVersion9 = R"SQL(
+ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;
+)SQL";
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -358,6 +364,15 @@ Status Migrate(sqlite3* db, int64_t& from) {
     if (!known) return Error{"migrating the database to schema version 8 failed: " + known.error()};
     if (!Exec(db, kVersion8, error))
       return Error{"migrating the database to schema version 8 failed: " + error};
+    v = 8;
+  }
+  if (v == 8) {
+    // A database that has the column already keeps it.
+    auto has = ReadInt(db, "SELECT COUNT(*) FROM pragma_table_info('outbox') WHERE name = 'attempts'");
+    if (!has) return Error{"migrating the database to schema version 9 failed: " + has.error()};
+    if (has.value() == 0 && !Exec(db, kVersion9, error))
+      return Error{"migrating the database to schema version 9 failed: " + error};
+    v = 9;
   }
   std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!Exec(db, set.c_str(), error)) return Error{"setting the schema version failed: " + error};
@@ -377,9 +392,12 @@ Status MigrateInTransaction(sqlite3* db) {
     Exec(db, "ROLLBACK", error);
     return Error{"creating the schema failed: " + error};
   }
-  if (from > 0 && from < kSchemaVersion)
-    std::fprintf(stderr, "the database was migrated from schema version %lld to %lld\n",
-                 static_cast<long long>(from), static_cast<long long>(kSchemaVersion));
+  if (from > 0 && from < kSchemaVersion) {
+    const char* file = sqlite3_db_filename(db, "main");
+    std::fprintf(stderr, "the database %s was migrated from schema version %lld to %lld\n",
+                 file != nullptr && *file != '\0' ? file : "in memory", static_cast<long long>(from),
+                 static_cast<long long>(kSchemaVersion));
+  }
   return Status::Ok();
 }
 
