@@ -2,9 +2,10 @@
 // - BM_IdleFrame: the full scene loaded on the virtual clock (the login
 //   screen), with nothing running and with 50 tasks waiting.
 // - BM_StationFrame: the station logged in against the reference server
-//   (in this process, on loopback), the file camera playing (one picture of
-//   a plate, as the demo's camera folder holds), and a request in flight
-//   through the broker; each
+//   (in this process, on loopback), the file camera playing four pictures
+//   of plates, a new one every 2 seconds as the demo's camera does (each
+//   change is decoded, turned and made a texture again), and a request in
+//   flight through the broker; each
 //   iteration is one frame of the real-clock loop with its pacing. Its CPU
 //   time is that of the whole process per frame (every thread: libcurl's,
 //   the server's, the camera's decoding), the figure that matters on a
@@ -91,7 +92,7 @@ void BM_IdleFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleFrame)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_StationFrame(benchmark::State& state) {
-  static station::Rig rig(0, 1, station::Rig::Camera::Playing);
+  static station::Rig rig(0, 4, station::Rig::Camera::Playing);
   if (!rig.error().empty()) {
     state.SkipWithError(rig.error().c_str());
     return;
