@@ -293,6 +293,30 @@ TEST(CameraFramesTest, QuarterTurnsClockwise) {
   EXPECT_TRUE(TurnClockwise(RgbaImage{3, 2, {1, 2, 3}}, 90).pixels.empty());
 }
 
+TEST(CameraFramesTest, ATurnOfAnImageLargerThanOneTileMovesEveryPixelWhereTheTurnSays) {
+  const int w = 70, h = 45;  // more than one tile each way, and not a whole number of them
+  RgbaImage image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  for (int i = 0; i < w * h; ++i) {
+    for (int c = 0; c < 4; ++c) image.pixels[i * 4 + c] = static_cast<std::uint8_t>((i >> (c * 4)) & 0xff);
+  }
+  auto pixel = [](const RgbaImage& im, int x, int y) {
+    const std::uint8_t* p = &im.pixels[(static_cast<std::size_t>(y) * im.width + x) * 4];
+    return std::vector<std::uint8_t>(p, p + 4);
+  };
+  for (int degrees : {90, 180, 270}) {
+    const RgbaImage turned = TurnClockwise(image, degrees);
+    ASSERT_EQ(turned.width, degrees == 180 ? w : h) << degrees;
+    ASSERT_EQ(turned.height, degrees == 180 ? h : w) << degrees;
+    for (int y = 0; y < turned.height; ++y) {
+      for (int x = 0; x < turned.width; ++x) {
+        const int sx = degrees == 90 ? y : degrees == 180 ? w - 1 - x : w - 1 - y;
+        const int sy = degrees == 90 ? h - 1 - x : degrees == 180 ? h - 1 - y : x;
+        ASSERT_EQ(pixel(turned, x, y), pixel(image, sx, sy)) << degrees << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(V4l2CameraTest, AFolderWithoutCaptureDevicesListsNone) {
   const std::filesystem::path folder = testing::MakeTempFolder();
   WriteBytes(folder / "video0", {0});  // a plain file is no device

@@ -53,17 +53,33 @@ RgbaImage TurnClockwise(const RgbaImage& image, int degrees) {
   out.pixels.resize(image.pixels.size());
   const std::uint8_t* src = image.pixels.data();
   std::uint8_t* dst = out.pixels.data();
+  const int ow = out.width, oh = out.height;
   // Output pixel (x, y) takes source pixel:
   //   90: (y, h-1-x)   180: (w-1-x, h-1-y)   270: (w-1-y, x)
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x, dst += 4) {
-      int sx = 0, sy = 0;
-      switch (turn) {
-        case 1: sx = y; sy = h - 1 - x; break;
-        case 2: sx = w - 1 - x; sy = h - 1 - y; break;
-        default: sx = w - 1 - y; sy = x; break;
+  // A quarter turn reads the source down its columns: in tiles, so that the
+  // rows a tile touches stay in the cache.
+  constexpr int kTile = 32;
+  for (int ty = 0; ty < oh; ty += kTile) {
+    const int ey = std::min(oh, ty + kTile);
+    for (int tx = 0; tx < ow; tx += kTile) {
+      const int ex = std::min(ow, tx + kTile);
+      for (int y = ty; y < ey; ++y) {
+        std::uint8_t* row = dst + (static_cast<std::size_t>(y) * ow + tx) * 4;
+        for (int x = tx; x < ex; ++x, row += 4) {
+          int sx = 0, sy = 0;
+          if (turn == 1) {
+            sx = y;
+            sy = h - 1 - x;
+          } else if (turn == 2) {
+            sx = w - 1 - x;
+            sy = h - 1 - y;
+          } else {
+            sx = w - 1 - y;
+            sy = x;
+          }
+          std::memcpy(row, src + (static_cast<std::size_t>(sy) * w + sx) * 4, 4);
+        }
       }
-      std::memcpy(dst, src + (static_cast<std::size_t>(sy) * w + sx) * 4, 4);
     }
   }
   return out;
