@@ -134,6 +134,16 @@ TEST_F(AdminTest, TheOutboxIsPrintedInOrder) {
   EXPECT_NE(printed.find("second"), std::string::npos);
 }
 
+TEST_F(AdminTest, ServeRefusesAThreadCountOutsideOneTo256) {
+  for (const char* threads : {"abc", "0", "257", "99999", ""}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ServeCommand({"--db", db_, "--port", "0", "--threads", threads}), 2) << threads;
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--threads takes a whole number from 1 to 256"),
+              std::string::npos)
+        << threads;
+  }
+}
+
 TEST_F(AdminTest, UnknownCommandsShowTheUsage) {
   EXPECT_EQ(Admin({"explode"}), 2);
   EXPECT_EQ(AdminCommand({"--db"}), 2);

@@ -42,7 +42,7 @@ int ServeCommand(const std::vector<std::string>& args) {
     else if (a == "--photos") options.photos_dir = next();
     else if (a == "--allow-clock-override") options.allow_clock_override = true;
     else if (a.rfind("--allow-clock-override=", 0) == 0) override_bases.push_back(a.substr(a.find('=') + 1));
-    else if (a == "--threads") options.threads = static_cast<int>(ParseInt(next()).value_or(8));
+    else if (a == "--threads") options.threads = static_cast<int>(ParseInt(next()).value_or(-1));
     else if (a == "--smtp") options.smtp_url = next();
     else if (a == "--smtp-from") options.smtp_from = next();
     else if (a == "--public-url") options.public_url = next();
@@ -60,8 +60,11 @@ int ServeCommand(const std::vector<std::string>& args) {
       return 2;
     }
   }
-  if (db.empty() || options.port < 0 || options.port > 65535 || options.threads < 1 ||
-      options.threads > 256) {
+  if (options.threads < 1 || options.threads > 256) {
+    std::fprintf(stderr, "--threads takes a whole number from 1 to 256\n");
+    return 2;
+  }
+  if (db.empty() || options.port < 0 || options.port > 65535) {
     PrintServeUsage();
     return 2;
   }
