@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PlainCurlMulti", PlainCurlMulti)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("BrokerPostForm", BrokerPostForm)->Unit(benchmark::kMillisecond)->UseRealTime();
   zw_bench::MedianReporter reporter;
-  if (!zw_bench::RunAll(argc, argv, reporter)) return 1;
+  if (!zw_bench::RunAll(argc, argv, reporter, zw_bench::Order::Interleaved)) return 1;
   PrintRatio(reporter);
   benchmark::Shutdown();
   curl_global_cleanup();

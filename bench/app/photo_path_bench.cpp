@@ -165,17 +165,8 @@ BENCHMARK(TurnOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMil
 BENCHMARK(EncodeOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  // The repetitions of the path and of the floor take turns in a random
-  // order, so that a change in the machine's load between them does not
-  // tilt the ratio.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  const bool given = std::any_of(args.begin(), args.end(), [](const char* a) {
-    return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
-  });
-  if (!given) args.push_back(interleave.data());
   zw_bench::MedianReporter reporter;
-  if (!zw_bench::RunAll(static_cast<int>(args.size()), args.data(), reporter)) return 1;
+  if (!zw_bench::RunAll(argc, argv, reporter, zw_bench::Order::Interleaved)) return 1;
   PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;

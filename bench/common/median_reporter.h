@@ -61,28 +61,33 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> counters_;
 };
 
-// The command line with --benchmark_repetitions=<repetitions> added when it
-// names no number of repetitions itself. The strings live as long as the
-// returned vector's owner keeps `storage`.
-inline std::vector<char*> WithRepetitions(int argc, char** argv, int repetitions, std::vector<std::string>& storage) {
-  std::vector<char*> args(argv, argv + argc);
-  const bool given = std::any_of(args.begin(), args.end(), [](const char* a) {
-    return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+// `args` with --<flag>=<value> added when it does not name the flag itself.
+// The strings live as long as `storage`, whose room must be reserved.
+inline void WithDefault(std::vector<char*>& args, const std::string& flag, const std::string& value,
+                        std::vector<std::string>& storage) {
+  const std::string option = "--" + flag;
+  const bool given = std::any_of(args.begin(), args.end(), [&](const char* a) {
+    return std::strncmp(a, option.c_str(), option.size()) == 0;
   });
-  if (!given) {
-    storage.push_back("--benchmark_repetitions=" + std::to_string(repetitions));
-    args.push_back(storage.back().data());
-  }
-  args.push_back(nullptr);
-  return args;
+  if (given) return;
+  storage.push_back(option + "=" + value);
+  args.push_back(storage.back().data());
 }
+
+// Whether the repetitions of the benchmarks take turns in a random order, so
+// that a change in the machine's load between a path and its reference does
+// not tilt their ratio.
+enum class Order { AsRegistered, Interleaved };
 
 // Initialises the library with 5 repetitions by default and runs every
 // benchmark through `reporter`. Returns false on an unknown argument.
-inline bool RunAll(int argc, char** argv, MedianReporter& reporter) {
+inline bool RunAll(int argc, char** argv, MedianReporter& reporter, Order order = Order::AsRegistered) {
   std::vector<std::string> storage;
-  storage.reserve(1);
-  std::vector<char*> args = WithRepetitions(argc, argv, 5, storage);
+  storage.reserve(2);
+  std::vector<char*> args(argv, argv + argc);
+  WithDefault(args, "benchmark_repetitions", "5", storage);
+  if (order == Order::Interleaved) WithDefault(args, "benchmark_enable_random_interleaving", "true", storage);
+  args.push_back(nullptr);
   int count = static_cast<int>(args.size()) - 1;
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
