@@ -43,11 +43,22 @@ bool MjpegToRgba(ImageCodec& codec, const std::uint8_t* data, std::size_t size, 
 }
 
 RgbaImage TurnClockwise(const RgbaImage& image, int degrees) {
-  const int turn = ((degrees % 360) + 360) % 360 / 90;
-  if (turn == 0) return image;
-  const int w = image.width, h = image.height;
-  if (w <= 0 || h <= 0 || image.pixels.size() != static_cast<std::size_t>(w) * h * 4) return {};
   RgbaImage out;
+  TurnClockwiseInto(image, degrees, out);
+  return out;
+}
+
+void TurnClockwiseInto(const RgbaImage& image, int degrees, RgbaImage& out) {
+  const int turn = ((degrees % 360) + 360) % 360 / 90;
+  if (turn == 0) {
+    out = image;
+    return;
+  }
+  const int w = image.width, h = image.height;
+  if (w <= 0 || h <= 0 || image.pixels.size() != static_cast<std::size_t>(w) * h * 4) {
+    out = {};
+    return;
+  }
   out.width = turn == 2 ? w : h;
   out.height = turn == 2 ? h : w;
   out.pixels.resize(image.pixels.size());
@@ -82,7 +93,6 @@ RgbaImage TurnClockwise(const RgbaImage& image, int degrees) {
       }
     }
   }
-  return out;
 }
 
 }  // namespace zw

@@ -29,5 +29,7 @@ bool MjpegToRgba(ImageCodec& codec, const std::uint8_t* data, std::size_t size, 
 // `image` turned `degrees` clockwise (0, 90, 180 or 270; other values count
 // as the quarter turn below them, modulo 360).
 RgbaImage TurnClockwise(const RgbaImage& image, int degrees);
+// The same into `out`, whose storage is reused; `out` must not be `image`.
+void TurnClockwiseInto(const RgbaImage& image, int degrees, RgbaImage& out);
 
 }  // namespace zw

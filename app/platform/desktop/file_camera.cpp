@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "platform/clock.h"
 #include "platform/desktop/camera_frames.h"
+#include "platform/desktop/turbojpeg_codec.h"
 
 namespace zw {
 namespace {
@@ -85,19 +87,39 @@ class FileCapture : public CameraCapture {
       const std::size_t i = (slot + step) % files_.size();
       if (broken_[i]) continue;
       if (i == shown_) return;
-      RgbaImage upright;
       std::string error;
-      if (!LoadRgba(files_[i], upright, error)) {
+      if (!Load(files_[i], error)) {
         broken_[i] = true;
         std::cerr << "zelvora-wash: the camera image " << files_[i] << " cannot be read (" << error
                   << "); it is skipped\n";
         continue;
       }
-      frame_ = TurnClockwise(upright, rotation_);
+      TurnClockwiseInto(upright_, rotation_, frame_);
       shown_ = i;
       ++number_;
       return;
     }
+  }
+
+  // The picture in `path` upright into upright_. A JPEG is decoded into the
+  // storage of the picture before, as the camera's own frames are.
+  bool Load(const std::string& path, std::string& error) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext != ".jpg" && ext != ".jpeg") return LoadRgba(path, upright_, error);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0) {
+      error = "the file cannot be read";
+      return false;
+    }
+    file_bytes_.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(file_bytes_.data()), size)) {
+      error = "the file cannot be read";
+      return false;
+    }
+    return codec_.DecodeJpeg(file_bytes_.data(), file_bytes_.size(), upright_, error);
   }
 
   std::string device_;
@@ -110,6 +132,9 @@ class FileCapture : public CameraCapture {
   double started_ = 0;
   std::size_t shown_ = static_cast<std::size_t>(-1);
   RgbaImage frame_;
+  RgbaImage upright_;
+  std::vector<std::uint8_t> file_bytes_;
+  TurboJpegCodec codec_;
   std::uint64_t number_ = 0;
 };
 

@@ -68,6 +68,10 @@ bool TurboJpegCodec::EnsureOutputBuffer(int width, int height, std::string& erro
 }
 
 bool TurboJpegCodec::DecodeJpeg(const std::uint8_t* data, std::size_t size, RgbaImage& image, std::string& error) {
+  // The image's storage is kept for the picture: a camera decodes one of the
+  // same size after another, and a fresh buffer each time costs its page
+  // faults and its zeroing again.
+  std::vector<std::uint8_t> pixels = std::move(image.pixels);
   image = {};
   if (!decompressor_) {
     error = "the JPEG decoder could not be set up";
@@ -89,7 +93,7 @@ bool TurboJpegCodec::DecodeJpeg(const std::uint8_t* data, std::size_t size, Rgba
     error = "the JPEG's size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
     return false;
   }
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  pixels.resize(static_cast<std::size_t>(width) * height * 4);
   if (tjDecompress2(decompressor_, data, static_cast<unsigned long>(size), pixels.data(), width, width * 4, height,
                     TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
       tjGetErrorCode(decompressor_) == TJERR_FATAL) {
