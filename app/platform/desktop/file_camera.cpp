@@ -18,10 +18,20 @@
 namespace zw {
 namespace {
 
-bool IsImageName(const std::filesystem::path& path) {
+std::string LowerCaseExtension(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+  return ext;
+}
+
+bool IsJpegName(const std::filesystem::path& path) {
+  const std::string ext = LowerCaseExtension(path);
+  return ext == ".jpg" || ext == ".jpeg";
+}
+
+bool IsImageName(const std::filesystem::path& path) {
+  const std::string ext = LowerCaseExtension(path);
+  return ext == ".png" || ext == ".bmp" || IsJpegName(path);
 }
 
 bool LoadRgba(const std::string& path, RgbaImage& image, std::string& error) {
@@ -104,9 +114,7 @@ class FileCapture : public CameraCapture {
   // The picture in `path` upright into upright_. A JPEG is decoded into the
   // storage of the picture before, as the camera's own frames are.
   bool Load(const std::string& path, std::string& error) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext != ".jpg" && ext != ".jpeg") return LoadRgba(path, upright_, error);
+    if (!IsJpegName(path)) return LoadRgba(path, upright_, error);
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size <= 0) {
